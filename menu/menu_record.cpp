@@ -1,0 +1,3 @@
+// STUB: to be written.
+#include "menu/menu_record.h"
+int16_t run_host_menu(const char*, int16_t*) { return -1; }

@@ -1,0 +1,3 @@
+// STUB: to be written.
+#include "menu/menu_text.h"
+int16_t build_menu_text() { return 2; }

@@ -1,0 +1,36 @@
+// Byte and text primitives for the freestanding core.
+//
+// The core includes no C library header. These wrappers name the compiler's
+// builtins, which become inline code or calls to memset, memcpy, memcmp,
+// memchr and strlen; every platform's runtime supplies those five.
+
+#ifndef KOB_PLATFORM_BYTES_H_
+#define KOB_PLATFORM_BYTES_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Sets count bytes at dst to value.
+inline void bytes_set(void* dst, uint8_t value, size_t count) {
+    __builtin_memset(dst, value, count);
+}
+
+// Copies count bytes from src to dst. REQUIRES: the two do not overlap.
+inline void bytes_copy(void* dst, const void* src, size_t count) {
+    __builtin_memcpy(dst, src, count);
+}
+
+// Returns 1 when the first count bytes of a and b are equal, else 0.
+inline int bytes_equal(const void* a, const void* b, size_t count) {
+    return __builtin_memcmp(a, b, count) == 0;
+}
+
+// Returns the first byte equal to value among count bytes at p, or null.
+inline const char* bytes_find(const char* p, char value, size_t count) {
+    return static_cast<const char*>(__builtin_memchr(p, value, count));
+}
+
+// Returns the length of a NUL-terminated text.
+inline size_t text_length(const char* text) { return __builtin_strlen(text); }
+
+#endif  // KOB_PLATFORM_BYTES_H_

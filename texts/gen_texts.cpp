@@ -1,0 +1,121 @@
+// gen_texts: turns texts.txt (UTF-8) into a header of CP932 byte strings.
+//
+//   gen_texts INPUT OUTPUT
+//
+// Each line "Name "text"" becomes `inline constexpr char kTextName[] = ...;`.
+// Exits 1, naming the line, when a line is malformed or a text has a character
+// that CP932 cannot hold, so that such a text never reaches the program.
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+bool unescape(const std::string& quoted, std::string* out, std::string* err) {
+    for (size_t i = 0; i < quoted.size(); ++i) {
+        char c = quoted[i];
+        if (c != '\\') {
+            out->push_back(c);
+            continue;
+        }
+        if (++i == quoted.size()) {
+            *err = "a backslash ends the text";
+            return false;
+        }
+        switch (quoted[i]) {
+            case 'n': out->push_back('\n'); break;
+            case '"': out->push_back('"'); break;
+            case '\\': out->push_back('\\'); break;
+            default: *err = "unknown escape"; return false;
+        }
+    }
+    return true;
+}
+
+bool to_cp932(const std::string& utf8, std::string* out, std::string* err) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        *err = "iconv cannot convert to CP932";
+        return false;
+    }
+    std::string in = utf8;
+    char* src = in.data();
+    size_t src_left = in.size();
+    std::string buf(in.size() * 2 + 4, '\0');
+    char* dst = buf.data();
+    size_t dst_left = buf.size();
+    size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1) || r != 0) {
+        *err = "a character cannot be written in CP932";
+        return false;
+    }
+    buf.resize(buf.size() - dst_left);
+    *out = buf;
+    return true;
+}
+
+// Writes bytes as a C string literal; octal escapes end after three digits,
+// so no following character can extend them.
+std::string literal(const std::string& bytes) {
+    std::string s = "\"";
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?') {
+            s.push_back(static_cast<char>(c));
+        } else {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\%03o", c);
+            s += esc;
+        }
+    }
+    return s + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: gen_texts INPUT OUTPUT\n");
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::fprintf(stderr, "gen_texts: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::ostringstream header;
+    header << "// Generated from texts/texts.txt by gen_texts: do not edit.\n"
+              "// KOB's fixed texts as CP932 byte strings.\n\n"
+              "#ifndef KOB_TEXTS_H_\n#define KOB_TEXTS_H_\n\n";
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        size_t space = line.find(' ');
+        std::string err;
+        std::string text;
+        std::string cp932;
+        if (space == std::string::npos || line.size() < space + 3 || line[space + 1] != '"' ||
+            line.back() != '"') {
+            err = "expected: Name \"text\"";
+        } else if (unescape(line.substr(space + 2, line.size() - space - 3), &text, &err)) {
+            to_cp932(text, &cp932, &err);
+        }
+        if (!err.empty()) {
+            std::fprintf(stderr, "%s:%d: %s\n", argv[1], number, err.c_str());
+            return 1;
+        }
+        header << "inline constexpr char kText" << line.substr(0, space)
+               << "[] = " << literal(cp932) << ";\n";
+    }
+    header << "\n#endif  // KOB_TEXTS_H_\n";
+    std::ofstream out(argv[2]);
+    out << header.str();
+    return out ? 0 : 1;
+}
