@@ -10,8 +10,9 @@
 //   1. MarkCount is the number of '*' cells in row CurrentDrive of MarkTable.
 //   2. Only row CurrentDrive holds '*' cells.
 //   3. 0 <= CurrentDrive <= DriveCount - 1 <= 25 (once start-up has run).
-//   4. ItemFlags[i], ItemPathLength[i] and MarkTable[CurrentDrive][i] describe
-//      item i of the menu text now in MenuBuffer.
+//   4. For i below ItemCount, ItemFlags[i], ItemPathLength[i] and
+//      MarkTable[CurrentDrive][i] describe item i of the menu text now in
+//      MenuBuffer.
 
 #ifndef KOB_DRIVER_RUN_STATE_H_
 #define KOB_DRIVER_RUN_STATE_H_
@@ -46,6 +47,9 @@ struct RunStateBlock {
     // Entry [i]: the length of item i's path token, so that the exact path can
     // be taken back out of the menu text even when it fills the path column.
     uint8_t ItemPathLength[kMaxItems];
+
+    // The number of items in the menu text now in MenuBuffer.
+    int16_t ItemCount;
 
     char* MenuBuffer;     // kMenuBufferSize bytes of menu text, or null
     char* ItemListStart;  // the mark of item 1 in MenuBuffer

@@ -1,0 +1,70 @@
+// The terminal host: kob-host's answers for a person at a terminal.
+//
+// Without --script, kob-host shows KOB's menus and messages on the terminal
+// with ncursesw and takes the person's keys. The screen stays in curses mode
+// from one call to the next, so that a menu rebuilt after every toggle does not
+// flicker, and is restored when KOB ends or a signal ends kob-host.
+
+#ifndef KOB_HOST_TERMINAL_TERMINAL_HOST_H_
+#define KOB_HOST_TERMINAL_TERMINAL_HOST_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+// What the person did with a menu: the result (CX) and the cursor value (BX)
+// as the host answers them to KOB.
+struct TerminalMenuReply {
+    int16_t Result;
+    int16_t Cursor;
+};
+
+// A file the host opened for KOB, to hand to the editor when KOB has ended.
+struct OpenedFile {
+    std::string Path;  // absolute local path
+    bool ReadOnly;     // opened with mode 2
+};
+
+class TerminalHost {
+  public:
+    TerminalHost() = default;
+    ~TerminalHost();  // restores the terminal
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    // True when standard input and standard output are terminals; else false
+    // with a message in *err.
+    static bool available(std::string* err);
+
+    // Enters curses mode and installs the handlers that restore the terminal
+    // on SIGINT, SIGTERM and SIGHUP. Returns false with a message on failure.
+    bool start(std::string* err);
+
+    // Restores the terminal. Safe to call more than once.
+    void stop();
+
+    // Shows a menu record: entries[0] is the title, entries[1..] the items
+    // (CP932 bytes), width the record's width byte, cursor the starting
+    // position (from 1, clamped to the items). host_version is what the
+    // installation check reports (100 x major + minor): below 135 a toggle
+    // answers the item's index from 0 instead of its position.
+    TerminalMenuReply menu(uint8_t width, const std::vector<std::string>& entries, int16_t cursor,
+                           uint16_t host_version);
+
+    // Shows a message box with a CP932 text until a key is pressed.
+    void message(const std::string& text);
+
+    // Rings the terminal bell (signal 5).
+    void bell();
+};
+
+// Starts the user's editor on every file, in one start: $VISUAL, else $EDITOR,
+// else vi, as git starts one (execvp with the paths as arguments, or
+// sh -c '<value> "$@"' <value> paths... when the value holds shell
+// characters). Read-only files add the editor's read-only flag where it has
+// one (vi, vim, nvim: -R; nano: -v). Waits for the editor and returns its exit
+// status, or -1 with a message in *err when it cannot be started.
+int open_in_editor(const std::vector<OpenedFile>& files, std::string* err);
+
+#endif  // KOB_HOST_TERMINAL_TERMINAL_HOST_H_
