@@ -36,20 +36,23 @@ int derive_definition_path(const char* program) {
     return 0;
 }
 
-uint16_t capped_drive_count(uint8_t reported) {
-    return reported > kMaxDrives ? kMaxDrives : reported;
+// Selects the start drive and records the drive count DOS reports, at most
+// kMaxDrives. A count that would leave out the current drive is widened to
+// hold it, so that the menu's drive range never leads outside the tables.
+void select_start_drive() {
+    uint16_t count = dos_select_drive(static_cast<uint8_t>(RunState.StartDrive - 1));
+    if (count > kMaxDrives) count = kMaxDrives;
+    if (count <= static_cast<uint16_t>(RunState.CurrentDrive)) count = RunState.CurrentDrive + 1;
+    RunState.DriveCount = count;
 }
 
-// Records the start drive and the drive count. A drive DOS reports beyond Z,
-// or a count that leaves out the current drive, is brought into range so that
-// the tables are never indexed outside their rows.
+// Records the start drive and the drive count. A drive DOS reports beyond Z
+// is taken as Z, so the tables are never indexed outside their rows.
 void record_drives() {
     RunState.StartDrive = static_cast<int16_t>(dos_get_drive() + 1);
-    RunState.DriveCount = capped_drive_count(dos_select_drive(RunState.StartDrive - 1));
     int16_t current = RunState.StartDrive - 1;
-    if (current >= kMaxDrives) current = kMaxDrives - 1;
-    RunState.CurrentDrive = current;
-    if (RunState.DriveCount <= static_cast<uint16_t>(current)) RunState.DriveCount = current + 1;
+    RunState.CurrentDrive = current < kMaxDrives ? current : kMaxDrives - 1;
+    select_start_drive();
 }
 
 void reset_marks_and_cursors() {
@@ -92,6 +95,6 @@ int kob_main(int argc, char** argv) {
         platform_free(RunState.MenuBuffer);
         RunState.MenuBuffer = nullptr;
     }
-    RunState.DriveCount = capped_drive_count(dos_select_drive(RunState.StartDrive - 1));
+    select_start_drive();
     return kExitNormal;
 }
