@@ -1,0 +1,130 @@
+#include "open/date_macros.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/limits.h"
+#include "driver/run_state.h"
+#include "open/test_clock.h"
+#include "platform/test_support.h"
+#include "testing/fake_host.h"
+
+namespace {
+
+std::string expand(const std::string& path) {
+    char buffer[kEntryPathSize] = {};
+    path.copy(buffer, sizeof buffer - 1);
+    expand_date_macros(buffer);
+    return buffer;
+}
+
+// The stamp's fields, with the unused places shown as '.'.
+std::string stamp_fields(const DateStamp& stamp) {
+    std::string s(stamp.Text, sizeof stamp.Text);
+    for (char& c : s) {
+        if (c == '\0') c = '.';
+    }
+    return s;
+}
+
+struct ExpandCase {
+    std::string Before;
+    std::string After;
+};
+
+TEST(ExpandDateMacros, ReplacesEachMacroAndDropsOtherEscapes) {
+    FakeHost host;
+    platform_test_set_clock(&kTestMonday);
+    const std::vector<ExpandCase> cases = {
+        {"C:\\LOG\\L$y$m$d.TXT", "C:\\LOG\\L19940307.TXT"},
+        {"D:\\T$h$n$c.LOG", "D:\\T090502.LOG"},
+        {"A$$yB", "A1994B"},
+        {"A$$$mB", "A03B"},
+        {"A$xB", "AB"},
+        {"A$YB", "AB"},  // the letters are lower case only
+        {"100$", "100"},
+        {"100$$", "100"},
+        {"$", ""},
+        {"", ""},
+        {"C:\\DOC\\MEMO.TXT", "C:\\DOC\\MEMO.TXT"},
+        {"C:\\$y\\*.$m", "C:\\1994\\*.03"},
+        {"$y$y$y", "199419941994"},
+        // Bytes are taken one by one, a '$' inside a double-byte character too.
+        {"\x95\x5c$d", "\x95\x5c" "07"},
+    };
+    for (const ExpandCase& c : cases) {
+        EXPECT_EQ(c.After, expand(c.Before)) << c.Before;
+    }
+}
+
+TEST(ExpandDateMacros, LeavesAPathTooLongToCopyAsItIs) {
+    FakeHost host;
+    platform_test_set_clock(&kTestMonday);
+    std::string longest = "C:\\" + std::string(kMacroSourceSize - 1 - 5, 'A') + "$y";
+    EXPECT_EQ(std::string("C:\\") + std::string(kMacroSourceSize - 1 - 5, 'A') + "1994",
+              expand(longest));
+    std::string too_long = longest + "X";
+    EXPECT_EQ(too_long, expand(too_long));
+}
+
+TEST(ExpandDateMacros, ManyYearMacrosStillFitEntryPath) {
+    FakeHost host;
+    platform_test_set_clock(&kTestMonday);
+    std::string path;
+    while (path.size() + 2 < kMacroSourceSize) path += "$y";
+    std::string expected;
+    for (size_t i = 0; i < path.size() / 2; ++i) expected += "1994";
+    EXPECT_EQ(expected, expand(path));
+    EXPECT_LT(expected.size(), kEntryPathSize);
+}
+
+struct StampCase {
+    PlatformTime Time;
+    std::string Fields;
+};
+
+TEST(FillDateStamp, TakesEachFieldFromItsColumn) {
+    const std::vector<StampCase> cases = {
+        {kTestMonday, "1994.03.07.09.05.02."},
+        {{.Year = 2000, .Month = 1, .Day = 1, .Weekday = 6, .Hour = 0, .Minute = 0, .Second = 0},
+         "2000.01.01.00.00.00."},
+        {{.Year = 2031, .Month = 12, .Day = 31, .Weekday = 3, .Hour = 23, .Minute = 59,
+          .Second = 59},
+         "2031.12.31.23.59.59."},
+    };
+    for (const StampCase& c : cases) {
+        FakeHost host;
+        platform_test_set_clock(&c.Time);
+        DateStamp stamp;
+        fill_date_stamp(&stamp);
+        EXPECT_EQ(c.Fields, stamp_fields(stamp)) << c.Fields;
+    }
+}
+
+TEST(FillDateStamp, GivesEveryMonthItsNumber) {
+    FakeHost host;
+    for (uint8_t month = 1; month <= 12; ++month) {
+        PlatformTime t = kTestMonday;
+        t.Month = month;
+        platform_test_set_clock(&t);
+        DateStamp stamp;
+        fill_date_stamp(&stamp);
+        char expected[3] = {char('0' + month / 10), char('0' + month % 10), '\0'};
+        EXPECT_STREQ(expected, stamp.Text + 5) << int(month);
+    }
+}
+
+TEST(FillDateStamp, KeepsFieldsInPlaceWhenTheClockIsOutOfRange) {
+    FakeHost host;
+    PlatformTime odd{.Year = 12345, .Month = 13, .Day = 131, .Weekday = 9, .Hour = 124,
+                     .Minute = 160, .Second = 199};
+    platform_test_set_clock(&odd);
+    DateStamp stamp;
+    fill_date_stamp(&stamp);
+    // An unknown month has no number; every field keeps its width.
+    EXPECT_EQ("2345.00.31.24.60.99.", stamp_fields(stamp));
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+#include "open/open_entries.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "driver/limits.h"
+#include "driver/run_state.h"
+#include "kob_texts.h"
+#include "open/test_clock.h"
+#include "platform/platform.h"
+#include "platform/test_support.h"
+#include "testing/fake_host.h"
+
+namespace {
+
+constexpr int16_t kDriveC = 2;
+
+// One item of a menu text written by the fixture.
+struct Item {
+    std::string Path;  // the path token, as the definition line has it
+    std::string Comment = "";
+    int16_t Mode = 0;
+};
+
+// A run on drive C with a menu text in MenuBuffer, as the builder leaves it.
+class OpenEntriesTest : public ::testing::Test {
+  protected:
+    OpenEntriesTest() {
+        RunState.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
+        RunState.CurrentDrive = kDriveC;
+        RunState.DriveCount = kMaxDrives;
+        for (auto& row : RunState.MarkTable) std::fill(std::begin(row), std::end(row), ' ');
+        platform_test_set_clock(&kTestMonday);
+    }
+    ~OpenEntriesTest() override {
+        platform_free(RunState.MenuBuffer);
+        RunState.MenuBuffer = nullptr;
+    }
+
+    // Writes the header and the items as "%c%-32s:%s", separated by ",".
+    void menu(const std::vector<Item>& items) {
+        std::string text = " KOB 0.9   Drive[C] ,";
+        size_t start = text.size();
+        for (size_t i = 0; i < items.size(); ++i) {
+            std::string path = items[i].Path;
+            if (path.size() < kPathColumnWidth) path.resize(kPathColumnWidth, ' ');
+            text += RunState.MarkTable[kDriveC][i] + path + ":" + items[i].Comment;
+            if (i + 1 < items.size()) text += ",";
+            RunState.ItemFlags[i] = items[i].Mode;
+            RunState.ItemPathLength[i] = static_cast<uint8_t>(items[i].Path.size());
+        }
+        if (items.empty()) text += "Nothing ";
+        std::fill(RunState.MenuBuffer, RunState.MenuBuffer + kMenuBufferSize, '\0');
+        text.copy(RunState.MenuBuffer, kMenuBufferSize - 1);
+        RunState.ItemListStart = RunState.MenuBuffer + start;
+        RunState.ItemCount = static_cast<int16_t>(items.size());
+    }
+
+    void mark(int index) {
+        RunState.MarkTable[kDriveC][index] = '*';
+        ++RunState.MarkCount;
+    }
+
+    std::string copied(int16_t n) {
+        char dst[kEntryPathSize];
+        std::fill(std::begin(dst), std::end(dst), 'x');
+        copy_item_path(dst, n);
+        return dst;
+    }
+
+    // The paths the host was asked to open, in order.
+    std::vector<std::string> opened() const {
+        std::vector<std::string> out;
+        for (const HostCall& c : host.calls("open")) out.push_back(c.Text);
+        return out;
+    }
+
+    std::vector<int> modes() const {
+        std::vector<int> out;
+        for (const HostCall& c : host.calls("open")) out.push_back(c.Regs.CX & 0xFF);
+        return out;
+    }
+
+    int marks_left() const {
+        return static_cast<int>(std::count(std::begin(RunState.MarkTable[kDriveC]),
+                                           std::end(RunState.MarkTable[kDriveC]), '*'));
+    }
+
+    FakeHost host;
+};
+
+using Paths = std::vector<std::string>;
+
+const std::vector<Item> kThree = {
+    {.Path = "C:\\DOC\\MEMO.TXT", .Comment = "memo"},
+    {.Path = "C:\\DOC\\PLAN.TXT", .Comment = " a;b", .Mode = 2},
+    {.Path = "C:\\DOC\\NOTE.TXT"},
+};
+
+TEST_F(OpenEntriesTest, WithoutMarksOpensTheChosenEntryWithItsMode) {
+    menu(kThree);
+    EXPECT_EQ(0, open_chosen_entries(2));
+    EXPECT_EQ(Paths{"C:\\DOC\\PLAN.TXT"}, opened());
+    EXPECT_EQ(std::vector<int>{2}, modes());
+    EXPECT_EQ("open", host.kinds());
+    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, marks_left());
+}
+
+TEST_F(OpenEntriesTest, WithMarksOpensTheMarkedEntriesInOrderAndClearsThem) {
+    mark(2);
+    mark(0);
+    menu(kThree);
+    EXPECT_EQ(0, open_chosen_entries(2));
+    EXPECT_EQ((Paths{"C:\\DOC\\MEMO.TXT", "C:\\DOC\\NOTE.TXT"}), opened());
+    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, marks_left());
+}
+
+TEST_F(OpenEntriesTest, AChosenPositionBeyondTheItems) {
+    menu(kThree);
+    for (int16_t position : {0, -1, 4, 100, 101, 32767, -32768}) {
+        host.Calls.clear();
+        open_chosen_entries(position);
+        EXPECT_EQ("", host.kinds()) << position;
+    }
+    // With marks the chosen position is not used at all.
+    mark(1);
+    open_chosen_entries(300);
+    EXPECT_EQ(Paths{"C:\\DOC\\PLAN.TXT"}, opened());
+    EXPECT_EQ(0, RunState.MarkCount);
+}
+
+TEST_F(OpenEntriesTest, CopyItemPathTakesExactlyThePathToken) {
+    const std::string p31 = "C:\\" + std::string(24, 'A') + ".TXT";  // 31 bytes
+    const std::string p32 = p31 + "X";
+    const std::string p79 = "C:\\" + std::string(72, 'B') + ".TXT";
+    mark(1);
+    menu({
+        {.Path = "C:\\DOC\\MEMO.TXT", .Comment = "memo"},
+        {.Path = "C:\\DOC\\MEMO.TXT", .Comment = "the same; marked"},
+        {.Path = p31, .Comment = "x"},
+        {.Path = p32, .Comment = "comment with blanks"},
+        {.Path = p79, .Comment = "c"},
+        {.Path = p32},
+        {.Path = "C:\\X.TXT\n"},  // a token that ends with a line feed
+    });
+    const std::vector<std::pair<int16_t, std::string>> cases = {
+        {1, "C:\\DOC\\MEMO.TXT"}, {2, "C:\\DOC\\MEMO.TXT"}, {3, p31}, {4, p32},
+        {5, p79},  {6, p32},  {7, "C:\\X.TXT"}, {8, ""},  {0, ""},  {-5, ""},
+        {300, ""}, {32767, ""},
+    };
+    for (const auto& [n, path] : cases) EXPECT_EQ(path, copied(n)) << n;
+}
+
+TEST_F(OpenEntriesTest, CopyItemPathStaysInsideMenuBuffer) {
+    menu(kThree);
+    // A count that the text does not bear out, and a text that fills the
+    // buffer without a terminator, still give an empty path.
+    RunState.ItemCount = kMaxItems;
+    RunState.ItemPathLength[kMaxItems - 1] = 200;
+    EXPECT_EQ("", copied(kMaxItems));
+    std::fill(RunState.MenuBuffer, RunState.MenuBuffer + kMenuBufferSize, ',');
+    RunState.ItemListStart = RunState.MenuBuffer;
+    EXPECT_EQ("", copied(kMaxItems));
+    std::fill(RunState.MenuBuffer, RunState.MenuBuffer + kMenuBufferSize, 'A');
+    RunState.ItemPathLength[0] = 255;
+    EXPECT_EQ(std::string(255, 'A'), copied(1));
+    RunState.ItemListStart = RunState.MenuBuffer + kMenuBufferSize - 3;
+    EXPECT_EQ("AA", copied(1));
+}
+
+TEST(HasWildcard, FindsAStarOrAQuestionMark) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"C:\\*.TXT", 1}, {"C:\\A?.TXT", 1}, {"*", 1},    {"?", 1},
+        {"C:\\A.TXT", 0}, {"", 0},           {"C:\\", 0}, {"\x95\x5c", 0},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(expected, has_wildcard(text.c_str())) << text;
+}
+
+TEST_F(OpenEntriesTest, ExpandsDateMacrosBeforeOpening) {
+    menu({{.Path = "C:\\LOG\\L$y$m$d.TXT"}});
+    open_chosen_entries(1);
+    EXPECT_EQ("open", host.kinds());
+    EXPECT_EQ(Paths{"C:\\LOG\\L19940307.TXT"}, opened());
+}
+
+TEST_F(OpenEntriesTest, ADirectoryPathOpensEveryFileInIt) {
+    menu({{.Path = "C:\\SRC\\", .Mode = 2}});
+    host.list({"C:\\SRC\\A.C", "C:\\SRC\\B.C"});
+    open_chosen_entries(1);
+    ASSERT_EQ(1u, host.calls("file_list").size());
+    EXPECT_EQ("C:\\SRC\\*.*", host.calls("file_list")[0].Text);
+    EXPECT_EQ(1, host.calls("file_list")[0].Regs.CX & 0xFF);
+    EXPECT_EQ((Paths{"C:\\SRC\\A.C", "C:\\SRC\\B.C"}), opened());
+    EXPECT_EQ((std::vector<int>{2, 2}), modes());
+}
+
+TEST_F(OpenEntriesTest, ATrailingBackslashInADoubleByteCharacterIsADirectory) {
+    menu({{.Path = "C:\\\x95\x5c"}});
+    open_chosen_entries(1);
+    ASSERT_EQ(1u, host.calls("file_list").size());
+    EXPECT_EQ("C:\\\x95\x5c*.*", host.calls("file_list")[0].Text);
+}
+
+TEST_F(OpenEntriesTest, AWildcardAfterExpansionAsksForTheList) {
+    menu({{.Path = "C:\\LOG\\$y*.LOG"}, {.Path = "C:\\A?.TXT"}});
+    host.list({"C:\\LOG\\1994A.LOG"});
+    open_chosen_entries(1);
+    ASSERT_EQ(1u, host.calls("file_list").size());
+    EXPECT_EQ("C:\\LOG\\1994*.LOG", host.calls("file_list")[0].Text);
+    EXPECT_EQ(Paths{"C:\\LOG\\1994A.LOG"}, opened());
+}
+
+TEST_F(OpenEntriesTest, AnEmptyListOpensAndShowsNothingAndTheNextMarkFollows) {
+    mark(0);
+    mark(1);
+    menu({{.Path = "C:\\EMPTY\\"}, {.Path = "C:\\A.TXT"}});
+    open_chosen_entries(1);
+    EXPECT_EQ("file_list open", host.kinds());
+    EXPECT_EQ(Paths{"C:\\A.TXT"}, opened());
+    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, marks_left());
+}
+
+TEST_F(OpenEntriesTest, AListAnswered020SendsTheCommandAndGoesOn) {
+    menu({{.Path = "C:\\*.TXT"}});
+    host.list({"C:\\A.TXT", "C:\\B.TXT", "C:\\C.TXT"});
+    host.open(0);
+    host.open(2);
+    host.open(0);
+    open_chosen_entries(1);
+    EXPECT_EQ("file_list open open command open", host.kinds());
+    EXPECT_EQ((Paths{"C:\\A.TXT", "C:\\B.TXT", "C:\\C.TXT"}), opened());
+    EXPECT_EQ("$M04F", host.calls("command")[0].Text);
+}
+
+TEST_F(OpenEntriesTest, ASinglePathAnswered220IsOpenedThreeTimes) {
+    menu({{.Path = "C:\\A.TXT"}});
+    host.open(2);
+    host.open(2);
+    host.open(0);
+    open_chosen_entries(1);
+    EXPECT_EQ("open command open command open", host.kinds());
+    EXPECT_EQ(Paths(3, "C:\\A.TXT"), opened());
+    for (const HostCall& c : host.calls("command")) EXPECT_EQ("$M04F", c.Text);
+}
+
+// The missing-file message as the host should receive it.
+std::string missing_message(const std::string& path) {
+    std::string text = kTextMissingFile;
+    return text.replace(text.find("%s"), 2, path);
+}
+
+TEST_F(OpenEntriesTest, AMissingFileIsAnnouncedWithItsWholePath) {
+    const std::string p79 = "C:\\" + std::string(72, 'B') + ".TXT";
+    mark(0);
+    mark(1);
+    menu({{.Path = "C:\\LOG\\$y.LOG"}, {.Path = p79}});
+    host.open(1);
+    host.open(-1);
+    open_chosen_entries(1);
+    EXPECT_EQ("open signal message open signal message", host.kinds());
+    for (const HostCall& c : host.calls("signal")) EXPECT_EQ(5, c.Regs.BX >> 8);
+    ASSERT_EQ(2u, host.calls("message").size());
+    EXPECT_EQ(missing_message("C:\\LOG\\1994.LOG"), host.calls("message")[0].Text);
+    EXPECT_EQ(missing_message(p79), host.calls("message")[1].Text);
+    EXPECT_EQ(0, host.calls("message")[1].Regs.CX);
+}
+
+TEST_F(OpenEntriesTest, AMissingNameOfTheLongestLengthIsShownWhole) {
+    const std::string name = "C:\\" + std::string(252, 'N');  // 255 bytes
+    menu({{.Path = "C:\\*.*"}});
+    host.list({name});
+    host.open(1);
+    open_chosen_entries(1);
+    EXPECT_EQ(Paths{name}, opened());
+    ASSERT_EQ(1u, host.calls("message").size());
+    EXPECT_EQ(missing_message(name), host.calls("message")[0].Text);
+}
+
+TEST_F(OpenEntriesTest, NamesThatCannotBeTakenWholeArePassedOver) {
+    menu({{.Path = "C:\\*.*"}});
+    host.list({"C:\\A", "C:\\" + std::string(253, 'L'), "C:\\B"});  // 256 bytes do not fit
+    host.ListAnswers.push_back({.Names = {"C:\\C", "C:\\UNTERMINATED"}, .Terminated = false});
+    open_chosen_entries(1);
+    EXPECT_EQ((Paths{"C:\\A", "C:\\B"}), opened());
+    host.Calls.clear();
+    open_chosen_entries(1);
+    EXPECT_EQ(Paths{"C:\\C"}, opened());
+}
+
+TEST_F(OpenEntriesTest, ACountBeyondTheNamesNeitherHangsNorRereadsTheList) {
+    menu({{.Path = "C:\\*.*"}});
+    for (int count : {5, 20000, 65535}) {
+        host.Calls.clear();
+        host.ListAnswers.push_back({.Names = {"C:\\A", "C:\\B"}, .Count = count});
+        open_chosen_entries(1);
+        EXPECT_EQ((Paths{"C:\\A", "C:\\B"}), opened()) << count;
+    }
+}
+
+}  // namespace
