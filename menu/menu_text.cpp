@@ -1,3 +1,139 @@
-// STUB: to be written.
 #include "menu/menu_text.h"
-int16_t build_menu_text() { return 2; }
+
+#include "deffile/display_mode.h"
+#include "deffile/entry_line.h"
+#include "driver/kob_main.h"
+#include "driver/run_state.h"
+#include "kob_texts.h"
+#include "platform/bytes.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The separator between the entries of the menu text.
+constexpr char kItemSeparator = ',';
+// What a ',' in a comment becomes, so that the item stays one entry.
+constexpr char kSeparatorStandIn = ' ';
+
+// An empty menu's item list starts this many bytes past the first byte of
+// "Nothing ", in the zeroed rest of MenuBuffer, where a reader finds an empty
+// text.
+constexpr uint16_t kEmptyListOffset = 13;
+
+// Where the next byte of the menu text goes, and how many items it holds.
+struct MenuWriter {
+    char* At;
+    int16_t Items;
+};
+
+// The bytes from w's position to the end of MenuBuffer.
+uint16_t room_left(const MenuWriter& w) {
+    return static_cast<uint16_t>(RunState.MenuBuffer + kMenuBufferSize - w.At);
+}
+
+// Returns true when line is an entry line that the current menu shows.
+bool menu_shows(const char* line) {
+    if (!is_entry_line(line)) return false;
+    if (RunState.DisplayMode != kPerDriveMenu) return true;
+    char drive = static_cast<char>('A' + RunState.CurrentDrive);
+    char lower = static_cast<char>('a' + RunState.CurrentDrive);
+    return line[0] == drive || line[0] == lower;
+}
+
+// Returns true when a path token can stand in an item as it is: short enough for
+// TextBuffer, and without a ',' that would split its item. Such a line is left
+// out rather than cut, since a cut path would name another file.
+bool token_usable(const char* line, uint16_t length) {
+    return length <= kPathTokenMax && bytes_find(line, kItemSeparator, length) == nullptr;
+}
+
+// Turns every ',' of text into a blank.
+void replace_separators(char* text) {
+    for (; *text != '\0'; ++text) {
+        if (*text == kItemSeparator) *text = kSeparatorStandIn;
+    }
+}
+
+// Writes the header for the display mode at the start of MenuBuffer.
+void write_header(MenuWriter* w) {
+    char* buffer = RunState.MenuBuffer;
+    int16_t n;
+    if (RunState.DisplayMode == kPerDriveMenu) {
+        char drive = static_cast<char>('A' + RunState.CurrentDrive);
+        n = platform_format(buffer, kMenuBufferSize, kTextDriveHeader, kTextVersion, drive);
+    } else {
+        n = platform_format(buffer, kMenuBufferSize, kTextMergedHeader, kTextVersion);
+    }
+    w->At = buffer + (n > 0 ? n : 0);
+}
+
+// Writes the entry line as the next item, followed by its ','. Returns false,
+// writing nothing, when the item with its ',' and the terminator does not fit.
+bool write_item(MenuWriter* w, const char* line, uint16_t token) {
+    int16_t item = w->Items;
+    bytes_set(RunState.TextBuffer, 0, kTextBufferSize);
+    bytes_copy(RunState.TextBuffer, line, token);
+    int16_t mode;
+    char* comment = entry_comment(line, static_cast<uint16_t>(text_length(line)), &mode);
+    replace_separators(comment);
+    // One byte is held back for the ','; the format keeps one for the NUL.
+    uint16_t room = room_left(*w);
+    int16_t n = platform_format(w->At, room - 1, kTextItemFormat,
+                                RunState.MarkTable[RunState.CurrentDrive][item],
+                                RunState.TextBuffer, comment);
+    if (n < 0) {
+        bytes_set(w->At, 0, room);
+        return false;
+    }
+    w->At[n] = kItemSeparator;
+    w->At += n + 1;
+    RunState.ItemFlags[item] = mode;
+    RunState.ItemPathLength[item] = static_cast<uint8_t>(token);
+    w->Items = static_cast<int16_t>(item + 1);
+    return true;
+}
+
+// Reads the definition file's lines into items until the end of the file, the
+// hundredth item, or a full MenuBuffer.
+void write_items(int16_t file, MenuWriter* w) {
+    do {
+        char* line = RunState.LineBuffer;
+        bytes_set(line, 0, kLineBufferSize);
+        platform_file_read_line(file, line, kLineBufferSize);
+        if (!menu_shows(line)) continue;
+        uint16_t token = token_length(line);
+        if (!token_usable(line, token)) continue;
+        if (!write_item(w, line, token)) return;
+    } while (!platform_file_eof(file) && w->Items < kMaxItems);
+}
+
+// Ends the menu text: the last item's ',' becomes the terminator, or an empty
+// menu says "Nothing ".
+void finish_text(MenuWriter* w, char* list) {
+    if (w->Items > 0) {
+        w->At[-1] = '\0';
+        RunState.ItemListStart = list;
+        return;
+    }
+    bytes_copy(w->At, kTextNoItems, sizeof kTextNoItems);
+    RunState.ItemListStart = w->At + kEmptyListOffset;
+}
+
+}  // namespace
+
+int16_t build_menu_text() {
+    int16_t file = platform_file_open(RunState.DefinitionPath);
+    if (file < 0) {
+        report_unreadable_definition();
+        return kLoopEnd;
+    }
+    bytes_set(RunState.MenuBuffer, 0, kMenuBufferSize);
+    MenuWriter w = {nullptr, 0};
+    write_header(&w);
+    char* list = w.At;
+    write_items(file, &w);
+    finish_text(&w, list);
+    platform_file_close(file);
+    RunState.ItemCount = w.Items;
+    return w.Items > 0 ? kLoopBuild : kLoopShowAgain;
+}

@@ -12,7 +12,11 @@
 #include <stdint.h>
 
 // Reads DefinitionPath afresh and writes the menu text into MenuBuffer, with
-// ItemListStart, ItemFlags and ItemPathLength for each item. Returns
+// ItemListStart, ItemCount, and ItemFlags and ItemPathLength for each item.
+// Takes at most kMaxItems items, and stops early when the next item with its
+// ',' would not fit MenuBuffer with the terminator. A line whose path token is
+// longer than kPathTokenMax or holds a ',' is left out and uses no item index;
+// a ',' in a comment is written as a blank. Returns
 // kLoopBuild (0) when the menu has items, kLoopShowAgain (2) when it has none,
 // and kLoopEnd (1) when the file cannot be opened (the host has then shown
 // the message, and the old text is untouched).

@@ -1,0 +1,142 @@
+#include "deffile/display_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "driver/run_state.h"
+#include "kob_texts.h"
+#include "testing/definition_file.h"
+#include "testing/fake_host.h"
+
+namespace {
+
+class DisplayModeTest : public testing::Test {
+   protected:
+    // Writes the file and reads it; returns read_display_mode's code.
+    int16_t read(const std::string& bytes) {
+        RunState.DisplayMode = kPerDriveMenu;
+        def_.write(bytes);
+        return read_display_mode();
+    }
+
+    FakeHost host_;
+    DefinitionFile def_;
+};
+
+TEST_F(DisplayModeTest, MergeDirectiveSelectsMergedMenu) {
+    const std::string lines[] = {
+        "@DispMode Merge\r\n",      "@DispModeMerge\r\n",
+        "@DispMode Merged\r\n",     "@DispMode Merge;x\r\n",
+        "@DispMode\tMerge\r\n",     "@DispMode \"Merge\"\r\n",
+        "@DispMode \t Merge  \r\n", "@DispMode Merge:x\r\n",
+        "@DispMode Merge\n",        "@DispMode Merge",
+        "@DispMode M\"erg\"e\r\n",  "@DispMode MergeWithAVeryLongValueWord\r\n",
+    };
+    for (const std::string& line : lines) {
+        EXPECT_EQ(0, read(line)) << line;
+        EXPECT_EQ(kMergedMenu, RunState.DisplayMode) << line;
+    }
+}
+
+TEST_F(DisplayModeTest, OtherLinesKeepPerDriveMenu) {
+    const std::string lines[] = {
+        "@DispMode merge\r\n",
+        "@dispmode Merge\r\n",
+        " @DispMode Merge\r\n",
+        "@DispMode Mer ge\r\n",
+        "@DispMode :Merge\r\n",
+        "@DispMode ;Merge\r\n",
+        "@DispMode\r\n",
+        "@DispMode",
+        "@DispModeX Merge\r\n",
+        "@DispMode \" \"Merge\r\n",
+        "@DispMode All\r\n",
+        "C:\\Merge\r\n",
+        ";@DispMode Merge\r\n",
+        std::string("@DispMode Mer\0ge\r\n", 18),
+        std::string("@Disp\0Mode Merge\r\n", 18),
+        "",
+    };
+    for (const std::string& line : lines) {
+        EXPECT_EQ(0, read(line)) << line;
+        EXPECT_EQ(kPerDriveMenu, RunState.DisplayMode) << line;
+    }
+}
+
+TEST_F(DisplayModeTest, LaterMergeDirectiveTakesEffect) {
+    EXPECT_EQ(0, read("@DispMode All\r\nC:\\X\r\n@DispMode Merge\r\n"));
+    EXPECT_EQ(kMergedMenu, RunState.DisplayMode);
+}
+
+TEST_F(DisplayModeTest, DirectiveAfterManyEntryLinesTakesEffect) {
+    std::string file;
+    for (int i = 0; i < 150; ++i) file += "C:\\FILE" + std::to_string(i) + ".TXT ;x\r\n";
+    EXPECT_EQ(0, read(file + "@DispMode Merge"));
+    EXPECT_EQ(kMergedMenu, RunState.DisplayMode);
+}
+
+TEST_F(DisplayModeTest, LongLineIsReadAsPieces) {
+    // The directive starts at the 256th byte, so it is a line of its own.
+    std::string split = ";" + std::string(254, 'x') + "@DispMode Merge\r\n";
+    EXPECT_EQ(0, read(split));
+    EXPECT_EQ(kMergedMenu, RunState.DisplayMode) << "directive at byte 256";
+
+    // One byte later it is inside a remark's second piece.
+    std::string inside = ";" + std::string(255, 'x') + "@DispMode Merge\r\n";
+    EXPECT_EQ(0, read(inside));
+    EXPECT_EQ(kPerDriveMenu, RunState.DisplayMode) << "directive at byte 257";
+}
+
+TEST_F(DisplayModeTest, MissingFileIsReported) {
+    def_.remove();
+    EXPECT_EQ(1, read_display_mode());
+    EXPECT_EQ(kPerDriveMenu, RunState.DisplayMode);
+    char expected[kLineBufferSize];
+    snprintf(expected, sizeof expected, kTextDefinitionUnreadable, def_.path().c_str());
+    ASSERT_EQ(1u, host_.calls("message").size());
+    EXPECT_EQ(expected, host_.calls("message")[0].Text);
+    EXPECT_EQ(0, host_.calls("message")[0].Regs.CX);
+}
+
+TEST_F(DisplayModeTest, ReadingLeavesNoFileOpen) {
+    // The platform holds only a few handles: a reader that forgot to close
+    // would run out of them long before this ends.
+    def_.write("@DispMode All\r\n");
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(0, read_display_mode()) << i;
+}
+
+TEST(ParseWordTest, ReadsTheFirstWord) {
+    struct Case {
+        std::string Text;
+        std::string Word;
+    };
+    const Case cases[] = {
+        {" Merge", "Merge"},
+        {"\t \tMerge rest", "Merge"},
+        {"Merge\tX", "Merge"},
+        {"\"Merge All\" x", "Merge All"},
+        {"\" Merge\"", " Merge"},
+        {"\"Me;rge\"", "Me"},
+        {"\"Me:rge\"", "Me"},
+        {"Me\"rge", "Merge"},
+        {"Merge\r\n", "Merge"},
+        {"Merge\nX", "Merge"},
+        {"", ""},
+        {"   ", ""},
+        {"\"\"", ""},
+        {":Merge", ""},
+        {"\x83\x7d\x81\x5b\x83\x57", "\x83\x7d\x81\x5b\x83\x57"},
+        {"0123456789abcdefXYZ", "0123456789abcde"},  // cut to 15 bytes
+    };
+    for (const Case& c : cases) {
+        char field[kValueWordSize];
+        memset(field, 'z', sizeof field);
+        parse_word(field, c.Text.c_str());
+        EXPECT_EQ(c.Word, field) << c.Text;
+    }
+}
+
+}  // namespace

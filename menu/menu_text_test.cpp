@@ -1,0 +1,338 @@
+#include "menu/menu_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "deffile/entry_line.h"
+#include "driver/kob_main.h"
+#include "driver/run_state.h"
+#include "kob_texts.h"
+#include "platform/platform.h"
+#include "testing/definition_file.h"
+#include "testing/fake_host.h"
+
+namespace {
+
+constexpr int16_t kDriveC = 2;
+constexpr char kHeaderC[] = " KOB 0.9   Drive[C] ,";
+constexpr char kHeaderMerged[] = " KOB 0.9   AllSel ,";
+const size_t kHeaderCLength = strlen(kHeaderC);
+
+// The item text the builder writes for a mark, a path token and a comment.
+std::string item(char mark, const std::string& path, const std::string& comment) {
+    std::string padded = path;
+    if (padded.size() < kPathColumnWidth) padded.resize(kPathColumnWidth, ' ');
+    return std::string(1, mark) + padded + ":" + comment;
+}
+
+// An unmarked item without comment.
+std::string bare(const std::string& path) {
+    return item(kUnmarked, path, "");
+}
+
+// n entry lines for a drive letter, "X:\Fi.TXT", each ending with CR LF.
+std::string entry_lines(char drive, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += std::string(1, drive) + ":\\F" + std::to_string(i) + ".TXT\r\n";
+    return out;
+}
+
+class MenuTextTest : public testing::Test {
+   protected:
+    MenuTextTest() {
+        RunState.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
+        RunState.CurrentDrive = kDriveC;
+        memset(RunState.MarkTable, kUnmarked, sizeof RunState.MarkTable);
+    }
+    ~MenuTextTest() override { platform_free(RunState.MenuBuffer); }
+
+    // Writes the file and builds the menu text from it; returns the code.
+    int16_t build(const std::string& bytes) {
+        def_.write(bytes);
+        return build_menu_text();
+    }
+
+    std::string text() const { return RunState.MenuBuffer; }
+
+    // Returns true when every byte of MenuBuffer after the text is zero.
+    bool rest_is_zero() const {
+        for (size_t i = text().size(); i < kMenuBufferSize; ++i) {
+            if (RunState.MenuBuffer[i] != '\0') return false;
+        }
+        return true;
+    }
+
+    FakeHost host_;
+    DefinitionFile def_;
+};
+
+TEST_F(MenuTextTest, EmptyFileGivesNothing) {
+    ASSERT_EQ(kLoopBuild, build(entry_lines('C', 50)));
+    EXPECT_EQ(kLoopShowAgain, build(""));
+    EXPECT_EQ(std::string(kHeaderC) + "Nothing ", text());
+    EXPECT_EQ(29u, text().size());
+    EXPECT_TRUE(rest_is_zero());
+    EXPECT_EQ(RunState.MenuBuffer + kHeaderCLength + 13, RunState.ItemListStart);
+    EXPECT_STREQ("", RunState.ItemListStart);
+    EXPECT_EQ(0, RunState.ItemCount);
+}
+
+TEST_F(MenuTextTest, MergedMenuWithoutEntriesGivesNothing) {
+    RunState.DisplayMode = kMergedMenu;
+    EXPECT_EQ(kLoopShowAgain, build(";only a remark\r\n"));
+    EXPECT_EQ(std::string(kHeaderMerged) + "Nothing ", text());
+    EXPECT_EQ(RunState.MenuBuffer + strlen(kHeaderMerged) + 13, RunState.ItemListStart);
+}
+
+TEST_F(MenuTextTest, LinesThatAreNoEntriesAreIgnored) {
+    const std::string files[] = {
+        ";remark C:\\X.TXT\r\n",
+        "\r\n\r\n",
+        "\n",
+        " C:\\X.TXT\r\n",
+        "\tC:\\X.TXT\r\n",
+        "1:\\X.TXT\r\n",
+        "\x82\xb1\x82\xea\x82\xcd\x83\x81\x83\x82\r\n",  // a Japanese remark
+        "@DispMode Merge\r\n",
+        "\x1a",
+        "A:\\X.TXT\r\nD:\\Y.TXT\r\n",  // other drives only
+        std::string("\0C:\\X.TXT\r\n", 11),
+    };
+    for (const std::string& file : files) {
+        EXPECT_EQ(kLoopShowAgain, build(file)) << file;
+        EXPECT_EQ(std::string(kHeaderC) + "Nothing ", text()) << file;
+    }
+}
+
+TEST_F(MenuTextTest, OneItemHasNoSeparatorAfterIt) {
+    // The end-of-file byte on the last line is a remark line of its own.
+    EXPECT_EQ(kLoopBuild, build("C:\\X.TXT\r\n\x1a"));
+    EXPECT_EQ(kHeaderC + bare("C:\\X.TXT"), text());
+    EXPECT_EQ(RunState.MenuBuffer + kHeaderCLength, RunState.ItemListStart);
+    EXPECT_EQ(1, RunState.ItemCount);
+    EXPECT_TRUE(rest_is_zero());
+}
+
+TEST_F(MenuTextTest, ThreeItemsWithOneMarked) {
+    RunState.MarkTable[kDriveC][1] = kMarked;
+    EXPECT_EQ(kLoopBuild, build("C:\\DOC\\MEMO.TXT ;memo\r\n"
+                                "; a remark\r\n"
+                                "C:\\SRC\\ ; a;b\r\n"
+                                "A:\\OTHER.TXT\r\n"
+                                "C:\\LOG\\$y$m$d.LOG\r\n"));
+    const std::string expected =
+        " KOB 0.9   Drive[C] , C:\\DOC\\MEMO.TXT                 :memo,"
+        "*C:\\SRC\\                         : a;b, C:\\LOG\\$y$m$d.LOG               :";
+    EXPECT_EQ(expected, text());
+    EXPECT_EQ(133u, text().size());
+    EXPECT_EQ(RunState.MenuBuffer + kHeaderCLength, RunState.ItemListStart);
+    EXPECT_EQ(3, RunState.ItemCount);
+    EXPECT_EQ(15, RunState.ItemPathLength[0]);
+    EXPECT_EQ(7, RunState.ItemPathLength[1]);
+    EXPECT_EQ(17, RunState.ItemPathLength[2]);
+}
+
+TEST_F(MenuTextTest, TogglingAMarkChangesOnlyItsByte) {
+    const std::string file = entry_lines('C', 5);
+    build(file);
+    std::string before = text();
+    RunState.MarkTable[kDriveC][3] = kMarked;
+    build(file);
+    std::string after = text();
+    ASSERT_EQ(before.size(), after.size());
+    size_t at = kHeaderCLength + 3 * (bare("C:\\F0.TXT").size() + 1);
+    EXPECT_EQ(kMarked, after[at]);
+    after[at] = kUnmarked;
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(MenuTextTest, BothCasesOfTheDriveLetterAreTaken) {
+    EXPECT_EQ(kLoopBuild, build("c:\\X.TXT\r\nB:\\Z.TXT\r\nC:\\Y.TXT\r\n"));
+    EXPECT_EQ(kHeaderC + bare("c:\\X.TXT") + "," + bare("C:\\Y.TXT"), text());
+}
+
+TEST_F(MenuTextTest, AnotherDriveListsItsOwnEntries) {
+    const std::string file = "A:\\ONE.TXT\r\nd:\\TWO.TXT\r\nD:\\THREE.TXT\r\n";
+    EXPECT_EQ(kLoopShowAgain, build(file));
+    RunState.CurrentDrive = 3;
+    EXPECT_EQ(kLoopBuild, build(file));
+    EXPECT_EQ(" KOB 0.9   Drive[D] ," + bare("d:\\TWO.TXT") + "," + bare("D:\\THREE.TXT"), text());
+    EXPECT_EQ(2, RunState.ItemCount);
+}
+
+TEST_F(MenuTextTest, MergedMenuTakesEveryDriveInFileOrder) {
+    RunState.DisplayMode = kMergedMenu;
+    RunState.MarkTable[kDriveC][2] = kMarked;
+    EXPECT_EQ(kLoopBuild, build("D:\\ONE R;1\r\n;x\r\na:\\TWO;2\r\nC:\\THREE ;3\r\n"));
+    EXPECT_EQ(kHeaderMerged + item(' ', "D:\\ONE", "1") + "," + item(' ', "a:\\TWO", "2") + "," +
+                  item('*', "C:\\THREE", "3"),
+              text());
+    EXPECT_EQ(kOpenReadOnly, RunState.ItemFlags[0]);
+    EXPECT_EQ(kOpenNormal, RunState.ItemFlags[1]);
+    EXPECT_EQ(kOpenNormal, RunState.ItemFlags[2]);
+}
+
+TEST_F(MenuTextTest, PathColumnIsPaddedTo32Bytes) {
+    struct Case {
+        size_t Length;
+        std::string Item;
+    };
+    const std::string p31 = "C:\\" + std::string(28, 'p');
+    const std::string p32 = p31 + "q";
+    const std::string p33 = p32 + "r";
+    const std::string p79 = "C:\\" + std::string(76, 'p');
+    const Case cases[] = {
+        {31, " " + p31 + " :c"},
+        {32, " " + p32 + ":c"},
+        {33, " " + p33 + ":c"},
+        {79, " " + p79 + ":c"},
+    };
+    for (const Case& c : cases) {
+        std::string path = c.Item.substr(1, c.Length);
+        EXPECT_EQ(kLoopBuild, build(path + " ;c\r\n")) << path;
+        EXPECT_EQ(kHeaderC + c.Item, text()) << path;
+        EXPECT_EQ(c.Length, RunState.ItemPathLength[0]) << path;
+    }
+}
+
+TEST_F(MenuTextTest, OpenModeComesFromTheByteBeforeTheSemicolon) {
+    RunState.ItemFlags[1] = kOpenReadOnly;  // left over from an earlier build
+    EXPECT_EQ(kLoopBuild, build("C:\\DOC\\MEMO.TXT R;memo\r\n"
+                                "C:\\DOC\\MEMO.TXT R ;memo\r\n"
+                                "C:\\BAR;note\r\n"
+                                "C:\\NONE R\r\n"));
+    EXPECT_EQ(kHeaderC + item(' ', "C:\\DOC\\MEMO.TXT", "memo") + "," +
+                  item(' ', "C:\\DOC\\MEMO.TXT", "memo") + "," + item(' ', "C:\\BAR", "note") +
+                  "," + bare("C:\\NONE"),
+              text());
+    const int16_t modes[] = {kOpenReadOnly, kOpenNormal, kOpenReadOnly, kOpenNormal};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(modes[i], RunState.ItemFlags[i]) << i;
+}
+
+TEST_F(MenuTextTest, LastLineWithoutLineEndIsTaken) {
+    EXPECT_EQ(kLoopBuild, build("C:\\A.TXT\r\nC:\\B.TXT ;last"));
+    EXPECT_EQ(kHeaderC + bare("C:\\A.TXT") + "," + item(' ', "C:\\B.TXT", "last"), text());
+}
+
+TEST_F(MenuTextTest, BareLineFeedStaysInThePathToken) {
+    EXPECT_EQ(kLoopBuild, build("C:\\A.TXT\nC:\\B.TXT R;b\n"));
+    EXPECT_EQ(kHeaderC + bare("C:\\A.TXT\n") + "," + item(' ', "C:\\B.TXT", "b"), text());
+    EXPECT_EQ(9, RunState.ItemPathLength[0]);
+    EXPECT_EQ(kOpenReadOnly, RunState.ItemFlags[1]);
+}
+
+TEST_F(MenuTextTest, LongLineIsReadAsPieces) {
+    struct Case {
+        std::string File;
+        std::string Text;
+    };
+    const Case cases[] = {
+        // A remark whose 256th byte starts an entry line.
+        {";" + std::string(254, 'x') + "C:\\TAIL.TXT ;t\r\n",
+         kHeaderC + item(' ', "C:\\TAIL.TXT", "t")},
+        // An entry whose first piece is too long a path, and whose rest is an entry.
+        {"C:\\" + std::string(252, 'x') + "C:\\TAIL.TXT\r\n", kHeaderC + bare("C:\\TAIL.TXT")},
+        // One byte further the rest starts with 'x': an entry of drive X.
+        {";" + std::string(255, 'x') + "C:\\TAIL.TXT\r\n", std::string(kHeaderC) + "Nothing "},
+    };
+    for (const Case& c : cases) {
+        build(c.File);
+        EXPECT_EQ(c.Text, text()) << c.File;
+    }
+}
+
+TEST_F(MenuTextTest, StopsAtHundredItems) {
+    EXPECT_EQ(kLoopBuild, build(entry_lines('C', 150)));
+    EXPECT_EQ(kMaxItems, RunState.ItemCount);
+    const std::string text_now = text();
+    const std::string last = bare("C:\\F99.TXT");
+    EXPECT_EQ(last, text_now.substr(text_now.size() - last.size()));
+    EXPECT_EQ(std::string::npos, text_now.find("F100"));
+}
+
+TEST_F(MenuTextTest, UntakenLinesUseNoItemIndex) {
+    RunState.MarkTable[kDriveC][0] = kMarked;
+    EXPECT_EQ(kLoopBuild, build(entry_lines('A', 100) + "C:\\LAST.TXT R;c\r\n"));
+    EXPECT_EQ(kHeaderC + item('*', "C:\\LAST.TXT", "c"), text());
+    EXPECT_EQ(1, RunState.ItemCount);
+    EXPECT_EQ(kOpenReadOnly, RunState.ItemFlags[0]);
+}
+
+TEST_F(MenuTextTest, PathsThatCannotStandInAnItemAreLeftOut) {
+    const std::string p79 = "C:\\" + std::string(76, 'p');
+    EXPECT_EQ(kLoopBuild, build(p79 + "x ;too long\r\n"
+                                      "C:\\A,B.TXT ;comma\r\n"
+                                      "C:\\OK.TXT ;ok\r\n"));
+    EXPECT_EQ(kHeaderC + item(' ', "C:\\OK.TXT", "ok"), text());
+    EXPECT_EQ(1, RunState.ItemCount);
+    EXPECT_EQ(9, RunState.ItemPathLength[0]);
+}
+
+TEST_F(MenuTextTest, CommaInCommentBecomesBlank) {
+    EXPECT_EQ(kLoopBuild, build("C:\\A.TXT ;one, two,\r\nC:\\B.TXT\r\n"));
+    EXPECT_EQ(kHeaderC + item(' ', "C:\\A.TXT", "one  two ") + "," + bare("C:\\B.TXT"), text());
+}
+
+TEST_F(MenuTextTest, LongCommentIsCut) {
+    std::string comment(200, 'c');
+    EXPECT_EQ(kLoopBuild, build("C:\\A.TXT ;" + comment + "\r\n"));
+    EXPECT_EQ(kHeaderC + item(' ', "C:\\A.TXT", comment.substr(0, kCommentTextSize - 1)), text());
+}
+
+// 38 items of the largest size (79-byte path, 127-byte comment: 208 bytes and
+// the ',') leave 37 bytes after the header: room for one more item of 35
+// bytes with its ',' and the terminator, not for one of 36.
+TEST_F(MenuTextTest, FullBufferStopsTakingItems) {
+    std::string big;
+    const std::string p79 = "C:\\" + std::string(76, 'p');
+    for (int i = 0; i < 38; ++i)
+        big += p79 + " ;" + std::string(kCommentTextSize - 1, 'c') + "\r\n";
+    struct Case {
+        std::string Last;
+        int16_t Items;
+    };
+    const Case cases[] = {
+        {"C:\\SMALL.TXT ;1\r\n", 39},
+        {"C:\\SMALL.TXT ;12\r\n", 38},
+        {big, 38},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kLoopBuild, build(big + c.Last + "C:\\X\r\n")) << c.Last;
+        EXPECT_EQ(c.Items, RunState.ItemCount) << c.Last;
+        std::string got = text();
+        EXPECT_LT(got.size(), kMenuBufferSize) << c.Last;
+        EXPECT_NE(',', got.back()) << c.Last;
+        EXPECT_EQ(c.Items, static_cast<int16_t>(std::count(got.begin(), got.end(), ','))) << c.Last;
+        EXPECT_TRUE(rest_is_zero()) << c.Last;
+    }
+}
+
+TEST_F(MenuTextTest, DeletedFileIsReported) {
+    ASSERT_EQ(kLoopBuild, build(entry_lines('C', 3)));
+    const std::string before = text();
+    char* list = RunState.ItemListStart;
+    def_.remove();
+    EXPECT_EQ(kLoopEnd, build_menu_text());
+    char expected[kLineBufferSize];
+    snprintf(expected, sizeof expected, kTextDefinitionUnreadable, def_.path().c_str());
+    ASSERT_EQ(1u, host_.calls("message").size());
+    EXPECT_EQ(expected, host_.calls("message")[0].Text);
+    EXPECT_EQ(0, host_.calls("message")[0].Regs.CX);
+    EXPECT_EQ(before, text());
+    EXPECT_EQ(list, RunState.ItemListStart);
+    EXPECT_EQ(3, RunState.ItemCount);
+}
+
+TEST_F(MenuTextTest, BuildingLeavesNoFileOpen) {
+    // The platform holds only a few handles: a builder that forgot to close
+    // would run out of them long before this ends.
+    def_.write("C:\\A.TXT\r\n");
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(kLoopBuild, build_menu_text()) << i;
+}
+
+}  // namespace

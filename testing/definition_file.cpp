@@ -1,0 +1,35 @@
+#include "testing/definition_file.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "driver/run_state.h"
+#include "testing/fake_host.h"
+
+DefinitionFile::DefinitionFile() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/kob_def_XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+    path_ = dir_ + "/kob.def";
+    // An empty path opens nothing, so a path that does not fit fails loudly.
+    if (path_.size() < sizeof RunState.DefinitionPath) {
+        memcpy(RunState.DefinitionPath, path_.c_str(), path_.size() + 1);
+    } else {
+        RunState.DefinitionPath[0] = '\0';
+    }
+}
+
+DefinitionFile::~DefinitionFile() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+}
+
+void DefinitionFile::write(const std::string& bytes) {
+    write_file(path_, bytes);
+}
+
+void DefinitionFile::remove() {
+    unlink(path_.c_str());
+}

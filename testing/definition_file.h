@@ -1,0 +1,35 @@
+// A definition file for tests, in a directory of its own.
+//
+// Each DefinitionFile makes a fresh temporary directory, points
+// RunState.DefinitionPath at "kob.def" inside it, and removes the directory
+// when it goes. Tests write the file's bytes with write() and take it away
+// with remove() to see what readers do when it is gone. Construct it after
+// the FakeHost, which resets RunState.
+
+#ifndef KOB_TESTING_DEFINITION_FILE_H_
+#define KOB_TESTING_DEFINITION_FILE_H_
+
+#include <string>
+
+class DefinitionFile {
+   public:
+    DefinitionFile();
+    ~DefinitionFile();
+    DefinitionFile(const DefinitionFile&) = delete;
+    DefinitionFile& operator=(const DefinitionFile&) = delete;
+
+    // Replaces the file's contents with bytes, exactly as given.
+    void write(const std::string& bytes);
+
+    // Deletes the file; the directory stays until the object goes.
+    void remove();
+
+    // The file's path, as RunState.DefinitionPath holds it.
+    const std::string& path() const { return path_; }
+
+   private:
+    std::string dir_;
+    std::string path_;
+};
+
+#endif  // KOB_TESTING_DEFINITION_FILE_H_
