@@ -1,0 +1,102 @@
+#include "kob-host/terminal/display_text.h"
+
+#include <errno.h>
+#include <iconv.h>
+#include <wchar.h>
+#include <wctype.h>
+
+namespace {
+
+// U+FFFD where the locale can show it, else '?'.
+DisplayChar replacement_char() {
+    const wchar_t fffd = 0xFFFD;
+    if (wcwidth(fffd) == 1) return {fffd, 1};
+    return {L'?', 1};
+}
+
+// The converter from CP932 to wchar_t, opened on first use and kept; null
+// when the C library has no CP932 (every byte beyond ASCII is then replaced).
+iconv_t cp932_converter() {
+    static iconv_t cd = iconv_open("WCHAR_T", "CP932");
+    return cd;
+}
+
+DisplayChar shown_char(wchar_t c) {
+    if (iswcntrl(static_cast<wint_t>(c))) return replacement_char();
+    int width = wcwidth(c);
+    if (width < 1 || width > 2) return replacement_char();
+    return {c, width};
+}
+
+// Decodes the character at the start of *in; advances *in and *left past it
+// (past one byte when it does not decode).
+DisplayChar decode_one(iconv_t cd, const char** in, size_t* left) {
+    wchar_t out = 0;
+    char* out_ptr = reinterpret_cast<char*>(&out);
+    size_t out_left = sizeof out;
+    char* in_ptr = const_cast<char*>(*in);
+    size_t in_left = *left;
+    size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+    bool converted = out_left == 0 && (r != static_cast<size_t>(-1) || errno == E2BIG);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (!converted) {
+        *in += 1;
+        *left -= 1;
+        return replacement_char();
+    }
+    *in = in_ptr;
+    *left = in_left;
+    return shown_char(out);
+}
+
+}  // namespace
+
+DisplayText display_decode(std::string_view cp932) {
+    DisplayText text;
+    iconv_t cd = cp932_converter();
+    const char* in = cp932.data();
+    size_t left = cp932.size();
+    while (left > 0) {
+        unsigned char byte = static_cast<unsigned char>(*in);
+        if (byte < 0x80 || cd == reinterpret_cast<iconv_t>(-1)) {
+            text.push_back(byte < 0x80 ? shown_char(byte) : replacement_char());
+            ++in;
+            --left;
+            continue;
+        }
+        text.push_back(decode_one(cd, &in, &left));
+    }
+    return text;
+}
+
+int display_width(const DisplayText& text) {
+    int width = 0;
+    for (const DisplayChar& c : text) width += c.Width;
+    return width;
+}
+
+size_t display_fit(const DisplayText& text, int columns) {
+    size_t n = 0;
+    int used = 0;
+    while (n < text.size() && used + text[n].Width <= columns) used += text[n++].Width;
+    return n;
+}
+
+std::vector<DisplayText> display_wrap(const DisplayText& text, int columns) {
+    std::vector<DisplayText> lines;
+    size_t start = 0;
+    do {
+        DisplayText rest(text.begin() + static_cast<ptrdiff_t>(start), text.end());
+        size_t n = display_fit(rest, columns);
+        if (n == 0 && !rest.empty()) n = 1;  // a line too narrow still moves on
+        lines.emplace_back(rest.begin(), rest.begin() + static_cast<ptrdiff_t>(n));
+        start += n;
+    } while (start < text.size());
+    return lines;
+}
+
+std::wstring display_string(const DisplayText& text) {
+    std::wstring s;
+    for (const DisplayChar& c : text) s.push_back(c.Char);
+    return s;
+}

@@ -1,0 +1,49 @@
+// Display text: CP932 bytes as the terminal shows them.
+//
+// KOB's menus and messages are CP932 bytes. The terminal host decodes them
+// into wide characters once, with the width of each as wcwidth measures it in
+// the current locale, and then lays out and cuts the text by those widths, so
+// that a double-byte character is never split. A byte that does not decode,
+// and a control byte, become a visible replacement character instead of being
+// dropped.
+
+#ifndef KOB_HOST_TERMINAL_DISPLAY_TEXT_H_
+#define KOB_HOST_TERMINAL_DISPLAY_TEXT_H_
+
+#include <stddef.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One character on the screen and the columns it takes (1 or 2).
+struct DisplayChar {
+    wchar_t Char;
+    int Width;
+};
+
+// A decoded text, one entry per character.
+using DisplayText = std::vector<DisplayChar>;
+
+// Decodes CP932 bytes. Undecodable bytes, control bytes and characters the
+// locale cannot show each become one replacement character of width 1.
+// REQUIRES: the locale's LC_CTYPE is set (setlocale) for widths beyond ASCII.
+DisplayText display_decode(std::string_view cp932);
+
+// The number of columns the whole text takes.
+int display_width(const DisplayText& text);
+
+// The number of leading characters of text that fit in columns; never cuts a
+// character in two (a double-byte character that would straddle the edge is
+// left out).
+size_t display_fit(const DisplayText& text, int columns);
+
+// The text broken into lines of at most columns each, at character
+// boundaries; an empty text gives one empty line. Lines narrower than 2 columns
+// still take one character each.
+std::vector<DisplayText> display_wrap(const DisplayText& text, int columns);
+
+// The characters as a wide string for curses.
+std::wstring display_string(const DisplayText& text);
+
+#endif  // KOB_HOST_TERMINAL_DISPLAY_TEXT_H_

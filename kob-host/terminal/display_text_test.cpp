@@ -1,0 +1,77 @@
+#include "kob-host/terminal/display_text.h"
+
+#include <gtest/gtest.h>
+#include <locale.h>
+
+namespace {
+
+constexpr wchar_t kReplacement = 0xFFFD;
+
+// Widths beyond ASCII need a UTF-8 locale, as the terminal host sets one.
+class DisplayTextTest : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+    void TearDown() override { setlocale(LC_CTYPE, "C"); }
+};
+
+std::wstring chars(const DisplayText& text) { return display_string(text); }
+
+TEST_F(DisplayTextTest, DecodesCp932WithWidths) {
+    struct Case {
+        const char* Bytes;
+        std::wstring Chars;
+        int Width;
+    };
+    const Case cases[] = {
+        {"C:\\DOC\\MEMO.TXT", L"C:\\DOC\\MEMO.TXT", 15},
+        {"\x93\xfa\x96\x7b", L"\u65e5\u672c", 4},       // 日本: two columns each
+        {"\xb1\xb2", L"\uff71\uff72", 2},                // half-width katakana
+        {"*\x83\x81\x83\x82:memo", L"*\u30e1\u30e2:memo", 10},
+        {"", L"", 0},
+    };
+    for (const Case& c : cases) {
+        DisplayText text = display_decode(c.Bytes);
+        EXPECT_EQ(chars(text), c.Chars) << c.Bytes;
+        EXPECT_EQ(display_width(text), c.Width) << c.Bytes;
+    }
+}
+
+TEST_F(DisplayTextTest, UndecodableAndControlBytesBecomeVisibleReplacements) {
+    struct Case {
+        std::string Bytes;
+        std::wstring Chars;
+    };
+    const Case cases[] = {
+        {"a\x80" "b", std::wstring(L"a") + kReplacement + L"b"},     // no such byte
+        {"ab\x82", std::wstring(L"ab") + kReplacement},              // cut lead byte
+        {"\x81 x", std::wstring(1, kReplacement) + L" x"},          // bad trail byte
+        {"a\nb", std::wstring(L"a") + kReplacement + L"b"},          // LF in a path
+        {"\xff", std::wstring(1, kReplacement)},
+    };
+    for (const Case& c : cases) {
+        DisplayText text = display_decode(c.Bytes);
+        EXPECT_EQ(chars(text), c.Chars) << c.Bytes;
+        EXPECT_EQ(display_width(text), static_cast<int>(c.Chars.size())) << c.Bytes;
+    }
+}
+
+TEST_F(DisplayTextTest, FitNeverSplitsADoubleWidthCharacter) {
+    DisplayText text = display_decode("a\x93\xfa\x96\x7b" "b");  // a日本b: 1+2+2+1
+    const struct {
+        int Columns;
+        size_t Fits;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {6, 4}, {99, 4}};
+    for (const auto& c : cases) EXPECT_EQ(display_fit(text, c.Columns), c.Fits) << c.Columns;
+}
+
+TEST_F(DisplayTextTest, WrapBreaksAtCharacterBoundaries) {
+    DisplayText text = display_decode("\x82\xa0\x82\xa2\x82\xa4\x82\xa6");  // あいうえ
+    std::vector<DisplayText> lines = display_wrap(text, 5);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(chars(lines[0]), L"\u3042\u3044");
+    EXPECT_EQ(chars(lines[1]), L"\u3046\u3048");
+    EXPECT_EQ(display_wrap(DisplayText{}, 5).size(), 1u);
+    EXPECT_EQ(display_wrap(text, 1).size(), 4u) << "too narrow still moves on";
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The editor command: how the files KOB opened reach the user's editor.
+//
+// When KOB has ended, kob-host starts the user's editor once on every file
+// that was opened. The editor is $VISUAL, else $EDITOR, else vi, and it is
+// started as git starts one: a value that is a plain program name is run with
+// execvp and the paths as its arguments; a value holding shell characters
+// ("vim -u NONE", "code --wait") is run as  sh -c '<value> "$@"' <value>
+// paths...  so that the shell parses the value and never a path. Building the
+// argument vector is a pure function, tested without running an editor.
+
+#ifndef KOB_HOST_TERMINAL_EDITOR_COMMAND_H_
+#define KOB_HOST_TERMINAL_EDITOR_COMMAND_H_
+
+#include <string>
+#include <vector>
+
+#include "kob-host/terminal/terminal_host.h"
+
+// The editor used when neither $VISUAL nor $EDITOR is set (or both are empty).
+inline constexpr char kDefaultEditor[] = "vi";
+
+// The editor value: visual when not null or empty, else editor when not null
+// or empty, else kDefaultEditor.
+std::string editor_choose(const char* visual, const char* editor);
+
+// True when the value holds a character the shell would treat specially (the
+// same set git looks for), so it must run through sh -c.
+bool editor_needs_shell(const std::string& value);
+
+// The read-only flag of the editor the value names ("-R" for vi, vim, nvim,
+// view; "-v" for nano), or "" when it has none. Looks at the base name of the
+// value's first word.
+std::string editor_read_only_flag(const std::string& value);
+
+// The path made absolute against cwd (a path starting with '/' is kept).
+std::string editor_absolute_path(const std::string& path, const std::string& cwd);
+
+// The argument vector that starts the editor on files. The read-only flag is
+// given only when every file was opened read-only: an editor started once
+// cannot take it for some files, and a file the user meant to edit must stay
+// editable. REQUIRES: the paths of files are absolute.
+std::vector<std::string> editor_argv(const std::string& value, const std::vector<OpenedFile>& files);
+
+#endif  // KOB_HOST_TERMINAL_EDITOR_COMMAND_H_

@@ -1,0 +1,153 @@
+#include "kob-host/terminal/editor_command.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Argv = std::vector<std::string>;
+
+TEST(EditorCommandTest, ChoosesVisualThenEditorThenVi) {
+    const struct {
+        const char* Visual;
+        const char* Editor;
+        const char* Want;
+    } cases[] = {
+        {"nvim", "nano", "nvim"}, {nullptr, "nano", "nano"}, {"", "nano", "nano"},
+        {nullptr, nullptr, "vi"}, {"", "", "vi"},            {"code --wait", nullptr, "code --wait"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(editor_choose(c.Visual, c.Editor), c.Want)
+            << (c.Visual ? c.Visual : "(unset)") << " / " << (c.Editor ? c.Editor : "(unset)");
+    }
+}
+
+TEST(EditorCommandTest, ReadOnlyFlagByProgramName) {
+    const struct {
+        const char* Value;
+        const char* Flag;
+    } cases[] = {
+        {"vi", "-R"},         {"vim", "-R"},          {"/usr/bin/nvim", "-R"},
+        {"nano", "-v"},       {"vim -u NONE", "-R"},  {"  nano -l", "-v"},
+        {"emacs", ""},        {"code --wait", ""},    {"vimx", ""},
+        {"/opt/vim/bin/ed", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(editor_read_only_flag(c.Value), c.Flag) << c.Value;
+}
+
+TEST(EditorCommandTest, ArgvIsExecvpOrShWithPathsAsArguments) {
+    const OpenedFile rw = {.Path = "/w/a.txt", .ReadOnly = false};
+    const OpenedFile ro = {.Path = "/w/b.txt", .ReadOnly = true};
+    const OpenedFile ro2 = {.Path = "/w/c.txt", .ReadOnly = true};
+    const OpenedFile nasty = {.Path = "/w/it's a $(touch x);`y` *.txt", .ReadOnly = false};
+    const struct {
+        const char* Name;
+        std::string Value;
+        std::vector<OpenedFile> Files;
+        Argv Want;
+    } cases[] = {
+        {"plain program", "vim", {rw}, {"vim", "/w/a.txt"}},
+        {"all read-only", "vim", {ro, ro2}, {"vim", "-R", "/w/b.txt", "/w/c.txt"}},
+        {"nano read-only", "nano", {ro}, {"nano", "-v", "/w/b.txt"}},
+        {"some read-only: editable", "vim", {ro, rw}, {"vim", "/w/b.txt", "/w/a.txt"}},
+        {"no flag known", "emacs", {ro}, {"emacs", "/w/b.txt"}},
+        {"with arguments", "code --wait", {rw},
+         {"sh", "-c", "code --wait \"$@\"", "code --wait", "/w/a.txt"}},
+        {"shell value, read-only", "vim -u NONE", {ro},
+         {"sh", "-c", "vim -u NONE \"$@\"", "vim -u NONE", "-R", "/w/b.txt"}},
+        {"a path is never parsed", "vi", {nasty}, {"vi", nasty.Path}},
+        {"nor under a shell", "vi -n", {nasty}, {"sh", "-c", "vi -n \"$@\"", "vi -n", nasty.Path}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(editor_argv(c.Value, c.Files), c.Want) << c.Name;
+}
+
+TEST(EditorCommandTest, ShellCharactersAsGitSeesThem) {
+    for (const char* plain : {"vi", "/usr/bin/vim", "my-editor_2.0", "+x"}) {
+        EXPECT_FALSE(editor_needs_shell(plain)) << plain;
+    }
+    for (const char* shell : {"vim -R", "ed\t", "a|b", "a;b", "$EDITOR", "~/bin/ed", "a'b",
+                              "a\"b", "a\\b", "E=1 ed", "ed*", "(ed)"}) {
+        EXPECT_TRUE(editor_needs_shell(shell)) << shell;
+    }
+}
+
+TEST(EditorCommandTest, PathsAreMadeAbsolute) {
+    EXPECT_EQ(editor_absolute_path("doc/a.txt", "/home/u"), "/home/u/doc/a.txt");
+    EXPECT_EQ(editor_absolute_path("a.txt", "/"), "/a.txt");
+    EXPECT_EQ(editor_absolute_path("/etc/x", "/home/u"), "/etc/x");
+}
+
+// Starts a real program as the editor: a script that writes its arguments,
+// one a line, to a file.
+class EditorStartTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kob-editor-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        script_ = dir_ + "/record-args";
+        std::ofstream(script_) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                               << dir_ << "/args\nexit 3\n";
+        chmod(script_.c_str(), 0755);
+        saved_visual_ = getenv("VISUAL") ? getenv("VISUAL") : "";
+        had_visual_ = getenv("VISUAL") != nullptr;
+    }
+    void TearDown() override {
+        if (had_visual_) {
+            setenv("VISUAL", saved_visual_.c_str(), 1);
+        } else {
+            unsetenv("VISUAL");
+        }
+        std::string rm = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(system(rm.c_str()), 0);
+    }
+    std::string recorded() {
+        std::ifstream in(dir_ + "/args");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::string dir_, script_, saved_visual_;
+    bool had_visual_ = false;
+};
+
+TEST_F(EditorStartTest, PassesPathsIntactAndReturnsTheEditorsStatus) {
+    setenv("VISUAL", (script_ + " --first").c_str(), 1);
+    std::string nasty = dir_ + "/it's $(touch pwned) *.txt";
+    std::string err;
+    EXPECT_EQ(open_in_editor({{.Path = nasty, .ReadOnly = false}}, &err), 3) << err;
+    EXPECT_EQ(recorded(), "--first\n" + nasty + "\n");
+    EXPECT_NE(access((dir_ + "/pwned").c_str(), F_OK), 0) << "a path reached a shell";
+}
+
+TEST_F(EditorStartTest, RelativePathsReachTheEditorAbsolute) {
+    setenv("VISUAL", script_.c_str(), 1);
+    std::string err;
+    ASSERT_EQ(open_in_editor({{.Path = "x.txt", .ReadOnly = true}}, &err), 3) << err;
+    std::string out = recorded();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], '/') << out;
+    EXPECT_NE(out.find("/x.txt\n"), std::string::npos) << out;
+}
+
+TEST_F(EditorStartTest, AnEditorThatCannotStartIsAnError) {
+    setenv("VISUAL", (dir_ + "/no-such-editor").c_str(), 1);
+    std::string err;
+    EXPECT_EQ(open_in_editor({{.Path = "/x", .ReadOnly = false}}, &err), -1);
+    EXPECT_NE(err.find("no-such-editor"), std::string::npos) << err;
+}
+
+TEST_F(EditorStartTest, NoFilesStartsNothing) {
+    setenv("VISUAL", (dir_ + "/no-such-editor").c_str(), 1);
+    std::string err;
+    EXPECT_EQ(open_in_editor({}, &err), 0);
+    EXPECT_EQ(err, "");
+}
+
+}  // namespace

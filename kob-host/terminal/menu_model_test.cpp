@@ -1,0 +1,186 @@
+#include "kob-host/terminal/menu_model.h"
+
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include <curses.h>
+
+namespace {
+
+TEST(MenuModelTest, StartClampsTheCursorAndScrollsItIntoView) {
+    const struct {
+        int Count, Cursor, Rows;
+        int WantCursor, WantTop;
+    } cases[] = {
+        {3, 1, 10, 1, 1},    // the first showing on a drive
+        {3, 2, 10, 2, 1},
+        {3, 4, 10, 3, 1},    // one past the last, after toggling the last item
+        {3, 0, 10, 1, 1},
+        {3, -7, 10, 1, 1},
+        {3, 255, 10, 3, 1},
+        {30, 25, 10, 25, 16},
+        {30, 10, 10, 10, 1},
+        {30, 11, 10, 11, 2},
+        {0, 5, 10, 1, 1},    // a record without items
+        {5, 3, 0, 3, 3},     // no room: still one row
+    };
+    for (const auto& c : cases) {
+        MenuModel m = menu_start(c.Count, c.Cursor, c.Rows, 135);
+        EXPECT_EQ(m.Cursor, c.WantCursor) << c.Count << "/" << c.Cursor << "/" << c.Rows;
+        EXPECT_EQ(m.Top, c.WantTop) << c.Count << "/" << c.Cursor << "/" << c.Rows;
+    }
+}
+
+TEST(MenuModelTest, KeysMoveOrAnswer) {
+    const struct {
+        const char* Name;
+        int Key;
+        int Cursor;     // where the cursor starts (30 items, 10 rows)
+        uint16_t Version;
+        bool Done;
+        int16_t Result, Answer;
+        int WantCursor, WantTop;
+    } cases[] = {
+        {"down", KEY_DOWN, 5, 135, false, 0, 0, 6, 1},
+        {"j", 'j', 5, 135, false, 0, 0, 6, 1},
+        {"ctrl-n", 'N' & 0x1F, 10, 135, false, 0, 0, 11, 2},
+        {"down at the end", KEY_DOWN, 30, 135, false, 0, 0, 30, 21},
+        {"up", KEY_UP, 5, 135, false, 0, 0, 4, 1},
+        {"k", 'k', 5, 135, false, 0, 0, 4, 1},
+        {"ctrl-p", 'P' & 0x1F, 5, 135, false, 0, 0, 4, 1},
+        {"up at the top", KEY_UP, 1, 135, false, 0, 0, 1, 1},
+        {"page down", KEY_NPAGE, 1, 135, false, 0, 0, 11, 2},
+        {"page down near the end", KEY_NPAGE, 25, 135, false, 0, 0, 30, 21},
+        {"page up", KEY_PPAGE, 25, 135, false, 0, 0, 15, 15},
+        {"page up near the top", KEY_PPAGE, 4, 135, false, 0, 0, 1, 1},
+        {"home", KEY_HOME, 25, 135, false, 0, 0, 1, 1},
+        {"end", KEY_END, 1, 135, false, 0, 0, 30, 21},
+        {"space", ' ', 3, 135, true, kMenuToggled, 3, 3, 1},
+        {"tab", '\t', 3, 135, true, kMenuToggled, 3, 3, 1},
+        {"space, host 1.34", ' ', 3, 134, true, kMenuToggled, 2, 3, 1},
+        {"space, host 1.30", ' ', 1, 130, true, kMenuToggled, 0, 1, 1},
+        {"enter", '\r', 7, 135, true, kMenuChosen, 7, 7, 1},
+        {"enter as LF", '\n', 7, 135, true, kMenuChosen, 7, 7, 1},
+        {"keypad enter", KEY_ENTER, 7, 130, true, kMenuChosen, 7, 7, 1},
+        {"left", KEY_LEFT, 7, 135, true, kMenuDrive, kPreviousDrive, 7, 1},
+        {"right", KEY_RIGHT, 7, 135, true, kMenuDrive, kNextDrive, 7, 1},
+        {"esc", 0x1B, 7, 135, true, kMenuLeft, 7, 7, 1},
+        {"q", 'q', 7, 135, true, kMenuLeft, 7, 7, 1},
+        {"an unbound key", 'x', 7, 135, false, 0, 0, 7, 1},
+        {"an unbound function key", KEY_F(1), 7, 135, false, 0, 0, 7, 1},
+    };
+    for (const auto& c : cases) {
+        MenuModel m = menu_start(30, c.Cursor, 10, c.Version);
+        MenuAnswer a = menu_apply(&m, menu_action_for_key(c.Key));
+        EXPECT_EQ(a.Done, c.Done) << c.Name;
+        if (c.Done) {
+            EXPECT_EQ(a.Result, c.Result) << c.Name;
+            EXPECT_EQ(a.Cursor, c.Answer) << c.Name;
+        }
+        EXPECT_EQ(m.Cursor, c.WantCursor) << c.Name;
+        EXPECT_EQ(m.Top, c.WantTop) << c.Name;
+    }
+}
+
+TEST(MenuModelTest, ResizeKeepsTheCursorItemVisible) {
+    MenuModel m = menu_start(30, 25, 10, 135);
+    ASSERT_EQ(m.Top, 16);
+    const struct {
+        int Rows, WantTop;
+    } steps[] = {{5, 21}, {3, 23}, {12, 19}, {40, 1}, {1, 25}};
+    for (const auto& s : steps) {
+        menu_set_rows(&m, s.Rows);
+        EXPECT_EQ(m.Cursor, 25) << s.Rows;
+        EXPECT_EQ(m.Top, s.WantTop) << s.Rows;
+        EXPECT_LE(m.Top, m.Cursor) << s.Rows;
+        EXPECT_LT(m.Cursor, m.Top + m.Rows) << s.Rows;
+    }
+}
+
+TEST(MenuModelTest, ClickMovesAndDoubleClickChooses) {
+    MenuModel m = menu_start(30, 25, 10, 135);  // rows show items 16 to 25
+    EXPECT_FALSE(menu_click(&m, 2, false).Done);
+    EXPECT_EQ(m.Cursor, 18);
+    MenuAnswer a = menu_click(&m, 0, true);
+    EXPECT_TRUE(a.Done);
+    EXPECT_EQ(a.Result, kMenuChosen);
+    EXPECT_EQ(a.Cursor, 16);
+
+    MenuModel few = menu_start(3, 1, 10, 135);
+    EXPECT_FALSE(menu_click(&few, 5, true).Done) << "a row below the last item";
+    EXPECT_FALSE(menu_click(&few, -1, true).Done) << "the frame above the items";
+    EXPECT_EQ(few.Cursor, 1);
+}
+
+TEST(MenuModelTest, CountsItemsShowingTheMark) {
+    EXPECT_EQ(menu_marked_count({"*C:\\A", " C:\\B", "*", "", " *C:\\C", "*D:\\E"}), 3);
+    EXPECT_EQ(menu_marked_count({}), 0);
+}
+
+class MenuLayoutTest : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+    void TearDown() override { setlocale(LC_CTYPE, "C"); }
+
+    static std::vector<DisplayText> items(std::initializer_list<std::string> texts) {
+        std::vector<DisplayText> decoded;
+        for (const std::string& t : texts) decoded.push_back(display_decode(t));
+        return decoded;
+    }
+};
+
+TEST_F(MenuLayoutTest, WidthIsTheRecordsWidenedToTheLongestItemUpToTheScreen) {
+    DisplayText title = display_decode(" KOB 0.9   Drive[C] ");
+    std::string item38(38, 'x');
+    std::string item60(60, 'y');
+    const struct {
+        const char* Name;
+        uint8_t RecordWidth;
+        std::vector<DisplayText> Items;
+        int Cols;
+        int WantText;
+    } cases[] = {
+        {"record width wins", 39, items({item38}), 80, 39},
+        {"the unmeasured last item widens", 39, items({item38, item60}), 80, 60},
+        {"the screen caps it", 39, items({item38, item60}), 50, 50 - 5 - 1},
+        {"the title widens", 1, items({"a"}), 80, 20},
+        {"a tiny screen keeps one column", 39, items({item38}), 3, 1},
+    };
+    for (const auto& c : cases) {
+        MenuLayout l = menu_layout(c.RecordWidth, title, c.Items, 24, c.Cols);
+        EXPECT_EQ(l.TextWidth, c.WantText) << c.Name;
+        EXPECT_EQ(l.Width, l.TextWidth + l.NumberWidth + 5) << c.Name;
+        if (c.Cols > l.Width) {
+            EXPECT_LE(l.Left + l.Width, c.Cols) << c.Name;
+        }
+    }
+}
+
+TEST_F(MenuLayoutTest, CjkItemsAreMeasuredInColumns) {
+    // 日本語メモ: five characters, ten columns, ten bytes.
+    std::string japanese = " \x93\xfa\x96\x7b\x8c\xea\x83\x81\x83\x82";
+    MenuLayout l = menu_layout(1, DisplayText{}, items({japanese}), 24, 80);
+    EXPECT_EQ(l.TextWidth, 11);
+    l = menu_layout(1, DisplayText{}, items({japanese}), 24, 5 + 1 + 6);
+    EXPECT_EQ(l.TextWidth, 6);
+    EXPECT_EQ(display_fit(display_decode(japanese), l.TextWidth), 3u) << "blank and two kanji";
+}
+
+TEST_F(MenuLayoutTest, RowsFollowTheItemsUpToTheScreen) {
+    std::vector<DisplayText> many(40, display_decode(" C:\\A"));
+    const struct {
+        size_t Count;
+        int ScreenRows;
+        int WantRows, WantNumberWidth;
+    } cases[] = {{3, 24, 3, 1}, {40, 24, 21, 2}, {40, 10, 7, 2}, {40, 2, 1, 2}, {0, 24, 1, 1}};
+    for (const auto& c : cases) {
+        std::vector<DisplayText> its(many.begin(), many.begin() + static_cast<ptrdiff_t>(c.Count));
+        MenuLayout l = menu_layout(21, DisplayText{}, its, c.ScreenRows, 80);
+        EXPECT_EQ(l.Rows, c.WantRows) << c.Count << "/" << c.ScreenRows;
+        EXPECT_EQ(l.Height, l.Rows + 2) << c.Count << "/" << c.ScreenRows;
+        EXPECT_EQ(l.NumberWidth, c.WantNumberWidth) << c.Count;
+        EXPECT_EQ(l.StatusRow, std::max(c.ScreenRows - 1, 0)) << c.ScreenRows;
+    }
+}
+
+}  // namespace
