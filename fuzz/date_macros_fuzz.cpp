@@ -1,0 +1,76 @@
+// Any path, at any time: the expansion stays inside EntryPath's bytes and,
+// for a path that fits, gives what the macros stand for.
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "driver/limits.h"
+#include "fuzz/fuzz_support.h"
+#include "open/date_macros.h"
+#include "platform/test_support.h"
+#include "testing/fake_host.h"
+
+namespace {
+
+std::string two(unsigned v) { return std::string(1, char('0' + v / 10 % 10)) + char('0' + v % 10); }
+
+// What the macros of path stand for at time t.
+std::string expected(const std::string& path, const PlatformTime& t) {
+    std::string out;
+    bool armed = false;
+    for (char c : path) {
+        if (c == '$') {
+            armed = true;
+            continue;
+        }
+        if (!armed) {
+            out += c;
+            continue;
+        }
+        armed = false;
+        switch (c) {
+            case 'y': out += std::to_string(t.Year).insert(0, 4 - std::to_string(t.Year).size(), '0'); break;
+            case 'm': out += two(t.Month); break;
+            case 'd': out += two(t.Day); break;
+            case 'h': out += two(t.Hour); break;
+            case 'n': out += two(t.Minute); break;
+            case 'c': out += two(t.Second); break;
+            default: break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FakeHost host;
+    FuzzBytes in(data, size);
+    PlatformTime t;
+    t.Year = static_cast<uint16_t>(1980 + in.byte() % 120);
+    t.Month = static_cast<uint8_t>(1 + in.byte() % 12);
+    t.Day = static_cast<uint8_t>(1 + in.byte() % 28);
+    t.Weekday = static_cast<uint8_t>(in.byte() % 7);
+    t.Hour = static_cast<uint8_t>(in.byte() % 24);
+    t.Minute = static_cast<uint8_t>(in.byte() % 60);
+    t.Second = static_cast<uint8_t>(in.byte() % 60);
+    platform_test_set_clock(&t);
+
+    std::string path = in.take(kEntryPathSize - 1);
+    path.resize(strnlen(path.c_str(), path.size()));
+    // Exactly EntryPath's size on the heap, so a write past it is caught.
+    char* buffer = static_cast<char*>(malloc(kEntryPathSize));
+    memset(buffer, 0, kEntryPathSize);
+    memcpy(buffer, path.data(), path.size());
+    expand_date_macros(buffer);
+    size_t length = strnlen(buffer, kEntryPathSize);
+    FUZZ_CHECK(length < kEntryPathSize);
+    std::string want = expected(path, t);
+    if (path.size() < kMacroSourceSize && want.size() < kEntryPathSize) {
+        FUZZ_CHECK(want == std::string(buffer, length));
+    }
+    free(buffer);
+    return 0;
+}
