@@ -1,0 +1,3 @@
+#include "util.h"
+
+int main(void) { return util_answer() - 42; }
