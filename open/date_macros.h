@@ -20,7 +20,9 @@ void fill_date_stamp(DateStamp* stamp);
 
 // Replaces the date macros of path in place. '$' arms a macro and a second
 // '$' keeps it armed; any other byte after '$' is dropped with it, and so is a
-// '$' at the end. REQUIRES: path is a writable kEntryPathSize-byte buffer.
+// '$' at the end. A path of kMacroSourceSize bytes or more is left as it is,
+// since a cut path would name another file.
+// REQUIRES: path is a writable kEntryPathSize-byte buffer.
 void expand_date_macros(char* path);
 
 #endif  // KOB_OPEN_DATE_MACROS_H_

@@ -112,12 +112,14 @@ int widen_directory() {
 
 // Opens the entry at menu position n: its path, expanded, as one file, or
 // the host's list for a directory or wildcard path. A position outside the
-// items opens nothing.
+// items, or a path that expands to nothing, opens nothing.
 void open_entry(int16_t n) {
     if (n < 1 || n > RunState.ItemCount || n > kMaxItems) return;
     int16_t mode = RunState.ItemFlags[n - 1];
     copy_item_path(RunState.EntryPath, n);
     expand_date_macros(RunState.EntryPath);
+    // Nothing names a file: a text that lost its item, or only dropped macros.
+    if (RunState.EntryPath[0] == '\0') return;
     uint16_t length = token_length(RunState.EntryPath);
     // The last byte only: a 5Ch that ends a double-byte character counts too.
     bool directory = length > 0 && RunState.EntryPath[length - 1] == kBackslash;

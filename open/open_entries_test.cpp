@@ -134,6 +134,15 @@ TEST_F(OpenEntriesTest, AChosenPositionBeyondTheItems) {
     EXPECT_EQ(0, RunState.MarkCount);
 }
 
+TEST_F(OpenEntriesTest, APathThatExpandsToNothingOpensNothing) {
+    mark(0);
+    mark(1);
+    menu({{.Path = "$q$Z"}, {.Path = "C:\\A.TXT"}});
+    open_chosen_entries(1);
+    EXPECT_EQ(Paths{"C:\\A.TXT"}, opened());
+    EXPECT_EQ(0, RunState.MarkCount);
+}
+
 TEST_F(OpenEntriesTest, CopyItemPathTakesExactlyThePathToken) {
     const std::string p31 = "C:\\" + std::string(24, 'A') + ".TXT";  // 31 bytes
     const std::string p32 = p31 + "X";
