@@ -1,5 +1,6 @@
 #include "deffile/display_mode.h"
 
+#include "deffile/entry_line.h"
 #include "driver/run_state.h"
 #include "host/host_calls.h"
 #include "kob_texts.h"
@@ -38,8 +39,12 @@ int16_t read_display_mode() {
         return 1;
     }
     while (!platform_file_eof(file)) {
-        bytes_set(RunState.LineBuffer, 0, kLineBufferSize);
-        platform_file_read_line(file, RunState.LineBuffer, kLineBufferSize);
+        uint16_t length;
+        const char* record = platform_file_next_record(file, kLineBufferSize, &length);
+        // Only a directive line is worth a copy into LineBuffer: the scan
+        // passes over every other line where it lies.
+        if (length < kDirectiveLength || record[0] != kTextDispModeDirective[0]) continue;
+        load_line_buffer(record, length);
         if (selects_merged_menu(RunState.LineBuffer)) {
             RunState.DisplayMode = kMergedMenu;
             break;

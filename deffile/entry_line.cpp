@@ -21,6 +21,12 @@ bool ends_comment(char b) {
 
 }  // namespace
 
+void load_line_buffer(const char* record, uint16_t length) {
+    if (length >= kLineBufferSize) length = kLineBufferSize - 1;
+    bytes_set(RunState.LineBuffer, 0, kLineBufferSize);
+    bytes_copy(RunState.LineBuffer, record, length);
+}
+
 int16_t is_entry_line(const char* text) {
     char b = text[0];
     return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');

@@ -15,6 +15,12 @@
 inline constexpr int16_t kOpenNormal = 0;
 inline constexpr int16_t kOpenReadOnly = 2;  // 'R' before the first ';'
 
+// Puts a line record (from platform_file_next_record, length bytes) into
+// LineBuffer: clears all of LineBuffer, then copies the record. The line
+// text is what comes before the record's first NUL.
+// REQUIRES: length < kLineBufferSize.
+void load_line_buffer(const char* record, uint16_t length);
+
 // Returns 1 when text's first byte makes it an entry line (an ASCII letter).
 int16_t is_entry_line(const char* text);
 

@@ -97,10 +97,12 @@ bool write_item(MenuWriter* w, const char* line, uint16_t token) {
 // hundredth item, or a full MenuBuffer.
 void write_items(int16_t file, MenuWriter* w) {
     do {
-        char* line = RunState.LineBuffer;
-        bytes_set(line, 0, kLineBufferSize);
-        platform_file_read_line(file, line, kLineBufferSize);
-        if (!menu_shows(line)) continue;
+        uint16_t length;
+        const char* record = platform_file_next_record(file, kLineBufferSize, &length);
+        // Lines the menu does not show are passed over where they lie.
+        if (length == 0 || !menu_shows(record)) continue;
+        load_line_buffer(record, length);
+        const char* line = RunState.LineBuffer;
         uint16_t token = token_length(line);
         if (!token_usable(line, token)) continue;
         if (!write_item(w, line, token)) return;

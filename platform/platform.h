@@ -66,13 +66,15 @@ int16_t platform_far_copy_text(char* dst, uint16_t capacity, FarPtr p);
 // when the file cannot be opened.
 int16_t platform_file_open(const char* path);
 
-// Reads one record into buf as stdio's fgets does: at most limit - 1 bytes, up
-// to and including the next LF, or to the end of the file; then a NUL. Bytes
-// are not translated, and a NUL byte is copied like any other. Returns the
-// number of bytes read, 0 when nothing was left. A read that reaches the end
-// of the file, or fails, sets the handle's end-of-file indicator.
+// Reads the next record of a file: the bytes that stdio's fgets would read
+// into a buffer of limit bytes. That is at most limit - 1 bytes, up to and
+// including the next LF, or to the end of the file. Bytes are not translated,
+// and a NUL byte is a byte like any other. Returns the record's first byte and
+// writes its length into *length (0 when nothing was left). The bytes are not
+// NUL-terminated and stay valid until the next call on the handle. A read
+// that reaches the end of the file, or fails, sets the end-of-file indicator.
 // REQUIRES: limit >= 2.
-uint16_t platform_file_read_line(int16_t handle, char* buf, uint16_t limit);
+const char* platform_file_next_record(int16_t handle, uint16_t limit, uint16_t* length);
 
 // Returns 1 once a read of the handle has reached the end of the file, else 0.
 int16_t platform_file_eof(int16_t handle);

@@ -28,8 +28,9 @@ void no_host(DosRegs*) {}
 Int21Handler Vector = no_host;
 
 // ---------------------------------------------------------------------------
-// Line input: one read() of a block, then records cut out of it with memchr.
-// The records are those of fgets; see platform_file_read_line.
+// Line input: one read() of a block, then records found in it with memchr
+// and handed out in place. The records are those of fgets; see
+// platform_file_next_record.
 
 // Files open at once: the definition file is read by one reader at a time.
 constexpr int kMaxFiles = 2;
@@ -42,6 +43,7 @@ struct LineFile {
     size_t Start = 0;  // first unread byte of Block
     size_t End = 0;    // one past the last byte read into Block
     char Block[kBlockBytes];
+    char Record[kBlockBytes];  // a record that runs past the end of Block
 };
 
 LineFile Files[kMaxFiles];
@@ -168,24 +170,39 @@ int16_t platform_file_open(const char* path) {
     return -1;
 }
 
-uint16_t platform_file_read_line(int16_t handle, char* buf, uint16_t limit) {
+const char* platform_file_next_record(int16_t handle, uint16_t limit, uint16_t* length) {
+    *length = 0;
     LineFile* f = file_of(handle);
     size_t want = limit > 0 ? limit - 1u : 0;
+    if (f == nullptr || want == 0) return "";
+    if (f->Start == f->End && !refill(f)) return "";
+    // Most records lie whole in the block and are handed out in place.
+    const char* from = f->Block + f->Start;
+    size_t take = f->End - f->Start;
+    if (take > want) take = want;
+    const char* lf = static_cast<const char*>(memchr(from, '\n', take));
+    if (lf != nullptr || take == want) {
+        size_t n = lf != nullptr ? static_cast<size_t>(lf - from) + 1 : take;
+        f->Start += n;
+        *length = static_cast<uint16_t>(n);
+        return from;
+    }
+    // The record runs past the block: gather it in the file's record buffer.
     size_t n = 0;
-    while (f != nullptr && n < want) {
+    while (n < want) {
         if (f->Start == f->End && !refill(f)) break;
-        size_t take = f->End - f->Start;
+        from = f->Block + f->Start;
+        take = f->End - f->Start;
         if (take > want - n) take = want - n;
-        const char* from = f->Block + f->Start;
-        const char* lf = static_cast<const char*>(memchr(from, '\n', take));
+        lf = static_cast<const char*>(memchr(from, '\n', take));
         if (lf != nullptr) take = static_cast<size_t>(lf - from) + 1;
-        memcpy(buf + n, from, take);
+        memcpy(f->Record + n, from, take);
         n += take;
         f->Start += take;
         if (lf != nullptr) break;
     }
-    if (limit > 0) buf[n] = '\0';
-    return static_cast<uint16_t>(n);
+    *length = static_cast<uint16_t>(n);
+    return f->Record;
 }
 
 int16_t platform_file_eof(int16_t handle) {

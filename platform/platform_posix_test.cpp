@@ -53,10 +53,9 @@ std::vector<Record> platform_records(const std::string& path, int limit) {
     int16_t h = platform_file_open(path.c_str());
     EXPECT_GE(h, 0);
     while (!platform_file_eof(h)) {
-        std::string buf(limit, 'x');
-        uint16_t n = platform_file_read_line(h, buf.data(), static_cast<uint16_t>(limit));
-        EXPECT_EQ('\0', buf[n]);
-        out.push_back({buf.substr(0, n), platform_file_eof(h) != 0});
+        uint16_t n = 0;
+        const char* record = platform_file_next_record(h, static_cast<uint16_t>(limit), &n);
+        out.push_back({std::string(record, n), platform_file_eof(h) != 0});
     }
     platform_file_close(h);
     return out;
@@ -94,7 +93,9 @@ TEST(PlatformLines, SameRecordsAsFgets) {
 TEST(PlatformLines, MissingFileDoesNotOpen) {
     EXPECT_EQ(-1, platform_file_open("/nonexistent/kob.def"));
     EXPECT_EQ(1, platform_file_eof(-1));
-    EXPECT_EQ(0, platform_file_read_line(-1, nullptr, 0));
+    uint16_t n = 1;
+    platform_file_next_record(-1, kLimit, &n);
+    EXPECT_EQ(0, n);
 }
 
 TEST(PlatformFormat, ReportsWhatDoesNotFit) {
