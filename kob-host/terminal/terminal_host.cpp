@@ -150,11 +150,15 @@ void draw_item(const MenuScreen& s, const MenuLayout& l, const MenuModel& m, int
     wattrset(stdscr, A_NORMAL);
 }
 
+// The keys on the left and the count of marked items on the right, which
+// stays whole when a narrow screen cuts the keys.
 void draw_status(const MenuScreen& s, const MenuLayout& l) {
-    std::string status = std::string(kTextTermMenuKeys) + text_format(kTextTermMarked, s.Marked);
+    DisplayText marked = display_decode(text_format(kTextTermMarked, s.Marked));
+    int marked_width = std::min(display_width(marked), COLS);
     wattrset(stdscr, A_REVERSE);
     mvwhline(stdscr, l.StatusRow, 0, ' ', COLS);
-    put_ascii(l.StatusRow, 0, status, COLS);
+    put_ascii(l.StatusRow, 0, kTextTermMenuKeys, COLS - marked_width);
+    put_text(l.StatusRow, COLS - marked_width, marked, marked_width);
     wattrset(stdscr, A_NORMAL);
 }
 

@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# End-to-end tests of kob-host at a terminal: kob-host and kob.exe run in a
+# tmux window of a fixed size on a private server, the test types keys and
+# polls the screen for text (it never sleeps for a fixed time to wait).
+#
+#   terminal_test.sh CASE BUILD_DIR
+set -euo pipefail
+
+case_name=$1
+build=$(cd "$2" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+
+work=$(mktemp -d /tmp/kob-terminal-XXXXXX)
+socket=$work/tmux.sock
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
+tmux_() { tmux -S "$socket" -f /dev/null "$@"; }
+cleanup() { tmux_ kill-server 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen ---"
+  tmux_ capture-pane -p -J 2>/dev/null || true
+  exit 1
+}
+
+screen() { tmux_ capture-pane -p -J; }
+
+# Waits until the screen shows the fixed text $1 (10 s at the most).
+wait_for() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "the screen never showed: $1"
+}
+
+# Waits until the screen no longer shows the fixed text $1.
+wait_gone() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    screen | grep -qF -- "$1" || return 0
+    sleep 0.05
+  done
+  fail "the screen still shows: $1"
+}
+
+keys() { tmux_ send-keys "$@"; }
+
+# Waits for kob-host to end and checks its exit code.
+expect_exit() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    [ -s "$work/exit" ] && break
+    sleep 0.05
+  done
+  [ -s "$work/exit" ] || fail "kob-host did not end"
+  [ "$(cat "$work/exit")" = "$1" ] || fail "exit code $(cat "$work/exit"), expected $1"
+}
+
+# Writes the definition file $work/kob.def from UTF-8 lines on standard input,
+# in CP932 with CR LF, beside a link to kob.exe.
+definition() {
+  sed 's/$/\r/' | iconv -f UTF-8 -t CP932 > "$work/kob.def"
+  ln -s "$build/kob.exe" "$work/kob.exe"
+}
+
+# Variables for kob-host's environment, NAME=VALUE each ($VISUAL is unset).
+run_env=()
+
+# Runs kob-host in folder $3 with the arguments after it, in a window of $1
+# columns and $2 rows; when it ends, its exit code goes to $work/exit and the
+# screen shows ENDED below what it printed.
+launch() {
+  local cols=$1 rows=$2 dir=$3
+  shift 3
+  local cmd
+  cmd=$(printf '%q ' env -u VISUAL "${run_env[@]}" "$build/kob-host" "$@")
+  rm -f "$work/exit"
+  tmux_ kill-server 2>/dev/null || true
+  tmux_ new-session -d -x "$cols" -y "$rows" "cd $(printf '%q' "$dir") && $cmd; \
+    echo \$? > $(printf '%q' "$work/exit.tmp"); mv $(printf '%q %q' "$work/exit.tmp" "$work/exit"); \
+    echo ENDED; sleep 600"
+}
+
+# Starts kob-host on $work/kob.exe with drives C and D in a window of $1 x $2;
+# the remaining arguments are more kob-host options.
+start() {
+  local cols=$1 rows=$2
+  shift 2
+  mkdir -p "$work/c" "$work/d"
+  launch "$cols" "$rows" "$work" --drive "C=$work/c" --drive "D=$work/d" --current C "$@" \
+    -- "$work/kob.exe"
+}
+
+# Starts kob-host on the sample program $1 (kob.exe or kobm.exe) as scripts/run does.
+start_sample() {
+  launch 90 30 "$source_dir" --print --drive C=examples/drive-c --drive D=examples/drive-d \
+    --current C -- "$build/$1"
+}
+
+files() { for f in "$@"; do echo "$f" > "$work/$f"; done; }
+
+case_marks_drive_choose() {
+  definition <<'DEF'
+C:\A.TXT ;first
+C:\B.TXT ;second
+C:\C.TXT ;日本語のコメント
+D:\D.TXT ;on drive D
+DEF
+  mkdir -p "$work/c" "$work/d"
+  files c/A.TXT c/B.TXT c/C.TXT d/D.TXT
+  start 80 24 --print
+  wait_for "Drive[C]"
+  wait_for "日本語のコメント"
+  keys Space
+  wait_for "1 *C:\\A.TXT"
+  keys Space
+  wait_for "2 *C:\\B.TXT"
+  wait_for "marked: 2"
+  keys Right
+  wait_for "Drive[D]"
+  wait_for "on drive D"
+  keys Left
+  wait_for "Drive[C]"
+  wait_for "marked: 0"
+  screen | grep -qF '*C:\' && fail "the marks of drive C survived the drive change"
+  keys Space  # the cursor stands after the last item marked: C.TXT
+  wait_for "3 *C:\\C.TXT"
+  wait_for "marked: 1"
+  keys Enter
+  wait_for ENDED
+  expect_exit 0
+  screen | grep -qx -- "$work/c/C.TXT" || fail "--print did not name C.TXT alone"
+  [ "$(screen | grep -c -- "$work/")" = 1 ] || fail "--print named more than C.TXT"
+}
+
+case_esc_leaves() {
+  definition <<'DEF'
+C:\A.TXT ;first
+DEF
+  mkdir -p "$work/c"
+  files c/A.TXT
+  start 60 12 --print
+  wait_for "first"
+  keys Escape
+  wait_for ENDED
+  expect_exit 0
+  screen | grep -qF -- "$work/" && fail "leaving the menu opened a file"
+  return 0
+}
+
+case_missing_file() {
+  definition <<'DEF'
+C:\GONE.TXT ;not there
+DEF
+  start 70 15 --print
+  wait_for "not there"
+  [ "$(tmux_ display -p '#{window_bell_flag}')" = 0 ] || fail "a bell before the choice"
+  keys Enter
+  wait_for "[C:\\GONE.TXT]は存在しません"
+  wait_for "press a key"
+  local i
+  for ((i = 0; i < 200; i++)); do
+    [ "$(tmux_ display -p '#{window_bell_flag}')" = 1 ] && break
+    sleep 0.05
+  done
+  [ "$(tmux_ display -p '#{window_bell_flag}')" = 1 ] || fail "no bell for the missing file"
+  keys x
+  wait_for ENDED
+  expect_exit 0
+  screen | grep -qi -- "$work/c/GONE.TXT" || fail "the new file was not opened"
+}
+
+case_resize() {
+  local n
+  for ((n = 1; n <= 30; n++)); do printf 'C:\\F%02d.TXT ;item %d\n' "$n" "$n"; done | definition
+  start 80 24 --print
+  wait_for "item 1"
+  keys End
+  wait_for "item 30"
+  keys Up Up Up  # item 27
+  tmux_ resize-window -x 60 -y 8
+  wait_gone "item 21"
+  wait_for "item 27"
+  keys Space
+  wait_for "27 *C:\\F27.TXT"
+  tmux_ resize-window -x 40 -y 6
+  wait_gone "C:\\F25.TXT"   # too narrow for the comments now
+  wait_for "28  C:\\F28.TXT"   # the cursor moved on to 28 after the toggle
+  keys Space
+  wait_for "28 *C:\\F28"
+  keys Escape
+  wait_for ENDED
+  expect_exit 0
+}
+
+case_editor() {
+  definition <<'DEF'
+C:\READ.TXT R;read only
+DEF
+  mkdir -p "$work/c" "$work/bin"
+  files c/READ.TXT
+  # A stand-in for vim that records its arguments.
+  printf '#!/bin/sh\nfor a in "$@"; do echo "$a"; done > %q/editor-args\n' "$work" > "$work/bin/vim"
+  chmod +x "$work/bin/vim"
+  run_env=(PATH="$work/bin:$PATH" EDITOR=vim)
+  start 60 12
+  wait_for "read only"
+  keys Enter
+  wait_for ENDED
+  expect_exit 0
+  [ -f "$work/editor-args" ] || fail "the editor was not started"
+  [ "$(cat "$work/editor-args")" = "$(printf '%s\n%s' -R "$work/c/READ.TXT")" ] ||
+    fail "the editor got: $(cat "$work/editor-args")"
+}
+
+case_sample() {
+  start_sample kobm.exe
+  wait_for "AllSel"
+  wait_for "住所録"
+  wait_for "買い物リスト"
+  keys q
+  wait_for ENDED
+  expect_exit 0
+  start_sample kob.exe
+  wait_for "Drive[C]"
+  wait_for "C のソースだけ"
+  keys End Enter  # the wildcard entry C:\SRC\*.C
+  wait_for ENDED
+  expect_exit 0
+  screen | grep -q 'examples/drive-c/src/main.c$' || fail "main.c was not opened"
+  screen | grep -q 'examples/drive-c/src/util.c$' || fail "util.c was not opened"
+  screen | grep -q 'util.h$' && fail "the wildcard took util.h"
+  return 0
+}
+
+"case_$case_name"
+echo "PASS: $case_name"
