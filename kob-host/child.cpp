@@ -1,0 +1,153 @@
+#include "kob-host/child.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "kob-host/link_server.h"
+#include "kob-host/options.h"
+#include "platform/link_wire.h"
+
+extern char** environ;
+
+namespace {
+
+// The search path when PATH is not set, as execvp takes it.
+constexpr char kDefaultSearchPath[] = "/usr/local/bin:/usr/bin:/bin";
+
+// What a file on the search is: missing, there but not executable, or usable.
+enum class FileState { kMissing, kNotExecutable, kExecutable };
+
+FileState file_state(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return FileState::kMissing;
+    if (S_ISDIR(st.st_mode) || access(path.c_str(), X_OK) != 0) return FileState::kNotExecutable;
+    return FileState::kExecutable;
+}
+
+int state_code(FileState state, const std::string& shown, std::string* err) {
+    if (state == FileState::kExecutable) return 0;
+    bool missing = state == FileState::kMissing;
+    *err = shown + (missing ? ": program not found" : ": program is not executable");
+    return missing ? kExitNotFound : kExitNotExecutable;
+}
+
+// The environment of the child: kob-host's own, with KOB_HOST_FD naming fd.
+std::vector<std::string> child_environment(int fd) {
+    std::vector<std::string> env;
+    std::string prefix = std::string(kLinkEnvironment) + "=";
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.push_back(*e);
+    }
+    env.push_back(prefix + std::to_string(fd));
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (std::string& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void exec_child(int link_fd, int report_fd, const char* path, char** argv, char** envp) {
+    fcntl(link_fd, F_SETFD, 0);
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
+    execve(path, argv, envp);
+    int e = errno;
+    ssize_t ignored = write(report_fd, &e, sizeof e);
+    (void)ignored;
+    _exit(kExitNotExecutable);
+}
+
+ChildEnd wait_for(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ChildEnd end;
+    end.Signalled = WIFSIGNALED(status);
+    end.Code = end.Signalled ? WTERMSIG(status) : WEXITSTATUS(status);
+    return end;
+}
+
+}  // namespace
+
+std::string default_program() {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = ".";
+    if (n > 0) {
+        std::string exe(self, n);
+        dir = exe.substr(0, exe.rfind('/'));
+    }
+    return dir + "/kob.exe";
+}
+
+int find_program(const std::string& program, std::string* path, std::string* err) {
+    if (program.find('/') != std::string::npos) {
+        *path = program;
+        return state_code(file_state(program), program, err);
+    }
+    const char* search = getenv("PATH");
+    std::string rest = search != nullptr ? search : kDefaultSearchPath;
+    FileState best = FileState::kMissing;
+    for (size_t start = 0; start <= rest.size();) {
+        size_t end = std::min(rest.find(':', start), rest.size());
+        std::string dir = rest.substr(start, end - start);
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        FileState state = file_state(candidate);
+        if (state == FileState::kExecutable) {
+            *path = candidate;
+            return 0;
+        }
+        if (state == FileState::kNotExecutable) best = state;
+        start = end + 1;
+    }
+    return state_code(best, program, err);
+}
+
+int run_with_link(const std::string& path, const std::vector<std::string>& args, HostService* service,
+                  ChildEnd* end, std::string* err) {
+    int link[2], report[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, link) != 0 || pipe2(report, O_CLOEXEC) != 0) {
+        *err = std::string("cannot make the link: ") + strerror(errno);
+        return kExitUsage;
+    }
+    std::vector<std::string> argv_strings = args.empty() ? std::vector<std::string>{path} : args;
+    argv_strings[0] = path;
+    std::vector<std::string> env_strings = child_environment(link[1]);
+    std::vector<char*> argv = pointers(argv_strings);
+    std::vector<char*> envp = pointers(env_strings);
+    pid_t pid = fork();
+    if (pid < 0) {
+        *err = std::string("cannot start ") + path + ": " + strerror(errno);
+        return kExitNotExecutable;
+    }
+    if (pid == 0) exec_child(link[1], report[1], path.c_str(), argv.data(), envp.data());
+    close(link[1]);
+    close(report[1]);
+    int exec_errno = 0;
+    ssize_t got;
+    do {
+        got = read(report[0], &exec_errno, sizeof exec_errno);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got == sizeof exec_errno) {
+        close(link[0]);
+        wait_for(pid);
+        *err = "cannot start " + path + ": " + strerror(exec_errno);
+        return exec_errno == ENOENT ? kExitNotFound : kExitNotExecutable;
+    }
+    serve_link(link[0], service);
+    close(link[0]);
+    *end = wait_for(pid);
+    return 0;
+}

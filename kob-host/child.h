@@ -1,0 +1,37 @@
+// Starting PROGRAM with the link, as the DOS command interpreter would.
+//
+// The program is found as given when the name holds a '/', else on PATH,
+// and started with argument zero set to the path at which it was found. It
+// inherits one end of a SOCK_SEQPACKET socket pair, named in KOB_HOST_FD;
+// kob-host keeps the other, close-on-exec, so nothing else it starts holds
+// the link.
+
+#ifndef KOB_HOST_CHILD_H_
+#define KOB_HOST_CHILD_H_
+
+#include <string>
+#include <vector>
+
+#include "kob-host/host_service.h"
+
+// How the program ended.
+struct ChildEnd {
+    bool Signalled = false;  // a signal ended it
+    int Code = 0;            // its exit code, or the signal's number
+};
+
+// The program kob-host starts by default: kob.exe in kob-host's own folder.
+std::string default_program();
+
+// Finds the program file. Returns 0 with its path in *path, or kExitNotFound
+// or kExitNotExecutable with a message in *err.
+int find_program(const std::string& program, std::string* path, std::string* err);
+
+// Starts the program at path with args (args[0] is replaced by path) and the
+// link, answers its calls through service until it ends, and waits for it.
+// Returns 0 with *end filled, or kob-host's exit code for a program that
+// could not be started, with a message in *err.
+int run_with_link(const std::string& path, const std::vector<std::string>& args, HostService* service,
+                  ChildEnd* end, std::string* err);
+
+#endif  // KOB_HOST_CHILD_H_

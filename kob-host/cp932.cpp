@@ -1,0 +1,86 @@
+#include "kob-host/cp932.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+namespace {
+
+// One converter per direction, opened on first use and reset before each use.
+class Converter {
+  public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts from *in on, appending to *out, until the end of the input or
+    // a sequence that does not convert; *in is moved past what converted.
+    // Returns true at the end of the input.
+    bool run(std::string_view* in, std::string* out) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char buf[4096];
+        while (!in->empty()) {
+            char* src = const_cast<char*>(in->data());
+            size_t src_left = in->size();
+            char* dst = buf;
+            size_t dst_left = sizeof buf;
+            size_t r = iconv(cd_, &src, &src_left, &dst, &dst_left);
+            out->append(buf, dst - buf);
+            in->remove_prefix(in->size() - src_left);
+            if (r == static_cast<size_t>(-1) && errno != E2BIG) return false;
+        }
+        return true;
+    }
+
+  private:
+    iconv_t cd_;
+};
+
+Converter& to_cp932() {
+    static Converter c("CP932", "UTF-8");
+    return c;
+}
+
+Converter& from_cp932() {
+    static Converter c("UTF-8", "CP932");
+    return c;
+}
+
+bool convert(Converter& c, std::string_view in, std::string* out) {
+    out->clear();
+    return c.ok() && c.run(&in, out);
+}
+
+}  // namespace
+
+bool utf8_to_cp932(std::string_view utf8, std::string* out) { return convert(to_cp932(), utf8, out); }
+
+bool cp932_to_utf8(std::string_view cp932, std::string* out) {
+    return convert(from_cp932(), cp932, out);
+}
+
+void cp932_decode(std::string_view cp932, const std::function<void(std::string_view)>& text,
+                  const std::function<void(uint8_t)>& bad) {
+    Converter& c = from_cp932();
+    std::string utf8;
+    while (!cp932.empty()) {
+        utf8.clear();
+        bool done = c.ok() && c.run(&cp932, &utf8);
+        if (!utf8.empty()) text(utf8);
+        if (done) return;
+        bad(static_cast<uint8_t>(cp932.front()));
+        cp932.remove_prefix(1);
+    }
+}
+
+bool cp932_is_lead_byte(uint8_t byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+size_t cp932_char_length(std::string_view text) {
+    return text.size() >= 2 && cp932_is_lead_byte(static_cast<uint8_t>(text[0])) ? 2 : 1;
+}

@@ -1,0 +1,75 @@
+// The resident host and DOS's drive services, as kob-host answers them.
+//
+// Every INT 21h call that reaches kob-host comes here with its registers and
+// the bytes KOB passed at ES:DX: the installation check, signals, commands,
+// messages, menus, opens and file lists of the host (AX = 20CAh), and DOS's
+// get-drive (AH = 19h) and select-drive (AH = 0Eh). The answer goes back in
+// the registers, with the names of a file list beside them. The person at
+// the keyboard answers menus (and may answer opens and lists); every call is
+// written to the transcript once it has been answered.
+
+#ifndef KOB_HOST_HOST_SERVICE_H_
+#define KOB_HOST_HOST_SERVICE_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kob-host/dos_paths.h"
+#include "kob-host/person.h"
+#include "kob-host/transcript.h"
+#include "platform/platform.h"
+
+// How the host presents itself.
+struct HostSetup {
+    uint16_t Version = 135;  // BL = Version / 100, BH = Version % 100
+    bool Absent = false;     // leave the installation check unanswered
+};
+
+// One call on its way through: the registers (answered in place), the bytes
+// at ES:DX, the names of a file-list answer, and the transcript's line.
+struct HostCall {
+    DosRegs* Regs;
+    std::string_view Payload;
+    std::vector<std::string>* Names;
+    JsonLine Line;
+};
+
+class HostService {
+  public:
+    // The service keeps the pointers; they must outlive it.
+    HostService(const HostSetup& setup, DriveMap* drives, Person* person, Transcript* transcript)
+        : setup_(setup), drives_(drives), person_(person), transcript_(transcript) {}
+
+    // Answers one call: *regs as received, payload the bytes at ES:DX (text
+    // without its NUL, or the MenuRecord). Writes the answer into *regs and,
+    // for a file list, its names into *names (cleared otherwise).
+    void answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names);
+
+    // Writes the transcript's last line: {"exit":N}, or {"signal":N}.
+    void finish(bool signalled, int code);
+
+    // The answerers of the host's services (BL = 4), by their BH.
+    void command(HostCall* call);
+    void message(HostCall* call);
+    void menu(HostCall* call);
+    void open(HostCall* call);
+    void file_list(HostCall* call);
+
+  private:
+    void check(HostCall* call);
+    void signal(HostCall* call);
+    void get_drive(HostCall* call);
+    void select_drive(HostCall* call);
+    void unknown(HostCall* call);
+    void dispatch(HostCall* call);
+
+    HostSetup setup_;
+    DriveMap* drives_;
+    Person* person_;
+    Transcript* transcript_;
+};
+
+#endif  // KOB_HOST_HOST_SERVICE_H_

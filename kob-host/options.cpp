@@ -1,0 +1,262 @@
+#include "kob-host/options.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+// The drive counts select-drive may report: an AL that is not 0.
+constexpr int kMaxDriveCount = 255;
+// The parts of --host-version X.YY.
+constexpr int kMaxMajorVersion = 255;
+constexpr size_t kMinorDigits = 2;
+
+bool parse_decimal(std::string_view text, int max, int* out) {
+    if (text.empty() || text.size() > 3) return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    *out = value;
+    return value <= max;
+}
+
+bool is_letter(std::string_view text) {
+    return text.size() == 1 && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool set_script(const std::string& v, Options* o, std::string*) {
+    o->ScriptPath = v;
+    return true;
+}
+
+bool set_transcript(const std::string& v, Options* o, std::string*) {
+    o->TranscriptPath = v;
+    return true;
+}
+
+bool set_host_version(const std::string& v, Options* o, std::string* why) {
+    size_t dot = v.find('.');
+    int major = 0, minor = 0;
+    if (dot == std::string::npos || v.size() - dot - 1 != kMinorDigits ||
+        !parse_decimal(std::string_view(v).substr(0, dot), kMaxMajorVersion, &major) ||
+        !parse_decimal(std::string_view(v).substr(dot + 1), 99, &minor)) {
+        *why = "'" + v + "' is not a version X.YY (X from 0 to 255, YY two digits)";
+        return false;
+    }
+    o->HostVersion = static_cast<uint16_t>(major * 100 + minor);
+    return true;
+}
+
+bool set_absent(const std::string&, Options* o, std::string*) {
+    o->Absent = true;
+    return true;
+}
+
+bool add_drive(const std::string& v, Options* o, std::string* why) {
+    if (v.size() < 3 || !is_letter(v.substr(0, 1)) || v[1] != '=') {
+        *why = "'" + v + "' is not L=DIR";
+        return false;
+    }
+    o->DriveSpecs.push_back(v);
+    return true;
+}
+
+bool set_current(const std::string& v, Options* o, std::string* why) {
+    std::string_view letter = std::string_view(v).substr(0, v.ends_with(':') ? v.size() - 1 : v.size());
+    if (!is_letter(letter)) {
+        *why = "'" + v + "' is not a drive letter";
+        return false;
+    }
+    o->Current = upper(letter[0]);
+    return true;
+}
+
+bool set_drives(const std::string& v, Options* o, std::string* why) {
+    int count = 0;
+    if (!parse_decimal(v, kMaxDriveCount, &count) || count < 1) {
+        *why = "'" + v + "' is not a number from 1 to 255";
+        return false;
+    }
+    o->DriveCount = static_cast<uint16_t>(count);
+    return true;
+}
+
+bool set_print(const std::string&, Options* o, std::string*) {
+    o->Print = true;
+    return true;
+}
+
+bool set_help(const std::string&, Options* o, std::string*) {
+    o->Help = true;
+    return true;
+}
+
+bool set_version(const std::string&, Options* o, std::string*) {
+    o->Version = true;
+    return true;
+}
+
+struct OptionSpec {
+    const char* Name;
+    const char* Value;  // the value's name in the usage; null: takes none
+    const char* Help;
+    bool (*Set)(const std::string& value, Options* out, std::string* why);
+};
+
+constexpr OptionSpec kOptions[] = {
+    {.Name = "script", .Value = "FILE", .Help = "answer for the person at the keyboard from FILE (no terminal)",
+     .Set = set_script},
+    {.Name = "transcript", .Value = "FILE", .Help = "append one JSON line per host call to FILE",
+     .Set = set_transcript},
+    {.Name = "host-version", .Value = "X.YY", .Help = "the version the installation check reports (1.35)",
+     .Set = set_host_version},
+    {.Name = "absent", .Value = nullptr, .Help = "leave the installation check unanswered", .Set = set_absent},
+    {.Name = "drive", .Value = "L=DIR", .Help = "drive L is the folder DIR; may be repeated (C=/)",
+     .Set = add_drive},
+    {.Name = "current", .Value = "L", .Help = "the current drive at start (the drive holding the working folder)",
+     .Set = set_current},
+    {.Name = "drives", .Value = "N", .Help = "the drive count select-drive reports, 1-255 (past the last drive)",
+     .Set = set_drives},
+    {.Name = "print", .Value = nullptr, .Help = "print the opened files instead of starting the editor",
+     .Set = set_print},
+    {.Name = "help", .Value = nullptr, .Help = "show this help and exit", .Set = set_help},
+    {.Name = "version", .Value = nullptr, .Help = "show kob-host's version and exit", .Set = set_version},
+};
+
+const OptionSpec* find_option(std::string_view name) {
+    for (const OptionSpec& o : kOptions) {
+        if (name == o.Name) return &o;
+    }
+    return nullptr;
+}
+
+// Parses the option at argv[*i], moving *i past its value.
+bool parse_one(int argc, char** argv, int* i, Options* out, std::string* err) {
+    std::string_view word = argv[*i];
+    std::string_view body = word.substr(2);
+    size_t eq = body.find('=');
+    std::string_view name = body.substr(0, eq);
+    const OptionSpec* spec = word.starts_with("--") ? find_option(name) : nullptr;
+    if (spec == nullptr) {
+        *err = "unrecognized option '" + std::string(word) + "'";
+        return false;
+    }
+    std::string value;
+    if (spec->Value == nullptr && eq != std::string_view::npos) {
+        *err = "option '--" + std::string(name) + "' doesn't allow an argument";
+        return false;
+    }
+    if (spec->Value != nullptr && eq != std::string_view::npos) {
+        value = body.substr(eq + 1);
+    } else if (spec->Value != nullptr) {
+        if (*i + 1 >= argc) {
+            *err = "option '--" + std::string(name) + "' requires an argument";
+            return false;
+        }
+        value = argv[++*i];
+    }
+    std::string why;
+    if (!spec->Set(value, out, &why)) {
+        *err = "--" + std::string(name) + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+// Adds "L=DIR" to the map. The folder must exist; it is kept absolute.
+bool map_drive(const std::string& spec, DriveMap* out, std::string* err) {
+    int drive = upper(spec[0]) - 'A';
+    std::string dir = spec.substr(2);
+    char real[PATH_MAX];
+    struct stat st;
+    if (realpath(dir.c_str(), real) == nullptr || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *err = "--drive " + spec + ": " + dir + " is not a folder";
+        return false;
+    }
+    if (!out->Folders[drive].empty()) {
+        *err = "--drive " + spec + ": drive " + spec[0] + " is mapped twice";
+        return false;
+    }
+    out->Folders[drive] = real;
+    return true;
+}
+
+bool holds(const std::string& folder, const std::string& path) {
+    if (folder == "/" || folder == path) return true;
+    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
+// The default current drive: the mapped drive whose folder holds the working
+// folder, the deepest one, the lowest letter on a tie; else the lowest mapped.
+uint8_t default_current(const DriveMap& map, const std::string& working_folder) {
+    int best = -1, lowest = -1;
+    for (int d = 0; d < kDriveLetters; ++d) {
+        const std::string& f = map.Folders[d];
+        if (f.empty()) continue;
+        if (lowest < 0) lowest = d;
+        if (holds(f, working_folder) && (best < 0 || f.size() > map.Folders[best].size())) best = d;
+    }
+    return static_cast<uint8_t>(best >= 0 ? best : lowest);
+}
+
+}  // namespace
+
+bool parse_options(int argc, char** argv, Options* out, std::string* err) {
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string_view word = argv[i];
+        if (word == "--") {
+            ++i;
+            break;
+        }
+        if (!word.starts_with("-") || word == "-") break;
+        if (!parse_one(argc, argv, &i, out, err)) return false;
+    }
+    out->Program.assign(argv + i, argv + argc);
+    return true;
+}
+
+std::string usage_text() {
+    std::string text =
+        "Usage: kob-host [OPTION]... [--] [PROGRAM [ARG]...]\n"
+        "Start PROGRAM (kob.exe beside kob-host) as a DOS program under a resident\n"
+        "host, answer its host and drive calls, and exit with its exit code.\n\n";
+    for (const OptionSpec& o : kOptions) {
+        std::string left = std::string("  --") + o.Name + (o.Value ? std::string(" ") + o.Value : "");
+        left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
+        text += left + o.Help + "\n";
+    }
+    text +=
+        "\nExit status: PROGRAM's, or 128+N when signal N ended it; 125 for a bad\n"
+        "option or script, 126 when PROGRAM cannot be run, 127 when it is not found.\n";
+    return text;
+}
+
+bool make_drive_map(const Options& options, const std::string& working_folder, DriveMap* out,
+                    std::string* err) {
+    *out = DriveMap{};
+    std::vector<std::string> specs = options.DriveSpecs;
+    if (specs.empty()) specs.push_back("C=/");
+    int highest = 0;
+    for (const std::string& spec : specs) {
+        if (!map_drive(spec, out, err)) return false;
+        highest = std::max(highest, upper(spec[0]) - 'A');
+    }
+    out->Count = options.DriveCount.value_or(static_cast<uint16_t>(highest + 1));
+    out->Current = options.Current ? static_cast<uint8_t>(*options.Current - 'A')
+                                   : default_current(*out, working_folder);
+    if (out->Current >= out->Count) {
+        *err = std::string("--current ") + static_cast<char>('A' + out->Current) + ": past the " +
+               std::to_string(out->Count) + " drives that --drives allows";
+        return false;
+    }
+    return true;
+}

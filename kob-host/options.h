@@ -1,0 +1,54 @@
+// kob-host's command line.
+//
+//   kob-host [OPTIONS] [--] [PROGRAM [ARG...]]
+//
+// Options are GNU long options, given as "--name VALUE" or "--name=VALUE";
+// the first word that is not an option, or the one after "--", is PROGRAM.
+// The drive options become the DriveMap that DOS's drive services answer
+// from.
+
+#ifndef KOB_HOST_OPTIONS_H_
+#define KOB_HOST_OPTIONS_H_
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kob-host/dos_paths.h"
+
+// kob-host's own version, as --version reports it.
+inline constexpr char kKobHostVersion[] = "1.0";
+
+// The exit codes of kob-host's own failures.
+inline constexpr int kExitUsage = 125;          // a bad option or script, or no terminal
+inline constexpr int kExitNotExecutable = 126;  // PROGRAM cannot be run
+inline constexpr int kExitNotFound = 127;       // PROGRAM does not exist
+
+struct Options {
+    std::optional<std::string> ScriptPath;      // --script
+    std::optional<std::string> TranscriptPath;  // --transcript
+    uint16_t HostVersion = 135;                 // --host-version, as 100 x X + YY
+    bool Absent = false;                        // --absent
+    std::vector<std::string> DriveSpecs;        // --drive, each "L=DIR"
+    std::optional<char> Current;                // --current, an upper-case letter
+    std::optional<uint16_t> DriveCount;         // --drives
+    bool Print = false;                         // --print
+    bool Help = false;                          // --help
+    bool Version = false;                       // --version
+    std::vector<std::string> Program;           // PROGRAM and its arguments
+};
+
+// Parses the command line. Returns false with a message naming the option.
+bool parse_options(int argc, char** argv, Options* out, std::string* err);
+
+// The text --help prints.
+std::string usage_text();
+
+// Builds the drive state from the options, given the absolute working folder.
+// Returns false with a message naming the option at fault.
+bool make_drive_map(const Options& options, const std::string& working_folder, DriveMap* out,
+                    std::string* err);
+
+#endif  // KOB_HOST_OPTIONS_H_

@@ -1,0 +1,133 @@
+#include "kob-host/options.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+bool parse(std::vector<std::string> words, Options* out, std::string* err) {
+    words.insert(words.begin(), "kob-host");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    return parse_options(static_cast<int>(argv.size()), argv.data(), out, err);
+}
+
+TEST(ParseOptions, TakesValuesBothWaysAndStopsAtTheProgram) {
+    Options o;
+    std::string err;
+    ASSERT_TRUE(parse({"--script", "s.txt", "--transcript=t.jsonl", "--host-version", "1.30", "--absent",
+                       "--drive", "C=/tmp", "--drive=d=/", "--current", "d", "--drives=26", "prog", "--absent", "x"},
+                      &o, &err))
+        << err;
+    EXPECT_EQ(o.ScriptPath, "s.txt");
+    EXPECT_EQ(o.TranscriptPath, "t.jsonl");
+    EXPECT_EQ(o.HostVersion, 130);
+    EXPECT_TRUE(o.Absent);
+    EXPECT_EQ(o.DriveSpecs, (std::vector<std::string>{"C=/tmp", "d=/"}));
+    EXPECT_EQ(o.Current, 'D');
+    EXPECT_EQ(o.DriveCount, 26);
+    EXPECT_EQ(o.Program, (std::vector<std::string>{"prog", "--absent", "x"}));
+
+    Options d;
+    ASSERT_TRUE(parse({"--", "--prog"}, &d, &err));
+    EXPECT_EQ(d.HostVersion, 135);
+    EXPECT_FALSE(d.ScriptPath.has_value());
+    EXPECT_EQ(d.Program, (std::vector<std::string>{"--prog"}));
+}
+
+TEST(ParseOptions, NamesTheBadOption) {
+    const struct {
+        std::vector<std::string> words;
+        const char* err;
+    } cases[] = {
+        {{"--bogus"}, "unrecognized option '--bogus'"},
+        {{"-x"}, "unrecognized option '-x'"},
+        {{"--script"}, "option '--script' requires an argument"},
+        {{"--absent=yes"}, "option '--absent' doesn't allow an argument"},
+        {{"--host-version", "135"}, "--host-version: '135' is not a version"},
+        {{"--host-version", "1.5"}, "--host-version: '1.5' is not a version"},
+        {{"--host-version", "256.00"}, "--host-version: '256.00' is not a version"},
+        {{"--drive", "C:/tmp"}, "--drive: 'C:/tmp' is not L=DIR"},
+        {{"--drive", "1=/tmp"}, "--drive: '1=/tmp' is not L=DIR"},
+        {{"--current", "CD"}, "--current: 'CD' is not a drive letter"},
+        {{"--drives", "0"}, "--drives: '0' is not a number from 1 to 255"},
+        {{"--drives", "256"}, "--drives: '256' is not a number from 1 to 255"},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        std::string err;
+        EXPECT_FALSE(parse(c.words, &o, &err)) << c.words[0];
+        EXPECT_EQ(err.substr(0, strlen(c.err)), c.err) << c.words[0];
+    }
+}
+
+class DriveMapTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kob_map_XXXXXX";
+        root_ = mkdtemp(tmpl);
+        mkdir((root_ + "/a").c_str(), 0755);
+        mkdir((root_ + "/a/b").c_str(), 0755);
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    bool map(std::vector<std::string> words, DriveMap* out, std::string* err, const std::string& cwd) {
+        Options o;
+        if (!parse(words, &o, err)) return false;
+        return make_drive_map(o, cwd, out, err);
+    }
+
+    std::string root_;
+};
+
+TEST_F(DriveMapTest, DefaultsFollowTheMappedFolders) {
+    DriveMap m;
+    std::string err;
+    ASSERT_TRUE(map({}, &m, &err, root_));
+    EXPECT_EQ(m.Folders[2], "/");
+    EXPECT_EQ(m.Current, 2);
+    EXPECT_EQ(m.Count, 3);
+
+    const std::string a = "--drive=D=" + root_ + "/a", b = "--drive=F=" + root_ + "/a/b";
+    const std::string e = "--drive=E=" + root_ + "/a", r = "--drive=C=" + root_;
+    const struct {
+        std::vector<std::string> words;
+        std::string cwd;
+        uint8_t current;
+        uint16_t count;
+    } cases[] = {
+        {{a, b}, root_ + "/a/b/c", 5, 6},  // the deepest folder holding the working folder
+        {{a, e}, root_ + "/a", 3, 5},      // a tie goes to the lowest letter
+        {{a, b}, "/elsewhere", 3, 6},      // else the lowest mapped
+        {{r, a}, root_ + "/ab", 2, 4},     // "a" does not hold "ab"
+        {{a, b, "--current", "b", "--drives", "3"}, root_, 1, 3},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(map(c.words, &m, &err, c.cwd)) << err;
+        EXPECT_EQ(m.Current, c.current) << c.cwd;
+        EXPECT_EQ(m.Count, c.count) << c.cwd;
+    }
+}
+
+TEST_F(DriveMapTest, RefusesWhatCannotBeMapped) {
+    const struct {
+        std::vector<std::string> words;
+        const char* err;
+    } cases[] = {
+        {{"--drive", "C=" + root_ + "/none"}, "is not a folder"},
+        {{"--drive", "C=" + root_, "--drive", "c=/"}, "mapped twice"},
+        {{"--drive", "C=" + root_, "--drives", "2"}, "--current C: past the 2 drives"},
+    };
+    for (const auto& c : cases) {
+        DriveMap m;
+        std::string err;
+        EXPECT_FALSE(map(c.words, &m, &err, root_)) << c.err;
+        EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "kob-host/script.h"
+
+#include "gtest/gtest.h"
+
+namespace {
+
+TEST(ParseScript, QueuesAnswersPerKind) {
+    Script s;
+    std::string err;
+    ASSERT_TRUE(parse_script("# a run\n\nmenu 2 3\n  open 1   # new file\nmenu -1\nlist A.C \xe8\xa1\xa8.C\n"
+                             "list\nmenu 65535\r\nopen -32768\n",
+                             "s.txt", &s, &err))
+        << err;
+    ASSERT_EQ(s.Menus.size(), 3u);
+    EXPECT_EQ(s.Menus[0].Result, 2);
+    EXPECT_EQ(s.Menus[0].Cursor, 3);
+    EXPECT_EQ(s.Menus[1].Result, -1);
+    EXPECT_FALSE(s.Menus[1].Cursor.has_value());
+    EXPECT_EQ(s.Menus[2].Result, -1);  // 65535 is the same register value
+    EXPECT_EQ(s.Opens, (std::deque<int16_t>{1, -32768}));
+    ASSERT_EQ(s.Lists.size(), 2u);
+    EXPECT_EQ(s.Lists[0], (std::vector<std::string>{"A.C", "\x95\x5c.C"}));
+    EXPECT_TRUE(s.Lists[1].empty());
+}
+
+TEST(ParseScript, NamesTheLineAndTheFault) {
+    const struct {
+        std::string text;
+        std::string err;
+    } cases[] = {
+        {"menu 0\nclick 3\n", "s.txt:2: unknown line 'click'"},
+        {"menu\n", "s.txt:1: expected 'menu RESULT [CURSOR]'"},
+        {"menu 1 2 3\n", "s.txt:1: expected 'menu RESULT [CURSOR]'"},
+        {"open\n", "s.txt:1: expected 'open RESULT'"},
+        {"open 1 2\n", "s.txt:1: expected 'open RESULT'"},
+        {"\n\nmenu 65536\n", "s.txt:3: '65536' is not a number from -32768 to 65535"},
+        {"open -32769\n", "s.txt:1: '-32769' is not a number"},
+        {"menu 0x10\n", "s.txt:1: '0x10' is not a number"},
+        {"menu +1\n", "s.txt:1: '+1' is not a number"},
+        {"menu -\n", "s.txt:1: '-' is not a number"},
+        {"menu 1 two\n", "s.txt:1: 'two' is not a number"},
+        {"list \xf0\x9f\x98\x80.C\n", "s.txt:1: the name"},
+        {"list \xff\n", "s.txt:1: the name"},
+        {"MENU 1\n", "s.txt:1: unknown line 'MENU'"},
+    };
+    for (const auto& c : cases) {
+        Script s;
+        std::string err;
+        EXPECT_FALSE(parse_script(c.text, "s.txt", &s, &err)) << c.text;
+        EXPECT_EQ(err.substr(0, c.err.size()), c.err) << c.text;
+    }
+}
+
+TEST(LoadScript, NamesTheFileItCannotRead) {
+    Script s;
+    std::string err;
+    EXPECT_FALSE(load_script("/nonexistent/s.txt", &s, &err));
+    EXPECT_NE(err.find("/nonexistent/s.txt"), std::string::npos) << err;
+}
+
+TEST(ScriptPerson, AnswersInOrderThenFallsBack) {
+    Script s;
+    std::string err;
+    ASSERT_TRUE(parse_script("menu 2 5\nmenu 0\nopen 2\nlist X\n", "s", &s, &err));
+    ScriptPerson p(std::move(s));
+    MenuShown shown = {.Width = 1, .Entries = {}, .Cursor = 4, .HostVersion = 135};
+    MenuChoice first = p.menu(shown);
+    MenuChoice second = p.menu(shown);
+    MenuChoice third = p.menu(shown);
+    EXPECT_EQ(first.Result, 2);
+    EXPECT_EQ(first.Cursor, 5);
+    EXPECT_EQ(second.Result, 0);
+    EXPECT_EQ(second.Cursor, 4);  // the cursor it was given
+    EXPECT_EQ(third.Result, -1);  // no answer left: the person leaves
+    EXPECT_EQ(third.Cursor, 4);
+    EXPECT_EQ(p.open("", 0, 1), 2);
+    EXPECT_EQ(p.open("", 0, 1), 1);
+    EXPECT_EQ(p.list(), (std::vector<std::string>{"X"}));
+    EXPECT_FALSE(p.list().has_value());
+}
+
+}  // namespace
