@@ -12,11 +12,16 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
 work=$(mktemp -d /tmp/kob-terminal-XXXXXX)
-socket=$work/tmux.sock
+socket=$work/tmux.0.sock
+launches=0
 export LANG=C.UTF-8
 unset LC_ALL LC_CTYPE
 tmux_() { tmux -S "$socket" -f /dev/null "$@"; }
-cleanup() { tmux_ kill-server 2>/dev/null || true; rm -rf "$work"; }
+cleanup() {
+  local s
+  for s in "$work"/tmux.*.sock; do tmux -S "$s" kill-server 2>/dev/null || true; done
+  rm -rf "$work"
+}
 trap cleanup EXIT
 
 fail() {
@@ -80,7 +85,9 @@ launch() {
   local cmd
   cmd=$(printf '%q ' env -u VISUAL "${run_env[@]}" "$build/kob-host" "$@")
   rm -f "$work/exit"
+  # A server of its own for each run: a server being killed may still answer.
   tmux_ kill-server 2>/dev/null || true
+  socket=$work/tmux.$((++launches)).sock
   tmux_ new-session -d -x "$cols" -y "$rows" "cd $(printf '%q' "$dir") && $cmd; \
     echo \$? > $(printf '%q' "$work/exit.tmp"); mv $(printf '%q %q' "$work/exit.tmp" "$work/exit"); \
     echo ENDED; sleep 600"
@@ -136,6 +143,28 @@ DEF
   expect_exit 0
   screen | grep -qx -- "$work/c/C.TXT" || fail "--print did not name C.TXT alone"
   [ "$(screen | grep -c -- "$work/")" = 1 ] || fail "--print named more than C.TXT"
+}
+
+case_old_host() {
+  definition <<'DEF'
+C:\A.TXT ;first
+C:\B.TXT ;second
+C:\C.TXT ;third
+DEF
+  mkdir -p "$work/c"
+  files c/A.TXT c/B.TXT c/C.TXT
+  start 60 12 --print --host-version 1.30  # a toggle answers the index from 0
+  wait_for "first"
+  keys Space
+  wait_for "1 *C:\\A.TXT"
+  keys Space
+  wait_for "2 *C:\\B.TXT"
+  screen | grep -qF '3 *C:' && fail "the toggle marked the item after the cursor"
+  keys Enter
+  wait_for ENDED
+  expect_exit 0
+  [ "$(screen | grep -- "$work/c/")" = "$(printf '%s\n%s' "$work/c/A.TXT" "$work/c/B.TXT")" ] ||
+    fail "--print did not name A.TXT and B.TXT"
 }
 
 case_esc_leaves() {
