@@ -3,7 +3,10 @@
 // Without --script, kob-host shows KOB's menus and messages on the terminal
 // with ncursesw and takes the person's keys. The screen stays in curses mode
 // from one call to the next, so that a menu rebuilt after every toggle does not
-// flicker, and is restored when KOB ends or a signal ends kob-host.
+// flicker, and is restored when KOB ends or a signal ends kob-host. The menu's
+// logic lives in menu_model.h and the text's decoding in display_text.h; this
+// class is the thin curses view over them. Messages returned in *err carry no
+// "kob-host:" prefix; the caller adds it.
 
 #ifndef KOB_HOST_TERMINAL_TERMINAL_HOST_H_
 #define KOB_HOST_TERMINAL_TERMINAL_HOST_H_
@@ -22,7 +25,7 @@ struct TerminalMenuReply {
 
 // A file the host opened for KOB, to hand to the editor when KOB has ended.
 struct OpenedFile {
-    std::string Path;  // absolute local path
+    std::string Path;  // local path; made absolute before the editor gets it
     bool ReadOnly;     // opened with mode 2
 };
 
@@ -34,14 +37,18 @@ class TerminalHost {
     TerminalHost& operator=(const TerminalHost&) = delete;
 
     // True when standard input and standard output are terminals; else false
-    // with a message in *err.
+    // with a message in *err (the caller then exits with 125).
     static bool available(std::string* err);
 
-    // Enters curses mode and installs the handlers that restore the terminal
-    // on SIGINT, SIGTERM and SIGHUP. Returns false with a message on failure.
+    // Sets LC_CTYPE from the environment, enters curses mode (cbreak, so that
+    // Ctrl-C still interrupts; Esc answered within 50 ms; mouse clicks on) and
+    // installs the handlers that restore the terminal on SIGINT, SIGTERM and
+    // SIGHUP before the signal ends the process as usual. Returns false with a
+    // message when the terminal cannot be started (an unknown TERM).
     bool start(std::string* err);
 
-    // Restores the terminal. Safe to call more than once.
+    // Restores the terminal and the signal handlers that were there before
+    // start(). Safe to call more than once; the destructor calls it.
     void stop();
 
     // Shows a menu record: entries[0] is the title, entries[1..] the items
@@ -52,7 +59,8 @@ class TerminalHost {
     TerminalMenuReply menu(uint8_t width, const std::vector<std::string>& entries, int16_t cursor,
                            uint16_t host_version);
 
-    // Shows a message box with a CP932 text until a key is pressed.
+    // Shows a message box with a CP932 text over the screen until a key is
+    // pressed; the next menu redraws the screen.
     void message(const std::string& text);
 
     // Rings the terminal bell (signal 5).
