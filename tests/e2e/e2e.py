@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+"""End-to-end tests: KOB under kob-host --script, transcripts compared.
+
+Each case runs kob.exe (copied into a fresh temporary folder, which is drive
+C:) under kob-host with a script, and compares the transcript with
+expected/NAME.jsonl, in which $DIR stands for the temporary folder. A few
+cases drive KOB through a small host of their own instead, to see what KOB
+does when the link breaks.
+
+    e2e.py BUILD_DIR CASE       run one case
+    e2e.py BUILD_DIR --update   rewrite every expected transcript
+"""
+
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TIMEOUT = 10  # seconds: a run that takes longer hangs
+
+# An entry file line: CP932 text, CR LF.
+def lines(*texts):
+    return "".join(t + "\r\n" for t in texts).encode("cp932")
+
+CASES = {
+    # Three entries on drive C; the first and third are marked and opened.
+    # MEMO.TXT exists, NEW.TXT (read-only, mode 2) does not: it is announced
+    # and opened as new.
+    "typical_run": dict(
+        definition=lines(r"C:\DOC\MEMO.TXT ;memo", r"C:\DOC\PLAN.TXT R;plan", r"C:\DOC\NEW.TXT R;new"),
+        files=["DOC/MEMO.TXT", "DOC/PLAN.TXT"],
+        script="menu 2 1\nmenu 2 3\nmenu 0 1\n",
+        rc=0),
+    # No host answers: the banner, exit 1, and nothing else is asked.
+    "absent_host": dict(
+        definition=lines(r"C:\A.TXT"), options=["--absent"], script="",
+        rc=1, stdout="このプログラムの動作にはVemo 1.30以上が必要です."),
+    # Argument zero without '.': a message on standard error, exit 1.
+    "no_dot_in_argument_zero": dict(
+        program="kob", definition=lines(r"C:\A.TXT"), script="",
+        rc=1, stderr="PSPが破壊されています"),
+    # No definition file: the host shows why, and the run ends normally.
+    "missing_definition": dict(definition=None, script="menu 0 1\n", rc=0),
+    # A toggle on C:, a move to D: (which drops C:'s marks), and a choice of
+    # a directory entry there: all of its files are opened.
+    "toggle_drive_directory": dict(
+        definition=lines(r"C:\TOP.TXT ;top", r"D:\SRC\ ;sources", r"D:\SRC\*.H ;headers"),
+        files=["TOP.TXT", "d/SRC/A.C", "d/SRC/B.C", "d/SRC/X.H", "d/SRC/SUB/IGNORED.C"],
+        options=["--drive", "D=$DIR/d"],
+        script="menu 2 1\nmenu 1 2\nmenu 0 1\n",
+        rc=0),
+    # A wildcard entry answered by the script's list, and an open answered 2
+    # (the host asks for a command and the open again).
+    "script_list_and_retry": dict(
+        definition=lines(r"C:\LOG\*.LOG ;logs"),
+        script="menu 0 1\nlist C:\\LOG\\表.LOG C:\\LOG\\B.LOG\nopen 2\n",
+        rc=0),
+    # The host version decides how a toggle is read: 1.30 reports an index.
+    "old_host_toggle": dict(
+        definition=lines(r"C:\A.TXT ;a", r"C:\B.TXT ;b"), options=["--host-version", "1.30"],
+        script="menu 2 1\nmenu -1\n", rc=0),
+}
+
+# Cases without kob-host: KOB alone, or KOB under a host of the test's own.
+OWN_HOST_CASES = ["kob_host_exit_codes", "no_link", "link_closed_mid_run", "host_of_another_version", "reply_of_wrong_size"]
+
+
+def fail(why):
+    print("FAIL: " + why)
+    sys.exit(1)
+
+
+def prepare(build, case, tmp):
+    program = os.path.join(tmp, case.get("program", "kob.exe"))
+    shutil.copy(os.path.join(build, "kob.exe"), program)
+    definition = case.get("definition")
+    if definition is not None:
+        with open(os.path.splitext(program)[0] + ".def" if "." in os.path.basename(program)
+                  else program + ".def", "wb") as f:
+            f.write(definition)
+    for name in case.get("files", []):
+        path = os.path.join(tmp, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write("x\n")
+    return program
+
+
+def run_case(build, name, update):
+    case = CASES[name]
+    with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+        tmp = os.path.realpath(tmp)
+        program = prepare(build, case, tmp)
+        script = os.path.join(tmp, "script.txt")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write(case["script"])
+        transcript = os.path.join(tmp, "transcript.jsonl")
+        options = [o.replace("$DIR", tmp) for o in case.get("options", [])]
+        command = [os.path.join(build, "kob-host"), "--script", script, "--transcript", transcript,
+                   "--drive", "C=" + tmp] + options + ["--", program]
+        done = subprocess.run(command, cwd=tmp, capture_output=True, timeout=TIMEOUT)
+        with open(transcript, encoding="utf-8", errors="surrogateescape") as f:
+            got = f.read().replace(tmp, "$DIR")
+    check_streams(done, case)
+    expected_path = os.path.join(HERE, "expected", name + ".jsonl")
+    if update:
+        with open(expected_path, "w", encoding="utf-8", errors="surrogateescape") as f:
+            f.write(got)
+        return
+    with open(expected_path, encoding="utf-8", errors="surrogateescape") as f:
+        expected = f.read()
+    if got != expected:
+        fail("transcript differs\n--- expected\n" + expected + "--- got\n" + got)
+
+
+def check_streams(done, case):
+    out = done.stdout.decode("utf-8", "replace")
+    err = done.stderr.decode("utf-8", "replace")
+    if done.returncode != case["rc"]:
+        fail("exit code %d, expected %d\nstdout: %s\nstderr: %s" % (done.returncode, case["rc"], out, err))
+    for stream, text in (("stdout", out), ("stderr", err)):
+        want = case.get(stream)
+        if want is not None and want not in text:
+            fail("%s lacks %r: %r" % (stream, want, text))
+        if want is None and text:
+            fail("unexpected %s: %r" % (stream, text))
+
+
+# --- KOB under a host of the test's own -------------------------------------
+
+HEADER = struct.Struct("<HHI9HH")  # version, kind, payload bytes, registers, reserved
+REQUEST, REPLY = 1, 2
+WIRE_VERSION = 1
+
+
+def own_host_run(build, answer):
+    """Runs KOB with one end of a socket pair; answer(sock) plays the host."""
+    with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+        program = os.path.join(tmp, "kob.exe")
+        shutil.copy(os.path.join(build, "kob.exe"), program)
+        with open(os.path.join(tmp, "kob.def"), "wb") as f:
+            f.write(lines(r"C:\A.TXT ;a"))
+        host, child = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+        env = dict(os.environ, KOB_HOST_FD=str(child.fileno()))
+        proc = subprocess.Popen([program], env=env, pass_fds=[child.fileno()],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        child.close()
+        answer(host)
+        out, err = proc.communicate(timeout=TIMEOUT)
+        host.close()
+        return proc.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+
+
+def reply(sock, regs, version=WIRE_VERSION, kind=REPLY, payload=b"", claimed=None):
+    size = len(payload) if claimed is None else claimed
+    sock.send(HEADER.pack(version, kind, size, *regs, 0) + payload)
+
+
+def answer_check(sock):
+    sock.recv(70000)
+    reply(sock, [0x564D, 0x2301, 0, 0, 0, 0, 0, 0, 0])  # "VM", version 1.35
+
+
+def expect(result, rc, stderr):
+    code, _, err = result
+    if code != rc or stderr not in err:
+        fail("exit code %d (expected %d), stderr %r lacks %r" % (code, rc, err, stderr))
+
+
+def kob_host_exit_codes(build):
+    """kob-host's own failures, its GNU options, and a child ended by a signal."""
+    with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+        bad_script = os.path.join(tmp, "bad.txt")
+        with open(bad_script, "w") as f:
+            f.write("menu 1\nmenu 99999\n")
+        plain = os.path.join(tmp, "plain")
+        with open(plain, "w") as f:
+            f.write("")
+        transcript = os.path.join(tmp, "t.jsonl")
+        host = os.path.join(build, "kob-host")
+        cases = [
+            (["--help"], 0, "stdout", "Usage: kob-host"),
+            (["--version"], 0, "stdout", "kob-host "),
+            (["--bogus"], 125, "stderr", "unrecognized option '--bogus'"),
+            (["--script", bad_script, "/bin/true"], 125, "stderr", bad_script + ":2: '99999'"),
+            (["--script", os.path.join(tmp, "none.txt"), "/bin/true"], 125, "stderr", "none.txt"),
+            (["--script", plain, "--", os.path.join(tmp, "missing.exe")], 127, "stderr", "missing.exe"),
+            (["--script", plain, "--", "no-such-program-for-kob"], 127, "stderr", "no-such-program"),
+            (["--script", plain, "--", plain], 126, "stderr", "not executable"),
+            (["--script", plain, "--", tmp], 126, "stderr", "not executable"),
+            (["--script", plain, "--transcript", transcript, "--", "/bin/sh", "-c", "exit 7"], 7, None, None),
+            (["--script", plain, "--transcript", transcript, "--", "sh", "-c", "kill -TERM $$"], 143, None, None),
+        ]
+        for args, rc, stream, text in cases:
+            done = subprocess.run([host] + args, capture_output=True, timeout=TIMEOUT, cwd=tmp)
+            got = done.stdout if stream == "stdout" else done.stderr
+            if done.returncode != rc or (text is not None and text not in got.decode()):
+                fail("%s: exit %d (expected %d), %s %r" % (args, done.returncode, rc, stream, got))
+        with open(transcript) as f:
+            if f.read() != '{"exit":7}\n{"signal":15}\n':
+                fail("exit lines of the transcript")
+
+
+def run_own_host_case(build, name):
+    if name == "kob_host_exit_codes":
+        kob_host_exit_codes(build)
+    elif name == "no_link":
+        bare = {k: v for k, v in os.environ.items() if k != "KOB_HOST_FD"}
+        # No variable; a descriptor that is no socket (standard input); no number.
+        for env in (bare, dict(bare, KOB_HOST_FD="0"), dict(bare, KOB_HOST_FD="x")):
+            with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+                program = os.path.join(tmp, "kob.exe")
+                shutil.copy(os.path.join(build, "kob.exe"), program)
+                done = subprocess.run([program], env=env, capture_output=True, timeout=TIMEOUT,
+                                      stdin=subprocess.DEVNULL)
+            out = done.stdout.decode("utf-8", "replace")
+            if done.returncode != 1 or "Vemo 1.30" not in out:
+                fail("without a link: exit %d, stdout %r" % (done.returncode, out))
+    elif name == "link_closed_mid_run":
+        def host(sock):
+            answer_check(sock)
+            sock.recv(70000)  # get-drive: never answered
+            sock.close()
+        expect(own_host_run(build, host), 1, "link to kob-host closed")
+    elif name == "host_of_another_version":
+        expect(own_host_run(build, lambda s: (s.recv(70000), reply(s, [0] * 9, version=WIRE_VERSION + 1))),
+               1, "kob-host speaks link version 2")
+    elif name == "reply_of_wrong_size":
+        expect(own_host_run(build, lambda s: (s.recv(70000), reply(s, [0] * 9, claimed=5))), 1, "malformed")
+
+
+def main():
+    build, what = os.path.abspath(sys.argv[1]), sys.argv[2]
+    if what == "--update":
+        for name in CASES:
+            run_case(build, name, True)
+    elif what in OWN_HOST_CASES:
+        run_own_host_case(build, what)
+    else:
+        run_case(build, what, False)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
