@@ -78,7 +78,8 @@ run_env=()
 
 # Runs kob-host in folder $3 with the arguments after it, in a window of $1
 # columns and $2 rows; when it ends, its exit code goes to $work/exit and the
-# screen shows ENDED below what it printed.
+# screen shows ENDED below what it printed; $work/stty-after holds the
+# terminal's modes as kob-host left them.
 launch() {
   local cols=$1 rows=$2 dir=$3
   shift 3
@@ -90,7 +91,7 @@ launch() {
   socket=$work/tmux.$((++launches)).sock
   tmux_ new-session -d -x "$cols" -y "$rows" "cd $(printf '%q' "$dir") && $cmd; \
     echo \$? > $(printf '%q' "$work/exit.tmp"); mv $(printf '%q %q' "$work/exit.tmp" "$work/exit"); \
-    echo ENDED; sleep 600"
+    stty -a > $(printf '%q' "$work/stty-after"); echo ENDED; sleep 600"
 }
 
 # Starts kob-host on $work/kob.exe with drives C and D in a window of $1 x $2;
@@ -245,6 +246,25 @@ DEF
   [ -f "$work/editor-args" ] || fail "the editor was not started"
   [ "$(cat "$work/editor-args")" = "$(printf '%s\n%s' -R "$work/c/READ.TXT")" ] ||
     fail "the editor got: $(cat "$work/editor-args")"
+}
+
+case_signal_restores() {
+  definition <<'DEF'
+C:\A.TXT ;first
+DEF
+  start 60 12 --print
+  wait_for "first"
+  [ "$(tmux_ display -p '#{alternate_on}')" = 1 ] || fail "the menu is not on the alternate screen"
+  local host
+  host=$(pgrep -P "$(tmux_ display -p '#{pane_pid}')" -x kob-host) || fail "no kob-host process"
+  kill -TERM "$host"
+  wait_for ENDED
+  expect_exit 143
+  [ "$(tmux_ display -p '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on"
+  [ "$(tmux_ display -p '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
+  local modes
+  modes=$(tr ' ;' '\n\n' < "$work/stty-after" | grep -x -e icanon -e echo | sort | paste -sd, -)
+  [ "$modes" = "echo,icanon" ] || fail "the terminal was left without echo or line editing: $modes"
 }
 
 case_sample() {
