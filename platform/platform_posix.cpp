@@ -5,8 +5,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "kob_text_characters.h"
 #include "platform/platform.h"
 #include "platform/test_support.h"
 
@@ -66,6 +65,28 @@ bool refill(LineFile* f) {
     return got > 0;
 }
 
+// Reads a record that may run past the end of the block, into the file's
+// record buffer: at most want bytes, up to and including an LF.
+// Kept out of line, so that the common case stays small.
+__attribute__((noinline)) const char* gather_record(LineFile* f, size_t want,
+                                                   uint16_t* length) {
+    size_t n = 0;
+    while (f != nullptr && n < want) {
+        if (f->Start == f->End && !refill(f)) break;
+        const char* from = f->Block + f->Start;
+        size_t take = f->End - f->Start;
+        if (take > want - n) take = want - n;
+        const char* lf = static_cast<const char*>(memchr(from, '\n', take));
+        if (lf != nullptr) take = static_cast<size_t>(lf - from) + 1;
+        memcpy(f->Record + n, from, take);
+        n += take;
+        f->Start += take;
+        if (lf != nullptr) break;
+    }
+    *length = static_cast<uint16_t>(n);
+    return f != nullptr ? f->Record : "";
+}
+
 // ---------------------------------------------------------------------------
 // Printing.
 
@@ -91,22 +112,52 @@ void capture(Capture* c, const char* text, size_t length) {
     c->Text[c->Length] = '\0';
 }
 
-// True when the terminal's encoding is CP932 itself, so no conversion is due.
+// True when the terminal's encoding is CP932 itself, so no conversion is
+// due. The locale's name says so (ja_JP.SJIS, ja_JP.CP932 ...); asking the C
+// library instead would load the locale, which costs more than KOB's whole
+// start.
 bool locale_is_cp932() {
     static int answer = -1;
-    if (answer < 0) {
-        setlocale(LC_CTYPE, "");
-        const char* set = nl_langinfo(CODESET);
-        answer = strcasecmp(set, "SHIFT_JIS") == 0 || strcasecmp(set, "SJIS") == 0 ||
-                 strcasecmp(set, "CP932") == 0 || strcasecmp(set, "WINDOWS-31J") == 0;
+    if (answer >= 0) return answer == 1;
+    static const char* const kVariables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    static const char* const kCp932Names[] = {"SJIS",  "SHIFT_JIS",   "SHIFT-JIS",
+                                              "CP932", "WINDOWS-31J", "PCK"};
+    const char* name = nullptr;
+    for (const char* variable : kVariables) {
+        name = getenv(variable);
+        if (name != nullptr && name[0] != '\0') break;
+    }
+    const char* dot = name != nullptr ? strchr(name, '.') : nullptr;
+    answer = 0;
+    if (dot != nullptr) {
+        for (const char* set : kCp932Names) {
+            size_t n = strlen(set);
+            if (strncasecmp(dot + 1, set, n) == 0 && (dot[n + 1] == '\0' || dot[n + 1] == '@')) {
+                answer = 1;
+            }
+        }
     }
     return answer == 1;
 }
 
-// Converts CP932 text to UTF-8 in out, which holds at least 3 bytes for each
-// byte of text; a byte that does not convert is written as '?'. Returns the
-// length written.
-size_t cp932_to_utf8(const char* text, size_t length, char* out) {
+bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// The UTF-8 form of a double-byte character of KOB's own texts, or null.
+const char* known_character(uint16_t code) {
+    const TextCharacter* first = kTextCharacters;
+    const TextCharacter* last = kTextCharacters + sizeof kTextCharacters / sizeof kTextCharacters[0];
+    while (first < last) {
+        const TextCharacter* mid = first + (last - first) / 2;
+        if (mid->Cp932 == code) return mid->Utf8;
+        if (mid->Cp932 < code) first = mid + 1; else last = mid;
+    }
+    return nullptr;
+}
+
+// Converts CP932 text to UTF-8 with iconv, in out, which holds at least 3
+// bytes for each byte of text; a byte that does not convert is written as
+// '?'. Returns the length written.
+size_t iconv_to_utf8(const char* text, size_t length, char* out) {
     iconv_t cd = iconv_open("UTF-8", "CP932");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         memcpy(out, text, length);
@@ -126,6 +177,30 @@ size_t cp932_to_utf8(const char* text, size_t length, char* out) {
     }
     iconv_close(cd);
     return length * 3 - dst_left;
+}
+
+// Converts CP932 text to UTF-8 in out (3 bytes for each byte of text).
+// KOB's own texts convert from the built-in table; anything else, such as a
+// path in a message, goes through iconv.
+size_t cp932_to_utf8(const char* text, size_t length, char* out) {
+    size_t n = 0;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out[n++] = static_cast<char>(c);
+            continue;
+        }
+        const char* utf8 = nullptr;
+        if (is_lead_byte(c) && i + 1 < length) {
+            utf8 = known_character(static_cast<uint16_t>((c << 8) | static_cast<unsigned char>(text[i + 1])));
+        }
+        if (utf8 == nullptr) return iconv_to_utf8(text, length, out);
+        size_t k = strlen(utf8);
+        memcpy(out + n, utf8, k);
+        n += k;
+        ++i;
+    }
+    return n;
 }
 
 bool write_all(int fd, const char* p, size_t n) {
@@ -171,38 +246,19 @@ int16_t platform_file_open(const char* path) {
 }
 
 const char* platform_file_next_record(int16_t handle, uint16_t limit, uint16_t* length) {
-    *length = 0;
     LineFile* f = file_of(handle);
     size_t want = limit > 0 ? limit - 1u : 0;
-    if (f == nullptr || want == 0) return "";
-    if (f->Start == f->End && !refill(f)) return "";
-    // Most records lie whole in the block and are handed out in place.
-    const char* from = f->Block + f->Start;
-    size_t take = f->End - f->Start;
-    if (take > want) take = want;
-    const char* lf = static_cast<const char*>(memchr(from, '\n', take));
-    if (lf != nullptr || take == want) {
-        size_t n = lf != nullptr ? static_cast<size_t>(lf - from) + 1 : take;
+    // More bytes in the block than a record can have: the record lies whole
+    // in the block, and is handed out in place.
+    if (f != nullptr && f->End - f->Start > want) {
+        const char* from = f->Block + f->Start;
+        const char* lf = static_cast<const char*>(memchr(from, '\n', want));
+        size_t n = lf != nullptr ? static_cast<size_t>(lf - from) + 1 : want;
         f->Start += n;
         *length = static_cast<uint16_t>(n);
         return from;
     }
-    // The record runs past the block: gather it in the file's record buffer.
-    size_t n = 0;
-    while (n < want) {
-        if (f->Start == f->End && !refill(f)) break;
-        from = f->Block + f->Start;
-        take = f->End - f->Start;
-        if (take > want - n) take = want - n;
-        lf = static_cast<const char*>(memchr(from, '\n', take));
-        if (lf != nullptr) take = static_cast<size_t>(lf - from) + 1;
-        memcpy(f->Record + n, from, take);
-        n += take;
-        f->Start += take;
-        if (lf != nullptr) break;
-    }
-    *length = static_cast<uint16_t>(n);
-    return f->Record;
+    return gather_record(f, want, length);
 }
 
 int16_t platform_file_eof(int16_t handle) {

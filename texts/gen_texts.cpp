@@ -1,16 +1,22 @@
 // gen_texts: turns texts.txt (UTF-8) into a header of CP932 byte strings.
 //
-//   gen_texts INPUT OUTPUT
+//   gen_texts INPUT OUTPUT [CHARACTERS]
 //
 // Each line "Name "text"" becomes `inline constexpr char kTextName[] = ...;`.
 // Exits 1, naming the line, when a line is malformed or a text has a character
 // that CP932 cannot hold, so that such a text never reaches the program.
+//
+// CHARACTERS, when given, receives a table of every double-byte character the
+// texts use with its UTF-8 form, sorted by its CP932 code, so that the
+// program can write its own texts to a UTF-8 terminal without iconv.
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -76,13 +82,59 @@ std::string literal(const std::string& bytes) {
     return s + "\"";
 }
 
+// Returns true for the first byte of a CP932 double-byte character.
+bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Adds every double-byte character of a CP932 text to chars.
+void collect_characters(const std::string& cp932, std::set<uint16_t>* chars) {
+    for (size_t i = 0; i + 1 < cp932.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(cp932[i]);
+        if (!is_lead_byte(c)) continue;
+        chars->insert(static_cast<uint16_t>((c << 8) | static_cast<unsigned char>(cp932[i + 1])));
+        ++i;
+    }
+}
+
+bool write_characters(const char* path, const std::set<uint16_t>& chars, std::string* err) {
+    std::ostringstream out;
+    out << "// Generated from texts/texts.txt by gen_texts: do not edit.\n"
+           "// The double-byte characters of KOB's texts, by CP932 code, with UTF-8.\n\n"
+           "#ifndef KOB_TEXT_CHARACTERS_H_\n#define KOB_TEXT_CHARACTERS_H_\n\n"
+           "#include <stdint.h>\n\n"
+           "struct TextCharacter {\n    uint16_t Cp932;\n    char Utf8[4];\n};\n\n"
+           "inline constexpr TextCharacter kTextCharacters[] = {\n";
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    for (uint16_t code : chars) {
+        char in[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        char utf8[8] = {};
+        char* src = in;
+        size_t src_left = 2;
+        char* dst = utf8;
+        size_t dst_left = 4;
+        if (iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1)) {
+            *err = "a character has no UTF-8 form";
+            iconv_close(cd);
+            return false;
+        }
+        char row[64];
+        std::snprintf(row, sizeof row, "    {0x%04X, ", code);
+        out << row << literal(std::string(utf8, 4 - dst_left)) << "},\n";
+    }
+    iconv_close(cd);
+    out << "};\n\n#endif  // KOB_TEXT_CHARACTERS_H_\n";
+    std::ofstream file(path);
+    file << out.str();
+    return static_cast<bool>(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: gen_texts INPUT OUTPUT\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: gen_texts INPUT OUTPUT [CHARACTERS]\n");
         return 2;
     }
+    std::set<uint16_t> chars;
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "gen_texts: cannot read %s\n", argv[1]);
@@ -111,11 +163,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s:%d: %s\n", argv[1], number, err.c_str());
             return 1;
         }
+        collect_characters(cp932, &chars);
         header << "inline constexpr char kText" << line.substr(0, space)
                << "[] = " << literal(cp932) << ";\n";
     }
     header << "\n#endif  // KOB_TEXTS_H_\n";
     std::ofstream out(argv[2]);
     out << header.str();
-    return out ? 0 : 1;
+    if (!out) return 1;
+    std::string err;
+    if (argc == 4 && !write_characters(argv[3], chars, &err)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], err.c_str());
+        return 1;
+    }
+    return 0;
 }
