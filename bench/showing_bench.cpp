@@ -1,0 +1,64 @@
+// KOB's own work for one showing of the menu, in process: the dispatcher
+// takes a toggle, the menu text is built again from a 100-entry definition
+// file, and the record for the next host call is made. The host answers at
+// once, so the time is KOB's alone.
+
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "driver/run_state.h"
+#include "host/host_calls.h"
+#include "menu/dispatch_menu.h"
+#include "menu/menu_text.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kEntries = 100;
+int16_t NextToggle = 1;
+
+// Answers every menu with a toggle of the next item, round the 100.
+void toggling_host(DosRegs* regs) {
+    if (regs->AX != kHostFunction || (regs->BX >> 8) != kHostMenuService) return;
+    regs->CX = static_cast<uint16_t>(kMenuToggled);
+    regs->BX = static_cast<uint16_t>(NextToggle);
+    NextToggle = static_cast<int16_t>(NextToggle % kEntries + 1);
+}
+
+std::string write_definition() {
+    std::string path = "/tmp/kob-showing-" + std::to_string(getpid()) + ".def";
+    FILE* f = fopen(path.c_str(), "wb");
+    for (int i = 0; i < kEntries; ++i) fprintf(f, "C:\\DOC\\FILE%03d.TXT ;note %d\r\n", i, i);
+    fclose(f);
+    return path;
+}
+
+void BM_OneShowing(benchmark::State& state) {
+    std::string path = write_definition();
+    run_state_reset();
+    memcpy(RunState.DefinitionPath, path.c_str(), path.size() + 1);
+    RunState.HostVersion = 135;
+    RunState.DriveCount = 26;
+    RunState.CurrentDrive = 2;
+    for (auto& row : RunState.MarkTable) memset(row, kUnmarked, kMaxItems);
+    for (int16_t& cursor : RunState.CursorTable) cursor = 1;
+    RunState.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
+    Int21Handler previous = platform_set_int21(toggling_host);
+    build_menu_text();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dispatch_menu(0));
+        benchmark::DoNotOptimize(build_menu_text());
+    }
+    platform_set_int21(previous);
+    platform_free(RunState.MenuBuffer);
+    unlink(path.c_str());
+}
+BENCHMARK(BM_OneShowing)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
