@@ -55,11 +55,15 @@ void fit_list_area(std::vector<std::string>* names) {
 
 }  // namespace
 
-void HostService::answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names) {
+ReplyFault HostService::answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names) {
     names->clear();
-    HostCall call = {.Regs = regs, .Payload = payload, .Names = names, .Line = JsonLine(transcript_->enabled())};
+    ReplyFault fault = person_->reply_fault(++calls_);
+    if (fault.Hangup) return fault;
+    HostCall call = {
+        .Regs = regs, .Payload = payload, .Names = names, .Line = JsonLine(transcript_->enabled()), .Fault = &fault};
     dispatch(&call);
     transcript_->write(call.Line);
+    return fault;
 }
 
 void HostService::dispatch(HostCall* call) {
@@ -117,9 +121,10 @@ void HostService::message(HostCall* call) {
 
 void HostService::menu(HostCall* call) {
     std::string_view record = call->Payload;
+    bool entries_read = transcript_->enabled() || person_->reads_menu_entries();
     MenuShown shown = {
         .Width = record.size() > 0 ? static_cast<uint8_t>(record[0]) : uint8_t{0},
-        .Entries = record_entries(record),
+        .Entries = entries_read ? record_entries(record) : std::vector<std::string>{},
         .Cursor = low(call->Regs->CX),
         .HostVersion = setup_.Version,
     };
@@ -143,9 +148,11 @@ void HostService::open(HostCall* call) {
 void HostService::file_list(HostCall* call) {
     uint8_t kind = low(call->Regs->CX);
     std::optional<std::vector<std::string>> answered = person_->list();
-    *call->Names = answered ? *answered : list_dos_files(*drives_, call->Payload);
+    ListFault fault = answered ? person_->list_fault() : ListFault{};
+    *call->Names = answered ? std::move(*answered) : list_dos_files(*drives_, call->Payload);
     fit_list_area(call->Names);
-    call->Regs->CX = static_cast<uint16_t>(call->Names->size());
+    call->Regs->CX = fault.Count.value_or(static_cast<uint16_t>(call->Names->size()));
+    call->Fault->Unterminated = fault.Unterminated;
     call->Regs->BX = 0;
     call->Line.text("path", call->Payload).number("kind", kind).texts("names", *call->Names);
 }

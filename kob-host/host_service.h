@@ -29,12 +29,14 @@ struct HostSetup {
 };
 
 // One call on its way through: the registers (answered in place), the bytes
-// at ES:DX, the names of a file-list answer, and the transcript's line.
+// at ES:DX, the names of a file-list answer, the transcript's line, and how
+// the reply is to be spoiled.
 struct HostCall {
     DosRegs* Regs;
     std::string_view Payload;
     std::vector<std::string>* Names;
     JsonLine Line;
+    ReplyFault* Fault;
 };
 
 class HostService {
@@ -45,8 +47,10 @@ class HostService {
 
     // Answers one call: *regs as received, payload the bytes at ES:DX (text
     // without its NUL, or the MenuRecord). Writes the answer into *regs and,
-    // for a file list, its names into *names (cleared otherwise).
-    void answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names);
+    // for a file list, its names into *names (cleared otherwise). Returns how
+    // the person wants the reply spoiled; a call that is hung up is not
+    // answered at all.
+    ReplyFault answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names);
 
     // Writes the transcript's last line: {"exit":N}, or {"signal":N}.
     void finish(bool signalled, int code);
@@ -70,6 +74,7 @@ class HostService {
     DriveMap* drives_;
     Person* person_;
     Transcript* transcript_;
+    uint32_t calls_ = 0;  // the calls received so far
 };
 
 #endif  // KOB_HOST_HOST_SERVICE_H_

@@ -1,6 +1,7 @@
 #include "kob-host/link_server.h"
 
 #include <errno.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -58,6 +59,26 @@ bool valid_request(int fd, const LinkHeader& header, size_t size) {
     return why == nullptr;
 }
 
+// Builds the reply to a call into *out: the header with the answered
+// registers, then the names of a file list, each with its NUL; spoiled as the
+// fault says.
+void build_reply(const DosRegs& regs, const std::vector<std::string>& names, const ReplyFault& fault,
+                 std::vector<char>* out) {
+    uint32_t payload = 0;
+    for (const std::string& name : names) payload += static_cast<uint32_t>(name.size()) + 1;
+    bool unterminated = fault.Unterminated && payload > 0;
+    if (unterminated) --payload;
+    out->clear();
+    append_header(out, kLinkReply, regs, payload);
+    for (const std::string& name : names) out->insert(out->end(), name.c_str(), name.c_str() + name.size() + 1);
+    if (unterminated) out->pop_back();
+    if (fault.Version) {
+        uint16_t version = *fault.Version;
+        memcpy(out->data() + offsetof(LinkHeader, Version), &version, sizeof version);
+    }
+    if (fault.Bytes) out->resize(*fault.Bytes);
+}
+
 }  // namespace
 
 void serve_link(int fd, HostService* service) {
@@ -75,12 +96,10 @@ void serve_link(int fd, HostService* service) {
         memcpy(&header, in.data(), sizeof header);
         if (!valid_request(fd, header, size)) return;
         DosRegs regs = header.Regs;
-        service->answer(&regs, std::string_view(in.data() + sizeof header, header.PayloadBytes), &names);
-        uint32_t payload = 0;
-        for (const std::string& name : names) payload += static_cast<uint32_t>(name.size()) + 1;
-        out.clear();
-        append_header(&out, kLinkReply, regs, payload);
-        for (const std::string& name : names) out.insert(out.end(), name.c_str(), name.c_str() + name.size() + 1);
+        ReplyFault fault =
+            service->answer(&regs, std::string_view(in.data() + sizeof header, header.PayloadBytes), &names);
+        if (fault.Hangup) return;
+        build_reply(regs, names, fault, &out);
         if (!send_message(fd, out)) return;
     }
 }

@@ -5,7 +5,9 @@
 // service before the next is read. Serving ends when the program closes its
 // end. A request in another wire version is refused with a message, and a
 // malformed one ends serving with a message: closing the link makes the
-// program stop with its own message instead of waiting.
+// program stop with its own message instead of waiting. A script may ask
+// for a reply to be spoiled or the link closed at a given call (a host at
+// fault), so that tests can see what the program makes of it.
 
 #ifndef KOB_HOST_LINK_SERVER_H_
 #define KOB_HOST_LINK_SERVER_H_

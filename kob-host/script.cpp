@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "kob-host/cp932.h"
+#include "platform/link_wire.h"
 
 namespace {
 
@@ -16,23 +17,40 @@ namespace {
 constexpr long kScriptNumberMin = -32768;
 constexpr long kScriptNumberMax = 65535;
 constexpr size_t kAnyCount = std::numeric_limits<size_t>::max();
+// The longest spoiled reply: one byte past the largest message, so that a
+// reply too long for the link can be sent.
+constexpr long kMaxReplyBytes = kLinkMaxMessage + 1;
+// The highest call number a fault line may name.
+constexpr long kMaxCallNumber = 999999999;
+// The most digits a number in the script may have.
+constexpr size_t kMaxDigits = 10;
 
 using Words = std::vector<std::string_view>;
 
-// Parses a decimal number within the script's range into a register value.
-bool parse_number(std::string_view word, int16_t* out, std::string* why) {
-    std::string_view digits = word.starts_with('-') ? word.substr(1) : word;
+// Parses a decimal number from min to max; "what" names it in the message.
+bool parse_decimal(std::string_view word, long min, long max, const char* what, long* out, std::string* why) {
+    bool negative = word.starts_with('-');
+    std::string_view digits = negative ? word.substr(1) : word;
     long value = 0;
-    bool ok = !digits.empty() && digits.size() <= 6;
+    bool ok = !digits.empty() && digits.size() <= kMaxDigits;
     for (char c : digits) {
         ok = ok && c >= '0' && c <= '9';
-        value = value * 10 + (c - '0');
+        if (ok) value = value * 10 + (c - '0');
     }
-    if (word.starts_with('-')) value = -value;
-    if (!ok || value < kScriptNumberMin || value > kScriptNumberMax) {
-        *why = "'" + std::string(word) + "' is not a number from -32768 to 65535";
+    if (negative) value = -value;
+    if (!ok || value < min || value > max) {
+        *why = "'" + std::string(word) + "' is not " + what + " from " + std::to_string(min) + " to " +
+               std::to_string(max);
         return false;
     }
+    *out = value;
+    return true;
+}
+
+// Parses a register value: -32768 to 65535, the upper half read as unsigned.
+bool parse_number(std::string_view word, int16_t* out, std::string* why) {
+    long value;
+    if (!parse_decimal(word, kScriptNumberMin, kScriptNumberMax, "a number", &value, why)) return false;
     *out = static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
     return true;
 }
@@ -56,18 +74,81 @@ bool add_open(const Words& args, Script* script, std::string* why) {
     return true;
 }
 
+// Reads the options at the front of a list line; returns the number of words
+// they take, or -1 with *why set.
+long parse_list_options(const Words& args, ListFault* fault, std::string* why) {
+    size_t at = 0;
+    while (at < args.size()) {
+        if (args[at] == "--") return static_cast<long>(at + 1);
+        if (args[at] == "--unterminated") {
+            fault->Unterminated = true;
+            ++at;
+        } else if (args[at] == "--count") {
+            long count;
+            if (at + 1 >= args.size()) {
+                *why = "'--count' wants a number";
+                return -1;
+            }
+            if (!parse_decimal(args[at + 1], 0, kScriptNumberMax, "a count", &count, why)) return -1;
+            fault->Count = static_cast<uint16_t>(count);
+            at += 2;
+        } else {
+            break;
+        }
+    }
+    return static_cast<long>(at);
+}
+
 bool add_list(const Words& args, Script* script, std::string* why) {
-    std::vector<std::string> names;
-    for (std::string_view word : args) {
+    ScriptList list;
+    long first = parse_list_options(args, &list.Fault, why);
+    if (first < 0) return false;
+    for (std::string_view word : Words(args.begin() + first, args.end())) {
         std::string name;
         if (word.find('\0') != std::string_view::npos || !utf8_to_cp932(word, &name)) {
             *why = "the name '" + std::string(word) + "' cannot be written in CP932";
             return false;
         }
-        names.push_back(name);
+        list.Names.push_back(name);
     }
-    script->Lists.push_back(names);
+    script->Lists.push_back(list);
     return true;
+}
+
+// Files a spoiled reply under the call that args[at] names (call 1 when
+// absent).
+bool add_fault(const Words& args, size_t at, const ReplyFault& fault, Script* script, std::string* why) {
+    long call = 1;
+    if (at < args.size() && !parse_decimal(args[at], 1, kMaxCallNumber, "a call number", &call, why)) {
+        return false;
+    }
+    if (!script->Faults.emplace(static_cast<uint32_t>(call), fault).second) {
+        *why = "call " + std::to_string(call) + " already has a fault";
+        return false;
+    }
+    return true;
+}
+
+bool add_hangup(const Words& args, Script* script, std::string* why) {
+    ReplyFault fault;
+    fault.Hangup = true;
+    return add_fault(args, 0, fault, script, why);
+}
+
+bool add_reply_size(const Words& args, Script* script, std::string* why) {
+    long bytes;
+    if (!parse_decimal(args[0], 0, kMaxReplyBytes, "a size", &bytes, why)) return false;
+    ReplyFault fault;
+    fault.Bytes = static_cast<uint32_t>(bytes);
+    return add_fault(args, 1, fault, script, why);
+}
+
+bool add_reply_version(const Words& args, Script* script, std::string* why) {
+    long version;
+    if (!parse_decimal(args[0], 0, kScriptNumberMax, "a version", &version, why)) return false;
+    ReplyFault fault;
+    fault.Version = static_cast<uint16_t>(version);
+    return add_fault(args, 1, fault, script, why);
 }
 
 struct Keyword {
@@ -81,7 +162,18 @@ struct Keyword {
 constexpr Keyword kKeywords[] = {
     {.Word = "menu", .MinArgs = 1, .MaxArgs = 2, .Usage = "menu RESULT [CURSOR]", .Add = add_menu},
     {.Word = "open", .MinArgs = 1, .MaxArgs = 1, .Usage = "open RESULT", .Add = add_open},
-    {.Word = "list", .MinArgs = 0, .MaxArgs = kAnyCount, .Usage = "list [NAME ...]", .Add = add_list},
+    {.Word = "list",
+     .MinArgs = 0,
+     .MaxArgs = kAnyCount,
+     .Usage = "list [--count N] [--unterminated] [--] [NAME ...]",
+     .Add = add_list},
+    {.Word = "hangup", .MinArgs = 0, .MaxArgs = 1, .Usage = "hangup [CALL]", .Add = add_hangup},
+    {.Word = "reply-size", .MinArgs = 1, .MaxArgs = 2, .Usage = "reply-size BYTES [CALL]", .Add = add_reply_size},
+    {.Word = "reply-version",
+     .MinArgs = 1,
+     .MaxArgs = 2,
+     .Usage = "reply-version VERSION [CALL]",
+     .Add = add_reply_version},
 };
 
 // The words of a line up to its comment.
@@ -110,7 +202,7 @@ bool parse_line(const Words& words, Script* out, std::string* why) {
         }
         return k.Add(args, out, why);
     }
-    *why = "unknown line '" + std::string(words[0]) + "' (expected menu, open or list)";
+    *why = "unknown line '" + std::string(words[0]) + "' (expected menu, open, list, hangup, reply-size or reply-version)";
     return false;
 }
 
@@ -166,8 +258,15 @@ int16_t ScriptPerson::open(const std::string&, uint8_t, int16_t fallback) {
 }
 
 std::optional<std::vector<std::string>> ScriptPerson::list() {
+    last_list_fault_ = {};
     if (script_.Lists.empty()) return std::nullopt;
-    std::vector<std::string> names = script_.Lists.front();
+    ScriptList next = std::move(script_.Lists.front());
     script_.Lists.pop_front();
-    return names;
+    last_list_fault_ = next.Fault;
+    return std::move(next.Names);
+}
+
+ReplyFault ScriptPerson::reply_fault(uint32_t call) {
+    auto found = script_.Faults.find(call);
+    return found != script_.Faults.end() ? found->second : ReplyFault{};
 }

@@ -11,6 +11,22 @@
 // file is UTF-8 and names are converted to CP932. A kind whose queue is
 // empty answers as the person leaving the menu (-1) or, for open and list,
 // from the drives, so no script can make a run wait for ever.
+//
+// Further lines make the host misbehave, to test what KOB does then. A file
+// list can break the wire format:
+//
+//   list [--count N] [--unterminated] [--] [NAME ...]
+//                          the reply says N names whatever it holds; the
+//                          last name goes without its NUL
+//
+// and the reply to one call, numbered from 1 in the order the calls arrive
+// (the transcript's lines), can be spoiled (CALL defaults to 1):
+//
+//   hangup [CALL]               close the link instead of answering
+//   reply-size BYTES [CALL]     cut or pad the reply with zeros to BYTES
+//   reply-version VERSION [CALL]   the reply claims this wire version
+//
+// A call takes at most one of these.
 
 #ifndef KOB_HOST_SCRIPT_H_
 #define KOB_HOST_SCRIPT_H_
@@ -18,6 +34,7 @@
 #include <stdint.h>
 
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,11 +48,18 @@ struct ScriptMenu {
     std::optional<int16_t> Cursor;  // none: the cursor the host was given
 };
 
-// The parsed script: a queue per kind.
+// A file-list answer from the script.
+struct ScriptList {
+    std::vector<std::string> Names;  // CP932
+    ListFault Fault;
+};
+
+// The parsed script: a queue per kind, and the spoiled replies by call number.
 struct Script {
     std::deque<ScriptMenu> Menus;
     std::deque<int16_t> Opens;
-    std::deque<std::vector<std::string>> Lists;  // CP932 names
+    std::deque<ScriptList> Lists;
+    std::map<uint32_t, ReplyFault> Faults;
 };
 
 // Parses the text of a script named file_name. Returns false with
@@ -55,9 +79,13 @@ class ScriptPerson : public Person {
     std::optional<std::vector<std::string>> list() override;
     void message(const std::string&) override {}
     void signal(uint8_t) override {}
+    bool reads_menu_entries() const override { return false; }
+    ReplyFault reply_fault(uint32_t call) override;
+    ListFault list_fault() override { return last_list_fault_; }
 
   private:
     Script script_;
+    ListFault last_list_fault_;
 };
 
 #endif  // KOB_HOST_SCRIPT_H_

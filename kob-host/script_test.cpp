@@ -19,8 +19,10 @@ TEST(ParseScript, QueuesAnswersPerKind) {
     EXPECT_EQ(s.Menus[2].Result, -1);  // 65535 is the same register value
     EXPECT_EQ(s.Opens, (std::deque<int16_t>{1, -32768}));
     ASSERT_EQ(s.Lists.size(), 2u);
-    EXPECT_EQ(s.Lists[0], (std::vector<std::string>{"A.C", "\x95\x5c.C"}));
-    EXPECT_TRUE(s.Lists[1].empty());
+    EXPECT_EQ(s.Lists[0].Names, (std::vector<std::string>{"A.C", "\x95\x5c.C"}));
+    EXPECT_FALSE(s.Lists[0].Fault.Count.has_value());
+    EXPECT_TRUE(s.Lists[1].Names.empty());
+    EXPECT_TRUE(s.Faults.empty());
 }
 
 TEST(ParseScript, NamesTheLineAndTheFault) {
@@ -42,6 +44,17 @@ TEST(ParseScript, NamesTheLineAndTheFault) {
         {"list \xf0\x9f\x98\x80.C\n", "s.txt:1: the name"},
         {"list \xff\n", "s.txt:1: the name"},
         {"MENU 1\n", "s.txt:1: unknown line 'MENU'"},
+        {"list --count\n", "s.txt:1: '--count' wants a number"},
+        {"list --count -1 A\n", "s.txt:1: '-1' is not a count from 0 to 65535"},
+        {"list --count 65536\n", "s.txt:1: '65536' is not a count"},
+        {"hangup 0\n", "s.txt:1: '0' is not a call number"},
+        {"hangup 3 4\n", "s.txt:1: expected 'hangup [CALL]'"},
+        {"hangup\nreply-size 10 1\n", "s.txt:2: call 1 already has a fault"},
+        {"reply-size\n", "s.txt:1: expected 'reply-size BYTES [CALL]'"},
+        {"reply-size 65562 2\n", "s.txt:1: '65562' is not a size from 0 to 65561"},
+        {"reply-version 1 x\n", "s.txt:1: 'x' is not a call number"},
+        {"reply-version 65536\n", "s.txt:1: '65536' is not a version"},
+        {"hangup 99999999999\n", "s.txt:1: '99999999999' is not a call number"},
     };
     for (const auto& c : cases) {
         Script s;
@@ -49,6 +62,37 @@ TEST(ParseScript, NamesTheLineAndTheFault) {
         EXPECT_FALSE(parse_script(c.text, "s.txt", &s, &err)) << c.text;
         EXPECT_EQ(err.substr(0, c.err.size()), c.err) << c.text;
     }
+}
+
+TEST(ParseScript, ReadsTheLinesOfAHostAtFault) {
+    Script s;
+    std::string err;
+    ASSERT_TRUE(parse_script("list --count 5 A B\nlist --unterminated --count 0\nlist -- --count\n"
+                             "hangup 9\nhangup\nreply-size 0 4\nreply-version 7 5\n",
+                             "s", &s, &err))
+        << err;
+    ASSERT_EQ(s.Lists.size(), 3u);
+    EXPECT_EQ(s.Lists[0].Names, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(s.Lists[0].Fault.Count, 5);
+    EXPECT_FALSE(s.Lists[0].Fault.Unterminated);
+    EXPECT_TRUE(s.Lists[1].Names.empty());
+    EXPECT_EQ(s.Lists[1].Fault.Count, 0);
+    EXPECT_TRUE(s.Lists[1].Fault.Unterminated);
+    EXPECT_EQ(s.Lists[2].Names, (std::vector<std::string>{"--count"}));  // after "--", a name
+    ASSERT_EQ(s.Faults.size(), 4u);
+    EXPECT_TRUE(s.Faults[9].Hangup);
+    EXPECT_TRUE(s.Faults[1].Hangup);  // no call named: the first
+    EXPECT_EQ(s.Faults[4].Bytes, 0u);
+    EXPECT_EQ(s.Faults[5].Version, 7);
+    ScriptPerson p(std::move(s));
+    EXPECT_TRUE(p.reply_fault(9).Hangup);
+    EXPECT_FALSE(p.reply_fault(2).Hangup);
+    EXPECT_EQ(p.list(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(p.list_fault().Count, 5);
+    p.list();
+    p.list();
+    EXPECT_FALSE(p.list().has_value());
+    EXPECT_FALSE(p.list_fault().Count.has_value());  // the drives' answer is not spoiled
 }
 
 TEST(LoadScript, NamesTheFileItCannotRead) {

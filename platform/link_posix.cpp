@@ -140,27 +140,27 @@ size_t receive_reply() {
 }
 
 // Lays the names of a file-list reply out in the host area: CX far pointers,
-// then the names. Returns false when the payload is not CX names or they do
-// not fit.
-bool store_list(const uint8_t* names, uint32_t size, uint16_t count) {
+// then the names. Returns nullptr, or what is wrong with the list when the
+// payload is not CX names each with its NUL or they do not fit.
+const char* store_list(const uint8_t* names, uint32_t size, uint16_t count) {
     uint32_t at = count * kLinkFarPointerBytes;
-    if (at + size > kLinkListAreaBytes) return false;
+    if (at + size > kLinkListAreaBytes) return "a file list too large for the host area";
     memcpy(ListArea + at, names, size);
     uint32_t end = at + size;
     for (uint16_t i = 0; i < count; ++i) {
-        if (at >= end) return false;
+        if (at >= end) return "a file list with fewer names than its count";
         uint8_t* pointer = ListArea + i * kLinkFarPointerBytes;
         pointer[0] = at & 0xFF;
         pointer[1] = (at >> 8) & 0xFF;
         pointer[2] = kHostAreaSegment & 0xFF;
         pointer[3] = kHostAreaSegment >> 8;
         const void* nul = memchr(ListArea + at, '\0', end - at);
-        if (nul == nullptr) return false;
+        if (nul == nullptr) return "a file-list name without its NUL";
         at = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - ListArea) + 1;
     }
-    if (at != end) return false;
+    if (at != end) return "a file list with more names than its count";
     far_set_host_area(ListArea, end);
-    return true;
+    return nullptr;
 }
 
 // Checks a reply to the request in *regs and writes its answer there.
@@ -176,9 +176,8 @@ void accept_reply(size_t size, DosRegs* regs) {
     if (header.PayloadBytes != size - sizeof header) link_nonsense("wrong length");
     bool list = is_file_list(*regs);
     if (!list && header.PayloadBytes != 0) link_nonsense("unexpected names");
-    if (list && !store_list(Incoming + sizeof header, header.PayloadBytes, header.Regs.CX)) {
-        link_nonsense("a file list that does not hold its count of names");
-    }
+    const char* bad_list = list ? store_list(Incoming + sizeof header, header.PayloadBytes, header.Regs.CX) : nullptr;
+    if (bad_list != nullptr) link_nonsense(bad_list);
     *regs = header.Regs;
     if (list) {
         regs->ES = kHostAreaSegment;

@@ -194,10 +194,13 @@ TEST_F(LinkTest, FileListNotHoldingItsCountEndsTheRun) {
     const struct {
         uint16_t count;
         std::string names;
+        const char* why;
     } cases[] = {
-        {3, std::string("A\0B\0", 4)},
-        {1, std::string("A\0B\0", 4)},
-        {1, std::string("AB", 2)},
+        {3, std::string("A\0B\0", 4), "fewer names than its count"},
+        {1, std::string("A\0B\0", 4), "more names than its count"},
+        {0, std::string("A\0", 2), "more names than its count"},
+        {1, std::string("AB", 2), "name without its NUL"},
+        {16384, std::string("A\0", 2), "too large for the host area"},
     };
     for (const auto& c : cases) {
         fresh_link();
@@ -205,7 +208,7 @@ TEST_F(LinkTest, FileListNotHoldingItsCountEndsTheRun) {
         answer.CX = c.count;
         reply(answer, c.names);
         uint16_t count;
-        EXPECT_EXIT(host_file_list("*.*", 1, &count), ::testing::ExitedWithCode(1), "count of names")
+        EXPECT_EXIT(host_file_list("*.*", 1, &count), ::testing::ExitedWithCode(1), c.why)
             << c.count;
     }
 }

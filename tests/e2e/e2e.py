@@ -65,6 +65,57 @@ CASES = {
         script="menu 2 1\nmenu -1\n", rc=0),
 }
 
+# A host at fault (the script's fault lines). Where the reply breaks the wire
+# format the link ends KOB with a message and exit code 1; answers that are
+# well formed but out of range get what KOB gives any such answer.
+LOGS = lines(r"C:\A.TXT ;a", r"C:\LOG\*.LOG ;logs")
+LOG_FILES = ["A.TXT", "LOG/A.LOG", "LOG/B.LOG"]
+LONG_NAME = "C:\\LOG\\" + "L" * 248 + ".LOG"  # 256 bytes: one past the longest path
+LINK_GONE = "the link to kob-host closed in the middle of the run"
+MALFORMED = "kob-host answered a malformed message"
+FAULT_CASES = {
+    # The menu results and cursors that no menu gives: a result past the
+    # last (the host is told, the run ends normally), and toggles of cursors
+    # far off the table (ignored, the menu shown again unchanged).
+    "fault_menu_result_out_of_range": dict(script="menu 300\n", rc=0),
+    "fault_menu_result_most_negative": dict(script="menu -32768\n", rc=0),
+    "fault_menu_cursor_out_of_range": dict(script="menu 2 30000\nmenu 2 65535\nmenu 2 -32768\nmenu 0 1\n", rc=0),
+    # Names longer than a path may be are passed over; the others are opened.
+    "fault_name_too_long": dict(
+        script="menu 0 2\nlist C:\\LOG\\A.LOG %s %s C:\\LOG\\B.LOG\n" % (LONG_NAME, "C:\\" + "X" * 2000),
+        rc=0),
+    # File lists that break the wire format.
+    "fault_list_count_above_names": dict(
+        script="menu 0 2\nlist --count 3 C:\\LOG\\A.LOG C:\\LOG\\B.LOG\n", rc=1,
+        stderr=MALFORMED + " (a file list with fewer names than its count)"),
+    "fault_list_count_below_names": dict(
+        script="menu 0 2\nlist --count 1 C:\\LOG\\A.LOG C:\\LOG\\B.LOG\n", rc=1,
+        stderr=MALFORMED + " (a file list with more names than its count)"),
+    "fault_list_count_without_names": dict(
+        script="menu 0 2\nlist --count 65535\n", rc=1, stderr=MALFORMED + " (a file list too large"),
+    "fault_name_unterminated": dict(
+        script="menu 0 2\nlist --unterminated C:\\LOG\\A.LOG\n", rc=1,
+        stderr=MALFORMED + " (a file-list name without its NUL)"),
+    # Replies spoiled at one call: the link closed before the installation
+    # check's answer and in the middle of the menus; replies cut short,
+    # padded, emptied and of another version.
+    "fault_hangup_at_check": dict(script="hangup\n", rc=1, stderr=LINK_GONE),
+    "fault_hangup_at_menu": dict(script="menu 2 1\nhangup 5\n", rc=1, stderr=LINK_GONE),
+    "fault_hangup_at_open": dict(script="menu 0 1\nhangup 5\n", rc=1, stderr=LINK_GONE),
+    "fault_reply_shorter_than_header": dict(script="reply-size 27 2\n", rc=1,
+                                            stderr=MALFORMED + " (shorter than its header)"),
+    "fault_reply_longer_than_header_says": dict(script="reply-size 29 4\n", rc=1,
+                                                stderr=MALFORMED + " (wrong length)"),
+    "fault_reply_longer_than_any_message": dict(script="reply-size 65561 3\n", rc=1,
+                                                stderr=MALFORMED + " (longer than any message)"),
+    "fault_reply_empty": dict(script="reply-size 0 2\n", rc=1, stderr=LINK_GONE),
+    "fault_list_reply_cut": dict(script="menu 0 2\nreply-size 40 5\n", rc=1, stderr=MALFORMED + " (wrong length)"),
+    "fault_reply_of_another_version": dict(script="menu 2 1\nreply-version 2 5\n", rc=1,
+                                           stderr="kob-host speaks link version 2; this KOB speaks version 1"),
+}
+for _name, _case in FAULT_CASES.items():
+    CASES[_name] = dict(definition=LOGS, files=LOG_FILES, **_case)
+
 # Cases without kob-host: KOB alone, or KOB under a host of the test's own.
 OWN_HOST_CASES = ["kob_host_exit_codes", "no_link", "link_closed_mid_run", "host_of_another_version", "reply_of_wrong_size"]
 
