@@ -142,7 +142,7 @@ TEST(KobMain, StartDriveIsSelectedAgainOnEveryPath) {
         if (c.WriteDefinition) def.write("D:\\A.TXT ;a\r\n");
         if (c.FailAllocation) platform_test_fail_allocations_after(0);
         EXPECT_EQ(kExitNormal, run(def.path())) << c.Name;
-        std::vector<HostCall> selects = host.calls("select_drive");
+        std::vector<RecordedCall> selects = host.calls("select_drive");
         ASSERT_EQ(2u, selects.size()) << c.Name;
         EXPECT_EQ(3, selects[0].Regs.DX & 0xFF) << c.Name;
         EXPECT_EQ(3, selects[1].Regs.DX & 0xFF) << c.Name;
@@ -186,7 +186,7 @@ TEST(KobMain, TypicalRunMarksTwoAndOpensThem) {
     host.menu(0, 2);  // choose position 2
     EXPECT_EQ(kExitNormal, run(def.path()));
 
-    std::vector<HostCall> menus = host.calls("menu");
+    std::vector<RecordedCall> menus = host.calls("menu");
     ASSERT_EQ(3u, menus.size());
     EXPECT_EQ(1, menus[0].Regs.CX & 0xFF);
     EXPECT_EQ(2, menus[1].Regs.CX & 0xFF);  // the item after the toggled one
@@ -197,7 +197,7 @@ TEST(KobMain, TypicalRunMarksTwoAndOpensThem) {
     EXPECT_EQ(" C:\\DOC\\PLAN.TXT                 :plan", menus[2].Entries[2]);
     EXPECT_EQ("*C:\\DOC\\TODO.TXT                 :todo", menus[2].Entries[3]);
 
-    std::vector<HostCall> opens = host.calls("open");
+    std::vector<RecordedCall> opens = host.calls("open");
     ASSERT_EQ(2u, opens.size());
     EXPECT_EQ("C:\\DOC\\MEMO.TXT", opens[0].Text);
     EXPECT_EQ("C:\\DOC\\TODO.TXT", opens[1].Text);

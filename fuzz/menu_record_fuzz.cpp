@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (i - start > longest) longest = i - start;
         start = i + 1;
     }
-    const HostCall& call = host.Calls.at(0);
+    const RecordedCall& call = host.Calls.at(0);
     FUZZ_CHECK(call.Count == (commas & 0xFF));
     FUZZ_CHECK(call.Width == ((longest + 1) & 0xFF));
     if (commas <= 0xFF) {

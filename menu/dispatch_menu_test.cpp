@@ -53,7 +53,7 @@ class DispatchMenuTest : public ::testing::Test {
 
     std::string messages() const {
         std::string out;
-        for (const HostCall& c : host.calls("message")) out += c.Text + "|";
+        for (const RecordedCall& c : host.calls("message")) out += c.Text + "|";
         return out;
     }
 
@@ -106,7 +106,7 @@ TEST_F(DispatchMenuTest, ActsOnEachResult) {
         EXPECT_EQ(c.Returns, answer(c.Result, 2, c.State)) << c.Result << " in " << c.State;
         EXPECT_EQ(c.Messages, messages()) << c.Result << " in " << c.State;
         EXPECT_EQ(c.Kinds, host.kinds()) << c.Result << " in " << c.State;
-        for (const HostCall& m : host.calls("message")) EXPECT_EQ(0, m.Regs.CX);
+        for (const RecordedCall& m : host.calls("message")) EXPECT_EQ(0, m.Regs.CX);
     }
 }
 
@@ -269,13 +269,13 @@ class KobRunTest : public ::testing::Test {
     // The paths the host was asked to open, joined by blanks.
     std::string opened() const {
         std::string out;
-        for (const HostCall& c : host.calls("open")) out += (out.empty() ? "" : " ") + c.Text;
+        for (const RecordedCall& c : host.calls("open")) out += (out.empty() ? "" : " ") + c.Text;
         return out;
     }
 
     // The items of the n-th menu shown, joined by "|".
     std::string shown(size_t n) const {
-        std::vector<HostCall> menus = host.calls("menu");
+        std::vector<RecordedCall> menus = host.calls("menu");
         if (n >= menus.size()) return "(not shown)";
         std::string out;
         for (const std::string& e : menus[n].Entries) out += e + "|";

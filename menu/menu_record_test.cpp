@@ -42,7 +42,7 @@ TEST(RunHostMenu, RecordGivesWidthCountAndPieces) {
         int16_t cursor = 1;
         EXPECT_EQ(-1, run_host_menu(c.Text.c_str(), &cursor)) << c.Text;
         ASSERT_EQ(1u, host.calls("menu").size()) << c.Text;
-        HostCall call = host.calls("menu")[0];
+        RecordedCall call = host.calls("menu")[0];
         EXPECT_EQ(c.Width, call.Width) << c.Text;
         EXPECT_EQ(c.Count, call.Count) << c.Text;
         std::string joined;
@@ -60,7 +60,7 @@ TEST(RunHostMenu, RecordIsTextLengthPlusThreeBytes) {
     int16_t cursor = 1;
     run_host_menu(text.c_str(), &cursor);
     // The record's strings end 2 + 29 + 1 bytes after its start.
-    HostCall call = host.calls("menu")[0];
+    RecordedCall call = host.calls("menu")[0];
     size_t end = 2;
     for (const std::string& e : call.Entries) end += e.size() + 1;
     EXPECT_EQ(text.size() + 3, end);

@@ -74,13 +74,13 @@ class OpenEntriesTest : public ::testing::Test {
     // The paths the host was asked to open, in order.
     std::vector<std::string> opened() const {
         std::vector<std::string> out;
-        for (const HostCall& c : host.calls("open")) out.push_back(c.Text);
+        for (const RecordedCall& c : host.calls("open")) out.push_back(c.Text);
         return out;
     }
 
     std::vector<int> modes() const {
         std::vector<int> out;
-        for (const HostCall& c : host.calls("open")) out.push_back(c.Regs.CX & 0xFF);
+        for (const RecordedCall& c : host.calls("open")) out.push_back(c.Regs.CX & 0xFF);
         return out;
     }
 
@@ -255,7 +255,7 @@ TEST_F(OpenEntriesTest, ASinglePathAnswered220IsOpenedThreeTimes) {
     open_chosen_entries(1);
     EXPECT_EQ("open command open command open", host.kinds());
     EXPECT_EQ(Paths(3, "C:\\A.TXT"), opened());
-    for (const HostCall& c : host.calls("command")) EXPECT_EQ("$M04F", c.Text);
+    for (const RecordedCall& c : host.calls("command")) EXPECT_EQ("$M04F", c.Text);
 }
 
 // The missing-file message as the host should receive it.
@@ -273,7 +273,7 @@ TEST_F(OpenEntriesTest, AMissingFileIsAnnouncedWithItsWholePath) {
     host.open(-1);
     open_chosen_entries(1);
     EXPECT_EQ("open signal message open signal message", host.kinds());
-    for (const HostCall& c : host.calls("signal")) EXPECT_EQ(5, c.Regs.BX >> 8);
+    for (const RecordedCall& c : host.calls("signal")) EXPECT_EQ(5, c.Regs.BX >> 8);
     ASSERT_EQ(2u, host.calls("message").size());
     EXPECT_EQ(missing_message("C:\\LOG\\1994.LOG"), host.calls("message")[0].Text);
     EXPECT_EQ(missing_message(p79), host.calls("message")[1].Text);

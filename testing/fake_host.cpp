@@ -25,7 +25,7 @@ std::string text_at(uint16_t segment, uint16_t offset) {
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
-void read_record(const DosRegs& regs, HostCall* call) {
+void read_record(const DosRegs& regs, RecordedCall* call) {
     uint32_t available;
     const uint8_t* p = far_resolve(FarPtr{regs.ES, regs.DX}, &available);
     if (p == nullptr || available < 2) return;
@@ -61,9 +61,9 @@ FakeHost::~FakeHost() {
     Active = nullptr;
 }
 
-std::vector<HostCall> FakeHost::calls(const std::string& kind) const {
-    std::vector<HostCall> out;
-    for (const HostCall& c : Calls) {
+std::vector<RecordedCall> FakeHost::calls(const std::string& kind) const {
+    std::vector<RecordedCall> out;
+    for (const RecordedCall& c : Calls) {
         if (c.Kind == kind) out.push_back(c);
     }
     return out;
@@ -71,14 +71,14 @@ std::vector<HostCall> FakeHost::calls(const std::string& kind) const {
 
 std::string FakeHost::kinds() const {
     std::string out;
-    for (const HostCall& c : Calls) out += (out.empty() ? "" : " ") + c.Kind;
+    for (const RecordedCall& c : Calls) out += (out.empty() ? "" : " ") + c.Kind;
     return out;
 }
 
 void FakeHost::handle(DosRegs* regs) { Active->answer(regs); }
 
 void FakeHost::answer(DosRegs* regs) {
-    HostCall call;
+    RecordedCall call;
     call.Regs = *regs;
     uint8_t ah = regs->AX >> 8;
     if (ah == 0x19) {
@@ -97,7 +97,7 @@ void FakeHost::answer(DosRegs* regs) {
     Calls.push_back(call);
 }
 
-void FakeHost::answer_service(DosRegs* regs, HostCall* call) {
+void FakeHost::answer_service(DosRegs* regs, RecordedCall* call) {
     uint8_t bl = regs->BX & 0xFF;
     uint8_t bh = regs->BX >> 8;
     if (bl == kHostSignalGroup) {

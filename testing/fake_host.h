@@ -19,7 +19,7 @@
 #include "platform/platform.h"
 
 // One call that reached the fake, as it was received.
-struct HostCall {
+struct RecordedCall {
     std::string Kind;  // check, signal, command, message, menu, open, file_list,
                        // get_drive, select_drive, unknown
     DosRegs Regs;      // the registers as received
@@ -65,7 +65,7 @@ class FakeHost {
     std::deque<ListAnswer> ListAnswers;
 
     // Every call in order.
-    std::vector<HostCall> Calls;
+    std::vector<RecordedCall> Calls;
 
     // Queue helpers.
     void menu(int16_t result, int16_t cursor) { MenuAnswers.push_back({result, cursor, false}); }
@@ -74,14 +74,14 @@ class FakeHost {
     void list(std::vector<std::string> names) { ListAnswers.push_back({std::move(names)}); }
 
     // The calls of one kind, in order.
-    std::vector<HostCall> calls(const std::string& kind) const;
+    std::vector<RecordedCall> calls(const std::string& kind) const;
     // The kinds of all calls, joined by blanks: "check get_drive ...".
     std::string kinds() const;
 
   private:
     static void handle(DosRegs* regs);
     void answer(DosRegs* regs);
-    void answer_service(DosRegs* regs, HostCall* call);
+    void answer_service(DosRegs* regs, RecordedCall* call);
     void answer_list(DosRegs* regs);
 
     Int21Handler previous_;
