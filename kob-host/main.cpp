@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kob-host/child.h"
+#include "kob-host/dos_log.h"
 #include "kob-host/host_service.h"
 #include "kob-host/interactive.h"
 #include "kob-host/options.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
         printf("kob-host %s (link version %u)\n", kKobHostVersion, kLinkWireVersion);
         return 0;
     }
+    if (options.DosLogPath) return dos_log_main(*options.DosLogPath, options.TranscriptPath);
     // Like a shell waiting for its command: the keyboard's interrupt and quit
     // are for the program, and kob-host stays to report how it ended.
     signal(SIGINT, SIG_IGN);

@@ -42,6 +42,11 @@ bool set_transcript(const std::string& v, Options* o, std::string*) {
     return true;
 }
 
+bool set_dos_log(const std::string& v, Options* o, std::string*) {
+    o->DosLogPath = v;
+    return true;
+}
+
 bool set_host_version(const std::string& v, Options* o, std::string* why) {
     size_t dot = v.find('.');
     int major = 0, minor = 0;
@@ -116,6 +121,8 @@ constexpr OptionSpec kOptions[] = {
      .Set = set_script},
     {.Name = "transcript", .Value = "FILE", .Help = "append one JSON line per host call to FILE",
      .Set = set_transcript},
+    {.Name = "dos-log", .Value = "LOG", .Help = "write the transcript of KOBHOST.COM's LOG (to standard output without --transcript)",
+     .Set = set_dos_log},
     {.Name = "host-version", .Value = "X.YY", .Help = "the version the installation check reports (1.35)",
      .Set = set_host_version},
     {.Name = "absent", .Value = nullptr, .Help = "leave the installation check unanswered", .Set = set_absent},

@@ -29,6 +29,7 @@ inline constexpr int kExitNotFound = 127;       // PROGRAM does not exist
 struct Options {
     std::optional<std::string> ScriptPath;      // --script
     std::optional<std::string> TranscriptPath;  // --transcript
+    std::optional<std::string> DosLogPath;      // --dos-log: convert KOBHOST's log, run nothing
     uint16_t HostVersion = 135;                 // --host-version, as 100 x X + YY
     bool Absent = false;                        // --absent
     std::vector<std::string> DriveSpecs;        // --drive, each "L=DIR"

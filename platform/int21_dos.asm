@@ -11,16 +11,7 @@ global dos_int21
 global dos_call_vector
 global dos_segment
 
-; DosRegs: AX BX CX DX SI DI Carry ES DS, one word each.
-%define R_AX 0
-%define R_BX 2
-%define R_CX 4
-%define R_DX 6
-%define R_SI 8
-%define R_DI 10
-%define R_CARRY 12
-%define R_ES 14
-%define R_DS 16
+%include "platform/dos_regs.inc"
 
 dos_int21:
     xor eax, eax

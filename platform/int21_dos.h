@@ -27,4 +27,42 @@ void dos_call_vector(DosRegs* regs, uint32_t vector);
 uint16_t dos_segment();
 }
 
+// The DOS functions KOB's programs call, in AH.
+enum DosFunction : uint8_t {
+    kDosSelectDrive = 0x0E,   // DL = drive; AL = the drive count
+    kDosGetDrive = 0x19,      // AL = the current drive
+    kDosSetVector = 0x25,     // AL = vector, DS:DX = handler
+    kDosGetDate = 0x2A,       // CX year, DH month, DL day, AL weekday
+    kDosGetTime = 0x2C,       // CH hour, CL minute, DH second
+    kDosStayResident = 0x31,  // AL = exit code, DX = paragraphs kept
+    kDosGetVector = 0x35,     // AL = vector; ES:BX = handler
+    kDosCreateFile = 0x3C,    // DS:DX = path, CX = attributes; AX = handle
+    kDosOpenFile = 0x3D,      // AL = 0: read only; DS:DX = path; AX = handle
+    kDosCloseFile = 0x3E,     // BX = handle
+    kDosReadFile = 0x3F,      // BX handle, CX bytes, DS:DX buffer; AX = read
+    kDosWriteFile = 0x40,     // BX handle, CX bytes, DS:DX bytes; AX = written
+    kDosAllocate = 0x48,      // BX = paragraphs; AX = the block's segment
+    kDosRelease = 0x49,       // ES = the block's segment
+    kDosExit = 0x4C,          // AL = exit code
+    kDosSetPsp = 0x50,        // BX = the PSP's segment
+    kDosGetPsp = 0x51,        // BX = the PSP's segment
+};
+
+// A paragraph, the unit of DOS memory: 16 bytes.
+inline constexpr uint16_t kParagraphShift = 4;
+// The bytes one segment addresses.
+inline constexpr uint32_t kSegmentBytes = 0x10000;
+
+// The register block of a call of function (and AL), with DS and ES the
+// program's own segment and every other register 0.
+inline DosRegs dos_regs(uint8_t function, uint8_t al = 0) {
+    DosRegs regs = {};
+    regs.AX = static_cast<uint16_t>((function << 8) | al);
+    regs.DS = regs.ES = dos_segment();
+    return regs;
+}
+
+// The offset of one of the program's own objects in its segment.
+inline uint16_t near_offset(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+
 #endif  // KOB_PLATFORM_INT21_DOS_H_

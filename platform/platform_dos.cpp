@@ -9,31 +9,6 @@
 
 namespace {
 
-// The DOS functions used here, in AH.
-constexpr uint8_t kOpenFile = 0x3D;      // AL = 0: read only
-constexpr uint8_t kCloseFile = 0x3E;
-constexpr uint8_t kReadFile = 0x3F;
-constexpr uint8_t kWriteFile = 0x40;
-constexpr uint8_t kAllocate = 0x48;      // BX paragraphs; AX = the segment
-constexpr uint8_t kRelease = 0x49;       // ES = the segment
-constexpr uint8_t kGetDate = 0x2A;       // CX year, DH month, DL day, AL weekday
-constexpr uint8_t kGetTime = 0x2C;       // CH hour, CL minute, DH second
-
-// A paragraph, the unit of DOS memory: 16 bytes.
-constexpr uint16_t kParagraphShift = 4;
-constexpr uint32_t kSegmentBytes = 0x10000;
-
-DosRegs call(uint8_t function, uint8_t al = 0) {
-    DosRegs regs = {};
-    regs.AX = static_cast<uint16_t>((function << 8) | al);
-    regs.DS = regs.ES = dos_segment();
-    return regs;
-}
-
-uint16_t near_offset(const void* p) {
-    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
-}
-
 Int21Handler Vector = dos_int21;
 
 // ---------------------------------------------------------------------------
@@ -65,7 +40,7 @@ LineFile* file_of(int16_t handle) {
 // Reads the next block; returns false at the end of the file or on an error,
 // which ends reading as the end of the file does.
 bool refill(LineFile* f) {
-    DosRegs regs = call(kReadFile);
+    DosRegs regs = dos_regs(kDosReadFile);
     regs.BX = f->Handle;
     regs.CX = kBlockBytes;
     regs.DX = near_offset(f->Block);
@@ -85,7 +60,7 @@ constexpr uint16_t kPrintBytes = 1024;
 
 bool write_all(uint16_t handle, const char* p, uint16_t n) {
     while (n > 0) {
-        DosRegs regs = call(kWriteFile);
+        DosRegs regs = dos_regs(kDosWriteFile);
         regs.BX = handle;
         regs.CX = n;
         regs.DX = near_offset(p);
@@ -111,7 +86,7 @@ int16_t platform_file_open(const char* path) {
     for (int16_t h = 0; h < kMaxFiles; ++h) {
         LineFile& f = Files[h];
         if (f.Open) continue;
-        DosRegs regs = call(kOpenFile, 0);
+        DosRegs regs = dos_regs(kDosOpenFile, 0);
         regs.DX = near_offset(path);
         dos_int21(&regs);
         if (regs.Carry != 0) return -1;
@@ -149,7 +124,7 @@ int16_t platform_file_eof(int16_t handle) {
 void platform_file_close(int16_t handle) {
     LineFile* f = file_of(handle);
     if (f == nullptr) return;
-    DosRegs regs = call(kCloseFile);
+    DosRegs regs = dos_regs(kDosCloseFile);
     regs.BX = f->Handle;
     dos_int21(&regs);
     f->Open = false;
@@ -177,7 +152,7 @@ int16_t platform_print(PlatformStream stream, const char* format, ...) {
 // inside KOB's segment; the start-up shrank KOB's own block so that DOS
 // allocates just after it.
 void* platform_alloc(uint16_t size) {
-    DosRegs regs = call(kAllocate);
+    DosRegs regs = dos_regs(kDosAllocate);
     regs.BX = static_cast<uint16_t>((size + ((1u << kParagraphShift) - 1)) >> kParagraphShift);
     if (regs.BX == 0) regs.BX = 1;
     dos_int21(&regs);
@@ -185,7 +160,7 @@ void* platform_alloc(uint16_t size) {
     uint16_t own = dos_segment();
     uint32_t offset = static_cast<uint32_t>(regs.AX - own) << kParagraphShift;
     if (regs.AX > own && offset + size <= kSegmentBytes) return reinterpret_cast<void*>(offset);
-    DosRegs release = call(kRelease);
+    DosRegs release = dos_regs(kDosRelease);
     release.ES = regs.AX;
     dos_int21(&release);
     return nullptr;
@@ -193,15 +168,15 @@ void* platform_alloc(uint16_t size) {
 
 void platform_free(void* block) {
     if (block == nullptr) return;
-    DosRegs regs = call(kRelease);
+    DosRegs regs = dos_regs(kDosRelease);
     regs.ES = static_cast<uint16_t>(dos_segment() + (near_offset(block) >> kParagraphShift));
     dos_int21(&regs);
 }
 
 void platform_local_time(PlatformTime* out) {
-    DosRegs date = call(kGetDate);
+    DosRegs date = dos_regs(kDosGetDate);
     dos_int21(&date);
-    DosRegs time = call(kGetTime);
+    DosRegs time = dos_regs(kDosGetTime);
     dos_int21(&time);
     out->Year = date.CX;
     out->Month = static_cast<uint8_t>(date.DX >> 8);
