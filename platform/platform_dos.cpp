@@ -148,29 +148,66 @@ int16_t platform_print(PlatformStream stream, const char* format, ...) {
     return write_all(stream, text, length) ? 0 : 1;
 }
 
-// A block of DOS memory serves as a near pointer only when it lies wholly
-// inside KOB's segment; the start-up shrank KOB's own block so that DOS
-// allocates just after it.
-void* platform_alloc(uint16_t size) {
+namespace {
+
+// The blocks that may lie outside KOB's segment before one inside is found:
+// small holes left below it, such as the environment a resident program
+// released.
+constexpr int kMaxOutsideBlocks = 8;
+
+// Allocates paragraphs of DOS memory. Returns the block's segment, or 0.
+uint16_t dos_allocate(uint16_t paragraphs) {
     DosRegs regs = dos_regs(kDosAllocate);
-    regs.BX = static_cast<uint16_t>((size + ((1u << kParagraphShift) - 1)) >> kParagraphShift);
-    if (regs.BX == 0) regs.BX = 1;
+    regs.BX = paragraphs;
     dos_int21(&regs);
-    if (regs.Carry != 0) return nullptr;
+    return regs.Carry != 0 ? 0 : regs.AX;
+}
+
+void dos_release(uint16_t segment) {
+    DosRegs regs = dos_regs(kDosRelease);
+    regs.ES = segment;
+    dos_int21(&regs);
+}
+
+// The near pointer of a block at segment, or null when the block does not lie
+// wholly inside KOB's segment.
+void* near_block(uint16_t segment, uint16_t size) {
     uint16_t own = dos_segment();
-    uint32_t offset = static_cast<uint32_t>(regs.AX - own) << kParagraphShift;
-    if (regs.AX > own && offset + size <= kSegmentBytes) return reinterpret_cast<void*>(offset);
-    DosRegs release = dos_regs(kDosRelease);
-    release.ES = regs.AX;
-    dos_int21(&release);
-    return nullptr;
+    uint32_t offset = static_cast<uint32_t>(segment - own) << kParagraphShift;
+    if (segment <= own || offset + size > kSegmentBytes) return nullptr;
+    return reinterpret_cast<void*>(offset);
+}
+
+}  // namespace
+
+// A block of DOS memory serves as a near pointer only when it lies wholly
+// inside KOB's segment; the start-up shrank KOB's own block so that DOS finds
+// room just after it. Blocks that DOS finds elsewhere first are held until
+// one inside is found, then released.
+void* platform_alloc(uint16_t size) {
+    uint16_t paragraphs = static_cast<uint16_t>((size + ((1u << kParagraphShift) - 1)) >> kParagraphShift);
+    if (paragraphs == 0) paragraphs = 1;
+    uint16_t outside[kMaxOutsideBlocks];
+    int held = 0;
+    void* block = nullptr;
+    while (block == nullptr) {
+        uint16_t segment = dos_allocate(paragraphs);
+        if (segment == 0) break;
+        block = near_block(segment, size);
+        if (block != nullptr) break;
+        if (held == kMaxOutsideBlocks) {
+            dos_release(segment);
+            break;
+        }
+        outside[held++] = segment;
+    }
+    while (held > 0) dos_release(outside[--held]);
+    return block;
 }
 
 void platform_free(void* block) {
     if (block == nullptr) return;
-    DosRegs regs = dos_regs(kDosRelease);
-    regs.ES = static_cast<uint16_t>(dos_segment() + (near_offset(block) >> kParagraphShift));
-    dos_int21(&regs);
+    dos_release(static_cast<uint16_t>(dos_segment() + (near_offset(block) >> kParagraphShift)));
 }
 
 void platform_local_time(PlatformTime* out) {
