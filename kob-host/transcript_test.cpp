@@ -32,6 +32,23 @@ TEST(JsonQuoteCp932, DecodesOrEscapesEveryByte) {
     for (const auto& c : cases) EXPECT_EQ(json_quote_cp932(c.cp932), c.json) << c.json;
 }
 
+// CP932 holds some symbols twice (NEC's row 13 and its selection of IBM's
+// characters); both copies decode to one character, which encodes as one of
+// them. The other copy must go as escapes, or reading the transcript back
+// would give other bytes than KOB sent; only its lead byte is escaped (a
+// reader maps back escapes of 80h and above only), as for an undefined pair.
+TEST(JsonQuote, EscapesTheCopyOfACharacterCp932HoldsTwice) {
+    const struct {
+        std::string cp932;
+        std::string json;
+    } cases[] = {
+        {"\x81\xe0", "\"\xe2\x89\x92\""},                  // the copy that encodes back
+        {"\x87\x90", "\"\\udc87\\udc90\""},                 // NEC's copy of the same sign
+        {"\xed\x40\x82\xcd", "\"\\udced@\xe3\x81\xaf\""},  // IBM's sign in NEC's copy: lead escaped
+    };
+    for (const auto& c : cases) EXPECT_EQ(json_quote_cp932(c.cp932), c.json) << c.json;
+}
+
 TEST(JsonLine, KeepsFieldsInOrder) {
     JsonLine line;
     line.text("call", "menu").number("cursor", -1).boolean("answered", false).texts("entries", {"a", "\x80"});

@@ -1,0 +1,59 @@
+// Any script text: the parser either accepts it, with one answer or fault
+// for every line that is not blank or a comment, or refuses it with a
+// message that names the file and a line the text has.
+
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "kob-host/script.h"
+
+namespace {
+
+constexpr char kFileName[] = "fuzz.txt";
+
+// The lines of text that hold something other than blanks and a comment.
+size_t lines_with_words(std::string_view text, size_t* lines) {
+    size_t worded = 0;
+    *lines = 0;
+    while (!text.empty()) {
+        ++*lines;
+        size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        size_t first = line.find_first_not_of(" \t\r\v\f");
+        if (first != std::string_view::npos && line[first] != '#') ++worded;
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return worded;
+}
+
+// The line number of "fuzz.txt:N: why", or 0 when the message has another shape.
+size_t line_named(const std::string& err) {
+    std::string prefix = std::string(kFileName) + ":";
+    if (err.compare(0, prefix.size(), prefix) != 0) return 0;
+    size_t at = prefix.size();
+    size_t number = 0;
+    while (at < err.size() && err[at] >= '0' && err[at] <= '9' && number < 1000000000) {
+        number = number * 10 + (err[at++] - '0');
+    }
+    bool has_why = err.compare(at, 2, ": ") == 0 && err.size() > at + 2;
+    return has_why ? number : 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    Script script;
+    std::string err;
+    size_t lines;
+    size_t worded = lines_with_words(text, &lines);
+    if (parse_script(text, kFileName, &script, &err)) {
+        FUZZ_CHECK(err.empty());
+        FUZZ_CHECK(script.Menus.size() + script.Opens.size() + script.Lists.size() + script.Faults.size() == worded);
+        return 0;
+    }
+    size_t line = line_named(err);
+    FUZZ_CHECK(line >= 1 && line <= lines);
+    return 0;
+}
