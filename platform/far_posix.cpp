@@ -40,6 +40,10 @@ const uint8_t* far_resolve(FarPtr p, uint32_t* available) {
     *available = 0;
     const Region* r = region_of(p.Segment);
     if (r == nullptr || r->Base == nullptr || p.Offset >= r->Size) return nullptr;
+    // KOB hands out its own objects at offset 0, and how long one is is not
+    // known here: a pointer into the middle of one (which only a host at
+    // fault gives) addresses nothing, rather than the memory after it.
+    if (r != &HostArea && p.Offset != 0) return nullptr;
     *available = r->Size - p.Offset;
     return r->Base + p.Offset;
 }

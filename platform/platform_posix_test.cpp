@@ -140,6 +140,21 @@ TEST(PlatformFar, NearObjectsRoundTrip) {
     EXPECT_STREQ("second", text);
 }
 
+// A host at fault may hand over a far pointer into the middle of one of
+// KOB's own objects, whose length the far table does not know: reading there
+// would run past the object.
+TEST(PlatformFar, PointerIntoTheMiddleOfANearObjectAddressesNothing) {
+    platform_test_reset_far();
+    const char object[] = "abc";
+    FarPtr p = platform_far_from_near(object);
+    char text[8] = "x";
+    uint16_t word = 1;
+    EXPECT_EQ(-1, platform_far_copy_text(text, sizeof text, FarPtr{p.Segment, 100}));
+    EXPECT_STREQ("", text);
+    EXPECT_EQ(1, platform_far_read_word(FarPtr{p.Segment, 1}, &word));
+    EXPECT_EQ(0, word);
+}
+
 TEST(PlatformHeap, FailsWhenTold) {
     platform_test_fail_allocations_after(1);
     void* a = platform_alloc(10);
