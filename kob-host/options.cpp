@@ -70,7 +70,7 @@ bool add_drive(const std::string& v, Options* o, std::string* why) {
         *why = "'" + v + "' is not L=DIR";
         return false;
     }
-    o->DriveSpecs.push_back(v);
+    o->DriveMappings.push_back(v);
     return true;
 }
 
@@ -109,14 +109,14 @@ bool set_version(const std::string&, Options* o, std::string*) {
     return true;
 }
 
-struct OptionSpec {
+struct OptionRow {
     const char* Name;
     const char* Value;  // the value's name in the usage; null: takes none
     const char* Help;
     bool (*Set)(const std::string& value, Options* out, std::string* why);
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {.Name = "script", .Value = "FILE", .Help = "answer for the person at the keyboard from FILE (no terminal)",
      .Set = set_script},
     {.Name = "transcript", .Value = "FILE", .Help = "append one JSON line per host call to FILE",
@@ -138,8 +138,8 @@ constexpr OptionSpec kOptions[] = {
     {.Name = "version", .Value = nullptr, .Help = "show kob-host's version and exit", .Set = set_version},
 };
 
-const OptionSpec* find_option(std::string_view name) {
-    for (const OptionSpec& o : kOptions) {
+const OptionRow* find_option(std::string_view name) {
+    for (const OptionRow& o : kOptions) {
         if (name == o.Name) return &o;
     }
     return nullptr;
@@ -151,19 +151,19 @@ bool parse_one(int argc, char** argv, int* i, Options* out, std::string* err) {
     std::string_view body = word.substr(2);
     size_t eq = body.find('=');
     std::string_view name = body.substr(0, eq);
-    const OptionSpec* spec = word.starts_with("--") ? find_option(name) : nullptr;
-    if (spec == nullptr) {
+    const OptionRow* option = word.starts_with("--") ? find_option(name) : nullptr;
+    if (option == nullptr) {
         *err = "unrecognized option '" + std::string(word) + "'";
         return false;
     }
     std::string value;
-    if (spec->Value == nullptr && eq != std::string_view::npos) {
+    if (option->Value == nullptr && eq != std::string_view::npos) {
         *err = "option '--" + std::string(name) + "' doesn't allow an argument";
         return false;
     }
-    if (spec->Value != nullptr && eq != std::string_view::npos) {
+    if (option->Value != nullptr && eq != std::string_view::npos) {
         value = body.substr(eq + 1);
-    } else if (spec->Value != nullptr) {
+    } else if (option->Value != nullptr) {
         if (*i + 1 >= argc) {
             *err = "option '--" + std::string(name) + "' requires an argument";
             return false;
@@ -171,7 +171,7 @@ bool parse_one(int argc, char** argv, int* i, Options* out, std::string* err) {
         value = argv[++*i];
     }
     std::string why;
-    if (!spec->Set(value, out, &why)) {
+    if (!option->Set(value, out, &why)) {
         *err = "--" + std::string(name) + ": " + why;
         return false;
     }
@@ -179,17 +179,17 @@ bool parse_one(int argc, char** argv, int* i, Options* out, std::string* err) {
 }
 
 // Adds "L=DIR" to the map. The folder must exist; it is kept absolute.
-bool map_drive(const std::string& spec, DriveMap* out, std::string* err) {
-    int drive = upper(spec[0]) - 'A';
-    std::string dir = spec.substr(2);
+bool map_drive(const std::string& mapping, DriveMap* out, std::string* err) {
+    int drive = upper(mapping[0]) - 'A';
+    std::string dir = mapping.substr(2);
     char real[PATH_MAX];
     struct stat st;
     if (realpath(dir.c_str(), real) == nullptr || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        *err = "--drive " + spec + ": " + dir + " is not a folder";
+        *err = "--drive " + mapping + ": " + dir + " is not a folder";
         return false;
     }
     if (!out->Folders[drive].empty()) {
-        *err = "--drive " + spec + ": drive " + spec[0] + " is mapped twice";
+        *err = "--drive " + mapping + ": drive " + mapping[0] + " is mapped twice";
         return false;
     }
     out->Folders[drive] = real;
@@ -236,7 +236,7 @@ std::string usage_text() {
         "Usage: kob-host [OPTION]... [--] [PROGRAM [ARG]...]\n"
         "Start PROGRAM (kob.exe beside kob-host) as a DOS program under a resident\n"
         "host, answer its host and drive calls, and exit with its exit code.\n\n";
-    for (const OptionSpec& o : kOptions) {
+    for (const OptionRow& o : kOptions) {
         std::string left = std::string("  --") + o.Name + (o.Value ? std::string(" ") + o.Value : "");
         left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
         text += left + o.Help + "\n";
@@ -250,12 +250,12 @@ std::string usage_text() {
 bool make_drive_map(const Options& options, const std::string& working_folder, DriveMap* out,
                     std::string* err) {
     *out = DriveMap{};
-    std::vector<std::string> specs = options.DriveSpecs;
-    if (specs.empty()) specs.push_back("C=/");
+    std::vector<std::string> mappings = options.DriveMappings;
+    if (mappings.empty()) mappings.push_back("C=/");
     int highest = 0;
-    for (const std::string& spec : specs) {
-        if (!map_drive(spec, out, err)) return false;
-        highest = std::max(highest, upper(spec[0]) - 'A');
+    for (const std::string& mapping : mappings) {
+        if (!map_drive(mapping, out, err)) return false;
+        highest = std::max(highest, upper(mapping[0]) - 'A');
     }
     out->Count = options.DriveCount.value_or(static_cast<uint16_t>(highest + 1));
     out->Current = options.Current ? static_cast<uint8_t>(*options.Current - 'A')

@@ -32,7 +32,7 @@ struct Options {
     std::optional<std::string> DosLogPath;      // --dos-log: convert KOBHOST's log, run nothing
     uint16_t HostVersion = 135;                 // --host-version, as 100 x X + YY
     bool Absent = false;                        // --absent
-    std::vector<std::string> DriveSpecs;        // --drive, each "L=DIR"
+    std::vector<std::string> DriveMappings;        // --drive, each "L=DIR"
     std::optional<char> Current;                // --current, an upper-case letter
     std::optional<uint16_t> DriveCount;         // --drives
     bool Print = false;                         // --print

@@ -27,7 +27,7 @@ TEST(ParseOptions, TakesValuesBothWaysAndStopsAtTheProgram) {
     EXPECT_EQ(o.TranscriptPath, "t.jsonl");
     EXPECT_EQ(o.HostVersion, 130);
     EXPECT_TRUE(o.Absent);
-    EXPECT_EQ(o.DriveSpecs, (std::vector<std::string>{"C=/tmp", "d=/"}));
+    EXPECT_EQ(o.DriveMappings, (std::vector<std::string>{"C=/tmp", "d=/"}));
     EXPECT_EQ(o.Current, 'D');
     EXPECT_EQ(o.DriveCount, 26);
     EXPECT_EQ(o.Program, (std::vector<std::string>{"prog", "--absent", "x"}));

@@ -29,7 +29,7 @@ void put_bytes(Output* out, const char* bytes, int count) {
 }
 
 // One conversion's flag, width and precision (-1 when none is given).
-struct Spec {
+struct Conversion {
     bool Left;
     int Width;
     int Precision;
@@ -42,21 +42,21 @@ int read_number(const char** at) {
 }
 
 // Writes the count bytes of body, padded with spaces to the width.
-void put_padded(Output* out, const Spec& spec, const char* body, int count) {
-    int pad = spec.Width > count ? spec.Width - count : 0;
-    if (!spec.Left) put_run(out, ' ', pad);
+void put_padded(Output* out, const Conversion& conversion, const char* body, int count) {
+    int pad = conversion.Width > count ? conversion.Width - count : 0;
+    if (!conversion.Left) put_run(out, ' ', pad);
     put_bytes(out, body, count);
-    if (spec.Left) put_run(out, ' ', pad);
+    if (conversion.Left) put_run(out, ' ', pad);
 }
 
-void put_text(Output* out, const Spec& spec, const char* text) {
+void put_text(Output* out, const Conversion& conversion, const char* text) {
     if (text == nullptr) text = "(null)";
     int count = 0;
-    while (text[count] != '\0' && (spec.Precision < 0 || count < spec.Precision)) ++count;
-    put_padded(out, spec, text, count);
+    while (text[count] != '\0' && (conversion.Precision < 0 || count < conversion.Precision)) ++count;
+    put_padded(out, conversion, text, count);
 }
 
-void put_int(Output* out, const Spec& spec, int value) {
+void put_int(Output* out, const Conversion& conversion, int value) {
     char digits[kIntDigits];
     int count = 0;
     unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
@@ -65,30 +65,30 @@ void put_int(Output* out, const Spec& spec, int value) {
         magnitude /= kDecimal;
     } while (magnitude != 0);
     // printf writes no digit for a zero of precision 0.
-    if (value == 0 && spec.Precision == 0) count = 0;
-    int zeros = spec.Precision > count ? spec.Precision - count : 0;
+    if (value == 0 && conversion.Precision == 0) count = 0;
+    int zeros = conversion.Precision > count ? conversion.Precision - count : 0;
     char body[1 + 2 * kIntDigits + 1];
     int n = 0;
     if (value < 0) body[n++] = '-';
     // A precision beyond the buffer is cut to it: KOB's texts ask for 4 at most.
     for (; zeros > 0 && n < static_cast<int>(sizeof body) - count; --zeros) body[n++] = '0';
     while (count > 0) body[n++] = digits[--count];
-    put_padded(out, spec, body, n);
+    put_padded(out, conversion, body, n);
 }
 
 // Reads the flag, width and precision after a '%'.
-Spec read_spec(const char** at) {
-    Spec spec = {.Left = false, .Width = 0, .Precision = -1};
+Conversion read_spec(const char** at) {
+    Conversion conversion = {.Left = false, .Width = 0, .Precision = -1};
     while (**at == '-') {
-        spec.Left = true;
+        conversion.Left = true;
         ++*at;
     }
-    spec.Width = read_number(at);
+    conversion.Width = read_number(at);
     if (**at == '.') {
         ++*at;
-        spec.Precision = read_number(at);
+        conversion.Precision = read_number(at);
     }
-    return spec;
+    return conversion;
 }
 
 }  // namespace
@@ -101,14 +101,14 @@ int16_t format_text(char* dst, uint16_t capacity, const char* format, va_list ar
             continue;
         }
         ++at;
-        Spec spec = read_spec(&at);
+        Conversion conversion = read_spec(&at);
         char c;
         switch (*at) {
-            case 's': put_text(&out, spec, va_arg(args, const char*)); break;
-            case 'd': put_int(&out, spec, va_arg(args, int)); break;
+            case 's': put_text(&out, conversion, va_arg(args, const char*)); break;
+            case 'd': put_int(&out, conversion, va_arg(args, int)); break;
             case 'c':
                 c = static_cast<char>(va_arg(args, int));
-                put_padded(&out, spec, &c, 1);
+                put_padded(&out, conversion, &c, 1);
                 break;
             case '%': put(&out, '%'); break;
             case '\0': --at; break;  // a lone '%' at the end is dropped
