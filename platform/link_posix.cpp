@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "host/host_calls.h"
+#include "kob_texts.h"
 #include "platform/far_posix.h"
 #include "platform/link_wire.h"
 #include "platform/platform.h"
@@ -35,12 +36,6 @@ constexpr ServicePayload kServicePayloads[] = {
     {.Service = kHostFileListService, .Kind = kTextPayload},
 };
 
-// Why the link gave up; each is written as "KOB: <text>" on standard error.
-constexpr char kClosedText[] = "the link to kob-host closed in the middle of the run";
-constexpr char kNonsenseText[] = "kob-host answered a malformed message (%s)";
-constexpr char kVersionText[] = "kob-host speaks link version %d; this KOB speaks version %d";
-constexpr char kSendText[] = "cannot send to kob-host (%s)";
-
 int LinkFd = -1;
 uint8_t Outgoing[kLinkMaxMessage];
 // One byte more than the largest message, so that a longer one shows.
@@ -49,20 +44,20 @@ uint8_t Incoming[kLinkMaxMessage + 1];
 uint8_t ListArea[kLinkListAreaBytes];
 
 [[noreturn]] void link_fail(const char* why) {
-    platform_print(kStandardError, "KOB: %s\n", why);
+    platform_print(kStandardError, kTextLinkFailed, why);
     _exit(1);
 }
 
 // Ends the run for a message that breaks the format, saying how.
 [[noreturn]] void link_nonsense(const char* how) {
     char why[128];
-    platform_format(why, sizeof why, kNonsenseText, how);
+    platform_format(why, sizeof why, kTextLinkMalformed, how);
     link_fail(why);
 }
 
 [[noreturn]] void link_wrong_version(uint16_t version) {
     char why[128];
-    platform_format(why, sizeof why, kVersionText, version, kLinkWireVersion);
+    platform_format(why, sizeof why, kTextLinkOtherVersion, version, kLinkWireVersion);
     link_fail(why);
 }
 
@@ -121,10 +116,10 @@ void send_request(const DosRegs& regs) {
     do {
         sent = send(LinkFd, Outgoing, size, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
-    if (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) link_fail(kClosedText);
+    if (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) link_fail(kTextLinkClosed);
     if (sent < 0) {
         char why[128];
-        platform_format(why, sizeof why, kSendText, strerror(errno));
+        platform_format(why, sizeof why, kTextLinkCannotSend, strerror(errno));
         link_fail(why);
     }
 }
@@ -135,7 +130,7 @@ size_t receive_reply() {
     do {
         got = recv(LinkFd, Incoming, sizeof Incoming, MSG_TRUNC);
     } while (got < 0 && errno == EINTR);
-    if (got <= 0) link_fail(kClosedText);
+    if (got <= 0) link_fail(kTextLinkClosed);
     return static_cast<size_t>(got);
 }
 
@@ -144,21 +139,21 @@ size_t receive_reply() {
 // payload is not CX names each with its NUL or they do not fit.
 const char* store_list(const uint8_t* names, uint32_t size, uint16_t count) {
     uint32_t at = count * kLinkFarPointerBytes;
-    if (at + size > kLinkListAreaBytes) return "a file list too large for the host area";
+    if (at + size > kLinkListAreaBytes) return kTextLinkListTooLarge;
     memcpy(ListArea + at, names, size);
     uint32_t end = at + size;
     for (uint16_t i = 0; i < count; ++i) {
-        if (at >= end) return "a file list with fewer names than its count";
+        if (at >= end) return kTextLinkListTooFewNames;
         uint8_t* pointer = ListArea + i * kLinkFarPointerBytes;
         pointer[0] = at & 0xFF;
         pointer[1] = (at >> 8) & 0xFF;
         pointer[2] = kHostAreaSegment & 0xFF;
         pointer[3] = kHostAreaSegment >> 8;
         const void* nul = memchr(ListArea + at, '\0', end - at);
-        if (nul == nullptr) return "a file-list name without its NUL";
+        if (nul == nullptr) return kTextLinkListNameWithoutNul;
         at = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - ListArea) + 1;
     }
-    if (at != end) return "a file list with more names than its count";
+    if (at != end) return kTextLinkListTooManyNames;
     far_set_host_area(ListArea, end);
     return nullptr;
 }
@@ -166,16 +161,16 @@ const char* store_list(const uint8_t* names, uint32_t size, uint16_t count) {
 // Checks a reply to the request in *regs and writes its answer there.
 void accept_reply(size_t size, DosRegs* regs) {
     LinkHeader header;
-    if (size < sizeof header) link_nonsense("shorter than its header");
-    if (size > kLinkMaxMessage) link_nonsense("longer than any message");
+    if (size < sizeof header) link_nonsense(kTextLinkShorterThanHeader);
+    if (size > kLinkMaxMessage) link_nonsense(kTextLinkLongerThanAnyMessage);
     memcpy(&header, Incoming, sizeof header);
     if (header.Version != kLinkWireVersion || header.Kind == kLinkRefused) {
         link_wrong_version(header.Version);
     }
-    if (header.Kind != kLinkReply) link_nonsense("not a reply");
-    if (header.PayloadBytes != size - sizeof header) link_nonsense("wrong length");
+    if (header.Kind != kLinkReply) link_nonsense(kTextLinkNotAReply);
+    if (header.PayloadBytes != size - sizeof header) link_nonsense(kTextLinkWrongLength);
     bool list = is_file_list(*regs);
-    if (!list && header.PayloadBytes != 0) link_nonsense("unexpected names");
+    if (!list && header.PayloadBytes != 0) link_nonsense(kTextLinkUnexpectedNames);
     const char* bad_list = list ? store_list(Incoming + sizeof header, header.PayloadBytes, header.Regs.CX) : nullptr;
     if (bad_list != nullptr) link_nonsense(bad_list);
     *regs = header.Regs;
