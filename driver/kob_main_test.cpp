@@ -79,37 +79,27 @@ TEST(KobMain, ProgramPathTooLongIsRefusedNotCut) {
     EXPECT_EQ("check", host.kinds());
 }
 
-TEST(KobMain, RecordsDrivesAndCapsTheCount) {
-    struct Case {
-        uint8_t Drive, Reported;
-        uint16_t Count;
-    } cases[] = {{2, 32, 26}, {2, 26, 26}, {0, 5, 5}, {25, 255, 26}, {3, 27, 26}};
-    for (const Case& c : cases) {
-        FakeHost host;
-        host.Drive = c.Drive;
-        host.DriveCount = c.Reported;
-        DefinitionFile def;
-        EXPECT_EQ(kExitNormal, run(def.path()));
-        EXPECT_EQ(c.Drive + 1, RunState.StartDrive) << int(c.Reported);
-        EXPECT_EQ(c.Count, RunState.DriveCount) << int(c.Reported);
-        EXPECT_EQ(c.Drive, RunState.CurrentDrive) << int(c.Reported);
-    }
-}
-
-TEST(KobMain, HostAnswersOutsideTheDrivesStayInsideTheTables) {
+// DOS's drive answers: the count is capped at 26, and answers that would lead
+// outside the tables (a drive past Z, a count that leaves out the current
+// drive) are brought into range.
+TEST(KobMain, RecordsDrivesInsideTheTables) {
     struct Case {
         uint8_t Drive, Reported;
         int16_t Current;
         uint16_t Count;
-    } cases[] = {{40, 50, 25, 26}, {4, 2, 4, 5}, {0, 0, 0, 1}};
+    } cases[] = {
+        {2, 32, 2, 26}, {2, 26, 2, 26}, {0, 5, 0, 5}, {25, 255, 25, 26}, {3, 27, 3, 26},
+        {40, 50, 25, 26}, {4, 2, 4, 5}, {0, 0, 0, 1},
+    };
     for (const Case& c : cases) {
         FakeHost host;
         host.Drive = c.Drive;
         host.DriveCount = c.Reported;
         DefinitionFile def;
         EXPECT_EQ(kExitNormal, run(def.path()));
-        EXPECT_EQ(c.Current, RunState.CurrentDrive) << int(c.Drive);
-        EXPECT_EQ(c.Count, RunState.DriveCount) << int(c.Drive);
+        EXPECT_EQ(c.Drive + 1, RunState.StartDrive) << int(c.Drive) << " " << int(c.Reported);
+        EXPECT_EQ(c.Current, RunState.CurrentDrive) << int(c.Drive) << " " << int(c.Reported);
+        EXPECT_EQ(c.Count, RunState.DriveCount) << int(c.Drive) << " " << int(c.Reported);
     }
 }
 
