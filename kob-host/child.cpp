@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <initializer_list>
+
 #include "kob-host/link_server.h"
 #include "kob-host/options.h"
 #include "platform/link_wire.h"
@@ -68,6 +70,10 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     _exit(kExitNotExecutable);
 }
 
+void close_all(std::initializer_list<int> fds) {
+    for (int fd : fds) close(fd);
+}
+
 ChildEnd wait_for(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -117,8 +123,13 @@ int find_program(const std::string& program, std::string* path, std::string* err
 int run_with_link(const std::string& path, const std::vector<std::string>& args, HostService* service,
                   ChildEnd* end, std::string* err) {
     int link[2], report[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, link) != 0 || pipe2(report, O_CLOEXEC) != 0) {
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, link) != 0) {
         *err = std::string("cannot make the link: ") + strerror(errno);
+        return kExitUsage;
+    }
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        *err = std::string("cannot make the link: ") + strerror(errno);
+        close_all({link[0], link[1]});
         return kExitUsage;
     }
     std::vector<std::string> argv_strings = args.empty() ? std::vector<std::string>{path} : args;
@@ -129,6 +140,7 @@ int run_with_link(const std::string& path, const std::vector<std::string>& args,
     pid_t pid = fork();
     if (pid < 0) {
         *err = std::string("cannot start ") + path + ": " + strerror(errno);
+        close_all({link[0], link[1], report[0], report[1]});
         return kExitNotExecutable;
     }
     if (pid == 0) exec_child(link[1], report[1], path.c_str(), argv.data(), envp.data());
