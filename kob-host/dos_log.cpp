@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr uint8_t kGetDriveFunction = 0x19;
-constexpr uint8_t kSelectDriveFunction = 0x0E;
-
 // The person who answers what KOBHOST answered to the record being replayed.
 class ReplayPerson : public Person {
   public:
@@ -67,8 +64,8 @@ bool read_header(std::string_view log, DosLogHeader* out, std::string* why) {
 void take_drive_answer(const DosLogRecord& record, DriveMap* drives) {
     uint8_t function = record.Asked.AX >> 8;
     uint8_t al = record.Answered.AX & 0xFF;
-    if (function == kGetDriveFunction) drives->Current = al;
-    if (function == kSelectDriveFunction) drives->Count = al;
+    if (function == kDosGetDriveFunction) drives->Current = al;
+    if (function == kDosSelectDriveFunction) drives->Count = al;
 }
 
 }  // namespace

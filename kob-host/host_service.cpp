@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr uint8_t kGetDriveFunction = 0x19;
-constexpr uint8_t kSelectDriveFunction = 0x0E;
-
 struct Service {
     uint8_t Function;  // BH
     const char* Name;  // the transcript's "call"
@@ -68,8 +65,8 @@ ReplyFault HostService::answer(DosRegs* regs, std::string_view payload, std::vec
 
 void HostService::dispatch(HostCall* call) {
     const DosRegs& r = *call->Regs;
-    if (high(r.AX) == kGetDriveFunction) return get_drive(call);
-    if (high(r.AX) == kSelectDriveFunction) return select_drive(call);
+    if (high(r.AX) == kDosGetDriveFunction) return get_drive(call);
+    if (high(r.AX) == kDosSelectDriveFunction) return select_drive(call);
     if (r.AX != kHostFunction) return unknown(call);
     if (low(r.BX) == kHostSignalGroup) return signal(call);
     if (low(r.BX) != kHostServiceGroup) return check(call);

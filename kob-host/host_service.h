@@ -22,6 +22,10 @@
 #include "kob-host/transcript.h"
 #include "platform/platform.h"
 
+// The DOS functions, in AH, whose drive answers kob-host gives itself.
+inline constexpr uint8_t kDosGetDriveFunction = 0x19;     // AL = the current drive
+inline constexpr uint8_t kDosSelectDriveFunction = 0x0E;  // DL = drive; AL = the drive count
+
 // How the host presents itself.
 struct HostSetup {
     uint16_t Version = 135;  // BL = Version / 100, BH = Version % 100
