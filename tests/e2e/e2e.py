@@ -196,13 +196,22 @@ def own_host_run(build, answer):
         with open(os.path.join(tmp, "kob.def"), "wb") as f:
             f.write(lines(r"C:\A.TXT ;a"))
         host, child = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+        # A KOB that never asks fails the case instead of hanging it.
+        host.settimeout(TIMEOUT)
         env = dict(os.environ, KOB_HOST_FD=str(child.fileno()))
         proc = subprocess.Popen([program], env=env, pass_fds=[child.fileno()],
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         child.close()
-        answer(host)
-        out, err = proc.communicate(timeout=TIMEOUT)
-        host.close()
+        try:
+            answer(host)
+            out, err = proc.communicate(timeout=TIMEOUT)
+        except (socket.timeout, subprocess.TimeoutExpired):
+            fail("KOB did not ask or end within %d s" % TIMEOUT)
+        finally:
+            host.close()
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
         return proc.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
 
 
