@@ -10,6 +10,9 @@ namespace {
 constexpr int32_t kScriptNumberMin = -32768;
 constexpr int32_t kScriptNumberMax = 65535;
 constexpr int32_t kDecimal = 10;
+// The most digits a number may have, as kob-host reads them (leading zeros
+// count).
+constexpr uint16_t kMaxDigits = 10;
 // The words a line may have: a keyword and a list's names.
 constexpr uint16_t kMaxWords = kMaxListNames + 1;
 
@@ -48,12 +51,13 @@ uint16_t split_words(const char* line, uint16_t length) {
 bool parse_number(const Word& w, int16_t* out) {
     bool negative = w.Length > 0 && w.Text[0] == '-';
     uint16_t first = negative ? 1 : 0;
-    // Six digits at most, as kob-host reads them.
-    if (w.Length == first || w.Length - first > 6) return false;
+    if (w.Length == first || w.Length - first > kMaxDigits) return false;
     int32_t value = 0;
     for (uint16_t i = first; i < w.Length; ++i) {
         if (w.Text[i] < '0' || w.Text[i] > '9') return false;
-        value = value * kDecimal + (w.Text[i] - '0');
+        // Past the range the value is out of it however it goes on; stop
+        // before it overflows.
+        if (value <= kScriptNumberMax) value = value * kDecimal + (w.Text[i] - '0');
     }
     if (negative) value = -value;
     if (value < kScriptNumberMin || value > kScriptNumberMax) return false;
