@@ -14,9 +14,14 @@ constexpr int kMaxDriveCount = 255;
 // The parts of --host-version X.YY.
 constexpr int kMaxMajorVersion = 255;
 constexpr size_t kMinorDigits = 2;
+constexpr int kMaxMinorVersion = 99;
+// The most digits of a number in an option: enough for 255.
+constexpr size_t kMaxOptionDigits = 3;
+// The column at which --help starts each option's help.
+constexpr size_t kHelpColumn = 22;
 
 bool parse_decimal(std::string_view text, int max, int* out) {
-    if (text.empty() || text.size() > 3) return false;
+    if (text.empty() || text.size() > kMaxOptionDigits) return false;
     int value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
@@ -52,7 +57,7 @@ bool set_host_version(const std::string& v, Options* o, std::string* why) {
     int major = 0, minor = 0;
     if (dot == std::string::npos || v.size() - dot - 1 != kMinorDigits ||
         !parse_decimal(std::string_view(v).substr(0, dot), kMaxMajorVersion, &major) ||
-        !parse_decimal(std::string_view(v).substr(dot + 1), 99, &minor)) {
+        !parse_decimal(std::string_view(v).substr(dot + 1), kMaxMinorVersion, &minor)) {
         *why = "'" + v + "' is not a version X.YY (X from 0 to 255, YY two digits)";
         return false;
     }
@@ -238,7 +243,7 @@ std::string usage_text() {
         "host, answer its host and drive calls, and exit with its exit code.\n\n";
     for (const OptionRow& o : kOptions) {
         std::string left = std::string("  --") + o.Name + (o.Value ? std::string(" ") + o.Value : "");
-        left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
+        left.resize(std::max<size_t>(left.size() + 2, kHelpColumn), ' ');
         text += left + o.Help + "\n";
     }
     text +=

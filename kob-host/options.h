@@ -26,13 +26,14 @@ inline constexpr int kExitUsage = 125;          // a bad option or script, or no
 inline constexpr int kExitNotExecutable = 126;  // PROGRAM cannot be run
 inline constexpr int kExitNotFound = 127;       // PROGRAM does not exist
 
+// The command line as parsed; an option not given keeps its default.
 struct Options {
     std::optional<std::string> ScriptPath;      // --script
     std::optional<std::string> TranscriptPath;  // --transcript
     std::optional<std::string> DosLogPath;      // --dos-log: convert KOBHOST's log, run nothing
     uint16_t HostVersion = 135;                 // --host-version, as 100 x X + YY
     bool Absent = false;                        // --absent
-    std::vector<std::string> DriveMappings;        // --drive, each "L=DIR"
+    std::vector<std::string> DriveMappings;     // --drive, each "L=DIR"
     std::optional<char> Current;                // --current, an upper-case letter
     std::optional<uint16_t> DriveCount;         // --drives
     bool Print = false;                         // --print

@@ -45,11 +45,11 @@ enum LinkKind : uint16_t {
 // ends run on one machine): version (2 bytes), kind (2), payload length (4),
 // the register block (9 words, 18 bytes), and 2 bytes of zero: 28 bytes.
 struct LinkHeader {
-    uint16_t Version;
-    uint16_t Kind;
-    uint32_t PayloadBytes;
-    DosRegs Regs;
-    uint16_t Reserved;
+    uint16_t Version;       // kLinkWireVersion of the sender
+    uint16_t Kind;          // a LinkKind
+    uint32_t PayloadBytes;  // the bytes after the header
+    DosRegs Regs;           // the registers asked with, or answered
+    uint16_t Reserved;      // zero
 };
 static_assert(sizeof(DosRegs) == 18, "the register block is nine words");
 static_assert(sizeof(LinkHeader) == 28, "the header has no hidden padding");
