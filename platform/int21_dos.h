@@ -62,6 +62,15 @@ inline DosRegs dos_regs(uint8_t function, uint8_t al = 0) {
     return regs;
 }
 
+// The byte at segment:offset of real memory, read through FS, which gcc
+// does not touch.
+inline uint8_t dos_far_byte(uint16_t segment, uint16_t offset) {
+    uint8_t value;
+    uint32_t at = offset;
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(value) : "r"(segment), "r"(at) : "memory");
+    return value;
+}
+
 // The offset of one of the program's own objects in its segment.
 inline uint16_t near_offset(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 

@@ -16,13 +16,6 @@ constexpr uint16_t kFarPointerWords = 2;
 uint8_t low(uint16_t reg) { return reg & 0xFF; }
 uint8_t high(uint16_t reg) { return reg >> 8; }
 
-uint8_t far_byte(uint16_t segment, uint16_t offset) {
-    uint8_t value;
-    uint32_t at = offset;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(value) : "r"(segment), "r"(at) : "memory");
-    return value;
-}
-
 // Bytes at segment:offset, as the log records them.
 struct FarBytes {
     uint16_t Segment;
@@ -34,7 +27,7 @@ struct FarBytes {
 // a text is cut where its segment ends.
 uint16_t far_text_length(uint16_t segment, uint16_t offset) {
     uint32_t at = offset;
-    while (at < kSegmentBytes && far_byte(segment, static_cast<uint16_t>(at)) != 0) ++at;
+    while (at < kSegmentBytes && dos_far_byte(segment, static_cast<uint16_t>(at)) != 0) ++at;
     return static_cast<uint16_t>(at - offset);
 }
 
@@ -43,7 +36,7 @@ uint16_t far_text_length(uint16_t segment, uint16_t offset) {
 uint16_t far_record_length(uint16_t segment, uint16_t offset) {
     uint32_t at = uint32_t{offset} + 2;
     if (at > kSegmentBytes) return static_cast<uint16_t>(kSegmentBytes - offset);
-    uint16_t strings = far_byte(segment, static_cast<uint16_t>(offset + 1)) + 1u;
+    uint16_t strings = dos_far_byte(segment, static_cast<uint16_t>(offset + 1)) + 1u;
     for (; strings > 0 && at < kSegmentBytes; --strings) {
         at += far_text_length(segment, static_cast<uint16_t>(at)) + 1u;
     }
