@@ -266,8 +266,12 @@ bool make_drive_map(const Options& options, const std::string& working_folder, D
     out->Current = options.Current ? static_cast<uint8_t>(*options.Current - 'A')
                                    : default_current(*out, working_folder);
     if (out->Current >= out->Count) {
-        *err = std::string("--current ") + static_cast<char>('A' + out->Current) + ": past the " +
-               std::to_string(out->Count) + " drives that --drives allows";
+        std::string current = std::string("--current ") + static_cast<char>('A' + out->Current);
+        *err = options.DriveCount
+                   ? current + ": past the " + std::to_string(out->Count) +
+                         " drives that --drives allows"
+                   : current + ": past the last mapped drive, " +
+                         static_cast<char>('A' + highest) + ": (give --drives to reach it)";
         return false;
     }
     return true;

@@ -121,6 +121,7 @@ TEST_F(DriveMapTest, RefusesWhatCannotBeMapped) {
         {{"--drive", "C=" + root_ + "/none"}, "is not a folder"},
         {{"--drive", "C=" + root_, "--drive", "c=/"}, "mapped twice"},
         {{"--drive", "C=" + root_, "--drives", "2"}, "--current C: past the 2 drives"},
+        {{"--drive", "C=" + root_, "--current", "D"}, "--current D: past the last mapped drive, C:"},
     };
     for (const auto& c : cases) {
         DriveMap m;
