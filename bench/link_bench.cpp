@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "host/host_calls.h"
-#include "platform/link_posix.h"
-#include "platform/link_wire.h"
+#include "platform/posix/link_posix.h"
+#include "protocol/link_wire.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "deffile/display_mode.h"
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "menu/menu_text.h"
 #include "platform/platform.h"
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "host/host_calls.h"
 #include "menu/dispatch_menu.h"
 #include "menu/menu_text.h"

@@ -1,7 +1,7 @@
 #include "deffile/display_mode.h"
 
 #include "deffile/entry_line.h"
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "host/host_calls.h"
 #include "kob_texts.h"
 #include "platform/bytes.h"

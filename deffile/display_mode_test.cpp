@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "kob_texts.h"
 #include "testing/definition_file.h"
 #include "testing/fake_host.h"

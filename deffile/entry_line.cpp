@@ -1,6 +1,6 @@
 #include "deffile/entry_line.h"
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "platform/bytes.h"
 
 namespace {

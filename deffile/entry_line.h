@@ -11,9 +11,7 @@
 
 #include <stdint.h>
 
-// The open modes an entry line gives.
-inline constexpr int16_t kOpenNormal = 0;
-inline constexpr int16_t kOpenReadOnly = 2;  // 'R' before the first ';'
+#include "protocol/host_protocol.h"
 
 // Puts a line record (from platform_file_next_record, length bytes) into
 // LineBuffer: clears all of LineBuffer, then copies the record. The line

@@ -1,8 +1,8 @@
 #include "driver/kob_main.h"
 
 #include "deffile/display_mode.h"
-#include "driver/dos_drive.h"
-#include "driver/run_state.h"
+#include "host/dos_drive.h"
+#include "base/run_state.h"
 #include "host/host_calls.h"
 #include "kob_texts.h"
 #include "menu/dispatch_menu.h"
@@ -62,11 +62,17 @@ void reset_marks_and_cursors() {
     }
 }
 
+// The loop state that follows a build of the menu text: show the menu, with
+// or without items, or end when the file cannot be read.
+int16_t state_after_build(int16_t result) {
+    return result == kMenuTextUnreadable ? kLoopEnd : result == kMenuTextEmpty ? kLoopShowAgain : kLoopBuild;
+}
+
 void run_main_loop() {
     int16_t state = kLoopBuild;
     for (;;) {
         if (state == kLoopBuild) {
-            state = build_menu_text();
+            state = state_after_build(build_menu_text());
             if (state == kLoopEnd) return;
         }
         state = dispatch_menu(state);

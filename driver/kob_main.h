@@ -8,14 +8,11 @@
 
 #include <stdint.h>
 
+#include "base/loop_state.h"
+
 // The exit codes.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitStartFailed = 1;  // no host, or no '.' in argument zero
-
-// The main loop's states, which build_menu_text and dispatch_menu return.
-inline constexpr int16_t kLoopBuild = 0;      // build the menu text, then show it
-inline constexpr int16_t kLoopEnd = 1;        // leave the loop
-inline constexpr int16_t kLoopShowAgain = 2;  // show the same menu text again
 
 // Runs KOB. Returns kExitStartFailed when no host answers (the banner is on
 // standard output) or argument zero has no '.' or is too long (a message is on

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
-#include "platform/test_support.h"
+#include "base/run_state.h"
+#include "testing/platform_hooks.h"
 #include "testing/cp932.h"
 #include "testing/definition_file.h"
 #include "testing/fake_host.h"

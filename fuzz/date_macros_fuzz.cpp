@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "driver/limits.h"
+#include "base/limits.h"
 #include "fuzz/fuzz_support.h"
 #include "open/date_macros.h"
-#include "platform/test_support.h"
+#include "testing/platform_hooks.h"
 #include "testing/fake_host.h"
 
 namespace {

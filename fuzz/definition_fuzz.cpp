@@ -7,7 +7,7 @@
 
 #include "deffile/display_mode.h"
 #include "driver/kob_main.h"
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "fuzz/fuzz_support.h"
 #include "menu/menu_text.h"
 #include "platform/platform.h"
@@ -59,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = length; i < kMenuBufferSize; ++i) FUZZ_CHECK(text[i] == '\0');
     std::string head = header();
     FUZZ_CHECK(strncmp(text, head.c_str(), head.size()) == 0);
-    if (result == kLoopShowAgain) {
+    if (result == kMenuTextEmpty) {
         FUZZ_CHECK(strcmp(text + head.size(), "Nothing ") == 0);
         FUZZ_CHECK(RunState.ItemCount == 0);
         FUZZ_CHECK(*RunState.ItemListStart == '\0');
     } else {
-        FUZZ_CHECK(result == kLoopBuild);
+        FUZZ_CHECK(result == kMenuTextItems);
         FUZZ_CHECK(RunState.ItemCount >= 1 && RunState.ItemCount <= kMaxItems);
         FUZZ_CHECK(RunState.ItemListStart == text + head.size());
         check_items(RunState.ItemListStart);

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 
 void fuzz_fail(const char* condition, const char* file, int line) {
     fprintf(stderr, "%s:%d: property broken: %s\n", file, line, condition);

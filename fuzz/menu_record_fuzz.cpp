@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "driver/limits.h"
+#include "base/limits.h"
 #include "fuzz/fuzz_support.h"
 #include "menu/menu_record.h"
-#include "platform/test_support.h"
+#include "testing/platform_hooks.h"
 #include "testing/fake_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

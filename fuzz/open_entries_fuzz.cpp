@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "fuzz/fuzz_support.h"
 #include "menu/menu_text.h"
 #include "open/open_entries.h"
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (auto& row : RunState.MarkTable) memset(row, kUnmarked, kMaxItems);
     RunState.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
-    if (build_menu_text() == 0) {
+    if (build_menu_text() == kMenuTextItems) {
         for (int16_t i = 0; i < RunState.ItemCount && i < 32; ++i) {
             if (marks[i / 8] & (1 << (i % 8))) {
                 RunState.MarkTable[RunState.CurrentDrive][i] = kMarked;

@@ -14,23 +14,10 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "protocol/host_protocol.h"
 
 // The register block of every host call; zero at load.
 extern DosRegs HostRegs;
-
-// The host's interrupt function: AH = 20h, AL = CAh.
-inline constexpr uint16_t kHostFunction = 0x20CA;
-// The installation check's mark, "VM": 'V' in the high byte.
-inline constexpr uint16_t kHostMark = ('V' << 8) | 'M';
-// The groups in BL.
-inline constexpr uint8_t kHostSignalGroup = 3;
-inline constexpr uint8_t kHostServiceGroup = 4;
-// The services of group 4, in BH.
-inline constexpr uint8_t kHostCommandService = 0x08;
-inline constexpr uint8_t kHostMessageService = 0x10;
-inline constexpr uint8_t kHostMenuService = 0x15;
-inline constexpr uint8_t kHostOpenService = 0x20;
-inline constexpr uint8_t kHostFileListService = 0x21;
 
 // Asks for the host. Returns its version as BL x 100 + BH, or 0 when AX does
 // not come back as "VM".

@@ -15,7 +15,7 @@
 
 #include "kob-host/link_server.h"
 #include "kob-host/options.h"
-#include "platform/link_wire.h"
+#include "protocol/link_wire.h"
 
 extern char** environ;
 

@@ -115,10 +115,6 @@ void cp932_decode(std::string_view cp932, const std::function<void(std::string_v
     }
 }
 
-bool cp932_is_lead_byte(uint8_t byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 size_t cp932_char_length(std::string_view text) {
     return text.size() >= 2 && cp932_is_lead_byte(static_cast<uint8_t>(text[0])) ? 2 : 1;
 }

@@ -6,14 +6,16 @@
 // reported as such, or, where bytes must be kept exactly (the transcript),
 // handed over byte by byte.
 
-#ifndef KOB_HOST_CP932_H_
-#define KOB_HOST_CP932_H_
+#ifndef KOB_KOB_HOST_CP932_H_
+#define KOB_KOB_HOST_CP932_H_
 
 #include <stdint.h>
 
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "protocol/cp932.h"
 
 // Converts UTF-8 text to CP932 into *out. Returns false when the text is not
 // UTF-8 or holds a character that CP932 cannot write.
@@ -28,11 +30,8 @@ bool cp932_to_utf8(std::string_view cp932, std::string* out);
 void cp932_decode(std::string_view cp932, const std::function<void(std::string_view)>& text,
                   const std::function<void(uint8_t)>& bad);
 
-// True when byte opens a two-byte CP932 character.
-bool cp932_is_lead_byte(uint8_t byte);
-
 // The length of the CP932 character at the start of text: 2 for a lead byte
 // with a byte after it, else 1. REQUIRES: text is not empty.
 size_t cp932_char_length(std::string_view text);
 
-#endif  // KOB_HOST_CP932_H_
+#endif  // KOB_KOB_HOST_CP932_H_

@@ -1,7 +1,7 @@
 #include "kob-host/host_service.h"
 
 #include "host/host_calls.h"
-#include "platform/link_wire.h"
+#include "protocol/link_wire.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ ReplyFault HostService::answer(DosRegs* regs, std::string_view payload, std::vec
 
 void HostService::dispatch(HostCall* call) {
     const DosRegs& r = *call->Regs;
-    if (high(r.AX) == kDosGetDriveFunction) return get_drive(call);
-    if (high(r.AX) == kDosSelectDriveFunction) return select_drive(call);
+    if (high(r.AX) == kDosGetDrive) return get_drive(call);
+    if (high(r.AX) == kDosSelectDrive) return select_drive(call);
     if (r.AX != kHostFunction) return unknown(call);
     if (low(r.BX) == kHostSignalGroup) return signal(call);
     if (low(r.BX) != kHostServiceGroup) return check(call);

@@ -8,8 +8,8 @@
 // the keyboard answers menus (and may answer opens and lists); every call is
 // written to the transcript once it has been answered.
 
-#ifndef KOB_HOST_HOST_SERVICE_H_
-#define KOB_HOST_HOST_SERVICE_H_
+#ifndef KOB_KOB_HOST_HOST_SERVICE_H_
+#define KOB_KOB_HOST_HOST_SERVICE_H_
 
 #include <stdint.h>
 
@@ -17,14 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "kob-host/dos_paths.h"
+#include "kob-host/drive_paths.h"
 #include "kob-host/person.h"
 #include "kob-host/transcript.h"
 #include "platform/platform.h"
-
-// The DOS functions, in AH, whose drive answers kob-host gives itself.
-inline constexpr uint8_t kDosGetDriveFunction = 0x19;     // AL = the current drive
-inline constexpr uint8_t kDosSelectDriveFunction = 0x0E;  // DL = drive; AL = the drive count
+#include "protocol/host_protocol.h"
 
 // How the host presents itself.
 struct HostSetup {
@@ -81,4 +78,4 @@ class HostService {
     uint32_t calls_ = 0;  // the calls received so far
 };
 
-#endif  // KOB_HOST_HOST_SERVICE_H_
+#endif  // KOB_KOB_HOST_HOST_SERVICE_H_

@@ -5,7 +5,7 @@
 #include "gtest/gtest.h"
 #include "host/host_calls.h"
 #include "kob-host/script.h"
-#include "platform/link_wire.h"
+#include "protocol/link_wire.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // user's editor, or with --print writes their paths to standard output. A
 // build without the terminal host refuses interactive mode with a message.
 
-#ifndef KOB_HOST_INTERACTIVE_H_
-#define KOB_HOST_INTERACTIVE_H_
+#ifndef KOB_KOB_HOST_INTERACTIVE_H_
+#define KOB_KOB_HOST_INTERACTIVE_H_
 
 #include <memory>
 #include <string>
@@ -18,4 +18,4 @@
 // when there is no terminal to run on.
 std::unique_ptr<Person> start_interactive(const Options& options, std::string* err);
 
-#endif  // KOB_HOST_INTERACTIVE_H_
+#endif  // KOB_KOB_HOST_INTERACTIVE_H_

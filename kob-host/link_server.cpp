@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/link_wire.h"
+#include "protocol/link_wire.h"
 
 namespace {
 

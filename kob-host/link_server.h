@@ -9,8 +9,8 @@
 // for a reply to be spoiled or the link closed at a given call (a host at
 // fault), so that tests can see what the program makes of it.
 
-#ifndef KOB_HOST_LINK_SERVER_H_
-#define KOB_HOST_LINK_SERVER_H_
+#ifndef KOB_KOB_HOST_LINK_SERVER_H_
+#define KOB_KOB_HOST_LINK_SERVER_H_
 
 #include "kob-host/host_service.h"
 
@@ -18,4 +18,4 @@
 // it sends what kob-host cannot answer. Does not close fd.
 void serve_link(int fd, HostService* service);
 
-#endif  // KOB_HOST_LINK_SERVER_H_
+#endif  // KOB_KOB_HOST_LINK_SERVER_H_

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "kob-host/child.h"
-#include "kob-host/dos_log.h"
+#include "kob-host/resident_log.h"
 #include "kob-host/host_service.h"
 #include "kob-host/interactive.h"
 #include "kob-host/options.h"
 #include "kob-host/script.h"
 #include "kob-host/transcript.h"
-#include "platform/link_wire.h"
+#include "protocol/link_wire.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // The drive options become the DriveMap that DOS's drive services answer
 // from.
 
-#ifndef KOB_HOST_OPTIONS_H_
-#define KOB_HOST_OPTIONS_H_
+#ifndef KOB_KOB_HOST_OPTIONS_H_
+#define KOB_KOB_HOST_OPTIONS_H_
 
 #include <stdint.h>
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "kob-host/dos_paths.h"
+#include "kob-host/drive_paths.h"
 
 // kob-host's own version, as --version reports it.
 inline constexpr char kKobHostVersion[] = "1.0";
@@ -53,4 +53,4 @@ std::string usage_text();
 bool make_drive_map(const Options& options, const std::string& working_folder, DriveMap* out,
                     std::string* err);
 
-#endif  // KOB_HOST_OPTIONS_H_
+#endif  // KOB_KOB_HOST_OPTIONS_H_

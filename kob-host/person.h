@@ -5,8 +5,8 @@
 // Person: the script in script mode, the terminal otherwise. Messages and
 // signals are shown to the person; they need no answer.
 
-#ifndef KOB_HOST_PERSON_H_
-#define KOB_HOST_PERSON_H_
+#ifndef KOB_KOB_HOST_PERSON_H_
+#define KOB_KOB_HOST_PERSON_H_
 
 #include <stdint.h>
 
@@ -80,4 +80,4 @@ class Person {
     virtual int finish(int exit_code) { return exit_code; }
 };
 
-#endif  // KOB_HOST_PERSON_H_
+#endif  // KOB_KOB_HOST_PERSON_H_

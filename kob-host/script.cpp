@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "kob-host/cp932.h"
-#include "platform/link_wire.h"
+#include "protocol/link_wire.h"
 
 namespace {
 

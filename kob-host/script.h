@@ -28,8 +28,8 @@
 //
 // A call takes at most one of these.
 
-#ifndef KOB_HOST_SCRIPT_H_
-#define KOB_HOST_SCRIPT_H_
+#ifndef KOB_KOB_HOST_SCRIPT_H_
+#define KOB_KOB_HOST_SCRIPT_H_
 
 #include <stdint.h>
 
@@ -88,4 +88,4 @@ class ScriptPerson : public Person {
     ListFault last_list_fault_;
 };
 
-#endif  // KOB_HOST_SCRIPT_H_
+#endif  // KOB_KOB_HOST_SCRIPT_H_

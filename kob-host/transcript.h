@@ -8,8 +8,8 @@
 // flushed after every line, so a run that is cut short still leaves every
 // answered call behind.
 
-#ifndef KOB_HOST_TRANSCRIPT_H_
-#define KOB_HOST_TRANSCRIPT_H_
+#ifndef KOB_KOB_HOST_TRANSCRIPT_H_
+#define KOB_KOB_HOST_TRANSCRIPT_H_
 
 #include <stdint.h>
 #include <stdio.h>
@@ -70,4 +70,4 @@ class Transcript {
     bool failed_ = false;
 };
 
-#endif  // KOB_HOST_TRANSCRIPT_H_
+#endif  // KOB_KOB_HOST_TRANSCRIPT_H_

@@ -1,18 +1,13 @@
 #include "menu/dispatch_menu.h"
 
-#include "driver/kob_main.h"
-#include "driver/limits.h"
-#include "driver/run_state.h"
+#include "base/limits.h"
+#include "base/run_state.h"
 #include "host/host_calls.h"
 #include "kob_texts.h"
 #include "menu/menu_record.h"
 #include "open/open_entries.h"
 
 namespace {
-
-// The cursor values of a drive request.
-constexpr int16_t kPreviousDrive = 1;
-constexpr int16_t kNextDrive = 2;
 
 // A toggle stores the position of the item after the toggled one: its index
 // plus one to count from 1, plus one more.

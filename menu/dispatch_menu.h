@@ -5,11 +5,8 @@
 
 #include <stdint.h>
 
-// The host's menu results.
-inline constexpr int16_t kMenuChosen = 0;   // cursor: the chosen position
-inline constexpr int16_t kMenuDrive = 1;    // cursor: 1 previous, 2 next drive
-inline constexpr int16_t kMenuToggled = 2;  // cursor: the toggled item
-inline constexpr int16_t kMenuLeft = -1;
+#include "base/loop_state.h"
+#include "protocol/host_protocol.h"
 
 // Shows the menu text in MenuBuffer through the host, starting at the current
 // drive's stored cursor, and acts on the answer. state is the loop state the

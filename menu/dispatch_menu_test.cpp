@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "driver/kob_main.h"
-#include "driver/limits.h"
-#include "driver/run_state.h"
+#include "base/limits.h"
+#include "base/run_state.h"
 #include "kob_texts.h"
 #include "platform/platform.h"
-#include "platform/test_support.h"
+#include "testing/platform_hooks.h"
 #include "testing/definition_file.h"
 #include "testing/fake_host.h"
 

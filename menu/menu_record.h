@@ -10,8 +10,7 @@
 
 #include <stdint.h>
 
-// The result when the record cannot be allocated.
-inline constexpr int16_t kMenuOutOfMemory = -2;
+#include "protocol/host_protocol.h"
 
 // Makes a MenuRecord of text, has the host run the menu with *cursor as the
 // starting position, and frees the record. Returns the host's result, with

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_support.h"
+#include "testing/platform_hooks.h"
 #include "testing/fake_host.h"
 
 namespace {

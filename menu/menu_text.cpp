@@ -2,8 +2,7 @@
 
 #include "deffile/display_mode.h"
 #include "deffile/entry_line.h"
-#include "driver/kob_main.h"
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "kob_texts.h"
 #include "platform/bytes.h"
 #include "platform/platform.h"
@@ -127,7 +126,7 @@ int16_t build_menu_text() {
     int16_t file = platform_file_open(RunState.DefinitionPath);
     if (file < 0) {
         report_unreadable_definition();
-        return kLoopEnd;
+        return kMenuTextUnreadable;
     }
     bytes_set(RunState.MenuBuffer, 0, kMenuBufferSize);
     MenuWriter w = {nullptr, 0};
@@ -137,5 +136,5 @@ int16_t build_menu_text() {
     finish_text(&w, list);
     platform_file_close(file);
     RunState.ItemCount = w.Items;
-    return w.Items > 0 ? kLoopBuild : kLoopShowAgain;
+    return w.Items > 0 ? kMenuTextItems : kMenuTextEmpty;
 }

@@ -11,15 +11,19 @@
 
 #include <stdint.h>
 
+// What build_menu_text returns.
+inline constexpr int16_t kMenuTextItems = 0;       // the menu has items
+inline constexpr int16_t kMenuTextUnreadable = 1;  // the file cannot be opened
+inline constexpr int16_t kMenuTextEmpty = 2;       // the menu has no items
+
 // Reads DefinitionPath afresh and writes the menu text into MenuBuffer, with
 // ItemListStart, ItemCount, and ItemFlags and ItemPathLength for each item.
 // Takes at most kMaxItems items, and stops early when the next item with its
 // ',' would not fit MenuBuffer with the terminator. A line whose path token is
 // longer than kPathTokenMax or holds a ',' is left out and uses no item index;
-// a ',' in a comment is written as a blank. Returns
-// kLoopBuild (0) when the menu has items, kLoopShowAgain (2) when it has none,
-// and kLoopEnd (1) when the file cannot be opened (the host has then shown
-// the message, and the old text is untouched).
+// a ',' in a comment is written as a blank. Returns one of the results below
+// (the host has shown the message when the file cannot be opened, and the old
+// text is then untouched).
 // REQUIRES: MenuBuffer is allocated.
 int16_t build_menu_text();
 

@@ -9,7 +9,7 @@
 
 #include "deffile/entry_line.h"
 #include "driver/kob_main.h"
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "kob_texts.h"
 #include "platform/platform.h"
 #include "testing/definition_file.h"
@@ -72,8 +72,8 @@ class MenuTextTest : public testing::Test {
 };
 
 TEST_F(MenuTextTest, EmptyFileGivesNothing) {
-    ASSERT_EQ(kLoopBuild, build(entry_lines('C', 50)));
-    EXPECT_EQ(kLoopShowAgain, build(""));
+    ASSERT_EQ(kMenuTextItems, build(entry_lines('C', 50)));
+    EXPECT_EQ(kMenuTextEmpty, build(""));
     EXPECT_EQ(std::string(kHeaderC) + "Nothing ", text());
     EXPECT_EQ(29u, text().size());
     EXPECT_TRUE(rest_is_zero());
@@ -84,7 +84,7 @@ TEST_F(MenuTextTest, EmptyFileGivesNothing) {
 
 TEST_F(MenuTextTest, MergedMenuWithoutEntriesGivesNothing) {
     RunState.DisplayMode = kMergedMenu;
-    EXPECT_EQ(kLoopShowAgain, build(";only a remark\r\n"));
+    EXPECT_EQ(kMenuTextEmpty, build(";only a remark\r\n"));
     EXPECT_EQ(std::string(kHeaderMerged) + "Nothing ", text());
     EXPECT_EQ(RunState.MenuBuffer + strlen(kHeaderMerged) + 13, RunState.ItemListStart);
 }
@@ -104,14 +104,14 @@ TEST_F(MenuTextTest, LinesThatAreNoEntriesAreIgnored) {
         std::string("\0C:\\X.TXT\r\n", 11),
     };
     for (const std::string& file : files) {
-        EXPECT_EQ(kLoopShowAgain, build(file)) << file;
+        EXPECT_EQ(kMenuTextEmpty, build(file)) << file;
         EXPECT_EQ(std::string(kHeaderC) + "Nothing ", text()) << file;
     }
 }
 
 TEST_F(MenuTextTest, OneItemHasNoSeparatorAfterIt) {
     // The end-of-file byte on the last line is a remark line of its own.
-    EXPECT_EQ(kLoopBuild, build("C:\\X.TXT\r\n\x1a"));
+    EXPECT_EQ(kMenuTextItems, build("C:\\X.TXT\r\n\x1a"));
     EXPECT_EQ(kHeaderC + bare("C:\\X.TXT"), text());
     EXPECT_EQ(RunState.MenuBuffer + kHeaderCLength, RunState.ItemListStart);
     EXPECT_EQ(1, RunState.ItemCount);
@@ -120,7 +120,7 @@ TEST_F(MenuTextTest, OneItemHasNoSeparatorAfterIt) {
 
 TEST_F(MenuTextTest, ThreeItemsWithOneMarked) {
     RunState.MarkTable[kDriveC][1] = kMarked;
-    EXPECT_EQ(kLoopBuild, build("C:\\DOC\\MEMO.TXT ;memo\r\n"
+    EXPECT_EQ(kMenuTextItems, build("C:\\DOC\\MEMO.TXT ;memo\r\n"
                                 "; a remark\r\n"
                                 "C:\\SRC\\ ; a;b\r\n"
                                 "A:\\OTHER.TXT\r\n"
@@ -152,15 +152,15 @@ TEST_F(MenuTextTest, TogglingAMarkChangesOnlyItsByte) {
 }
 
 TEST_F(MenuTextTest, BothCasesOfTheDriveLetterAreTaken) {
-    EXPECT_EQ(kLoopBuild, build("c:\\X.TXT\r\nB:\\Z.TXT\r\nC:\\Y.TXT\r\n"));
+    EXPECT_EQ(kMenuTextItems, build("c:\\X.TXT\r\nB:\\Z.TXT\r\nC:\\Y.TXT\r\n"));
     EXPECT_EQ(kHeaderC + bare("c:\\X.TXT") + "," + bare("C:\\Y.TXT"), text());
 }
 
 TEST_F(MenuTextTest, AnotherDriveListsItsOwnEntries) {
     const std::string file = "A:\\ONE.TXT\r\nd:\\TWO.TXT\r\nD:\\THREE.TXT\r\n";
-    EXPECT_EQ(kLoopShowAgain, build(file));
+    EXPECT_EQ(kMenuTextEmpty, build(file));
     RunState.CurrentDrive = 3;
-    EXPECT_EQ(kLoopBuild, build(file));
+    EXPECT_EQ(kMenuTextItems, build(file));
     EXPECT_EQ(" KOB 0.9   Drive[D] ," + bare("d:\\TWO.TXT") + "," + bare("D:\\THREE.TXT"), text());
     EXPECT_EQ(2, RunState.ItemCount);
 }
@@ -168,7 +168,7 @@ TEST_F(MenuTextTest, AnotherDriveListsItsOwnEntries) {
 TEST_F(MenuTextTest, MergedMenuTakesEveryDriveInFileOrder) {
     RunState.DisplayMode = kMergedMenu;
     RunState.MarkTable[kDriveC][2] = kMarked;
-    EXPECT_EQ(kLoopBuild, build("D:\\ONE R;1\r\n;x\r\na:\\TWO;2\r\nC:\\THREE ;3\r\n"));
+    EXPECT_EQ(kMenuTextItems, build("D:\\ONE R;1\r\n;x\r\na:\\TWO;2\r\nC:\\THREE ;3\r\n"));
     EXPECT_EQ(kHeaderMerged + item(' ', "D:\\ONE", "1") + "," + item(' ', "a:\\TWO", "2") + "," +
                   item('*', "C:\\THREE", "3"),
               text());
@@ -194,7 +194,7 @@ TEST_F(MenuTextTest, PathColumnIsPaddedTo32Bytes) {
     };
     for (const Case& c : cases) {
         std::string path = c.Item.substr(1, c.Length);
-        EXPECT_EQ(kLoopBuild, build(path + " ;c\r\n")) << path;
+        EXPECT_EQ(kMenuTextItems, build(path + " ;c\r\n")) << path;
         EXPECT_EQ(kHeaderC + c.Item, text()) << path;
         EXPECT_EQ(c.Length, RunState.ItemPathLength[0]) << path;
     }
@@ -202,7 +202,7 @@ TEST_F(MenuTextTest, PathColumnIsPaddedTo32Bytes) {
 
 TEST_F(MenuTextTest, OpenModeComesFromTheByteBeforeTheSemicolon) {
     RunState.ItemFlags[1] = kOpenReadOnly;  // left over from an earlier build
-    EXPECT_EQ(kLoopBuild, build("C:\\DOC\\MEMO.TXT R;memo\r\n"
+    EXPECT_EQ(kMenuTextItems, build("C:\\DOC\\MEMO.TXT R;memo\r\n"
                                 "C:\\DOC\\MEMO.TXT R ;memo\r\n"
                                 "C:\\BAR;note\r\n"
                                 "C:\\NONE R\r\n"));
@@ -215,12 +215,12 @@ TEST_F(MenuTextTest, OpenModeComesFromTheByteBeforeTheSemicolon) {
 }
 
 TEST_F(MenuTextTest, LastLineWithoutLineEndIsTaken) {
-    EXPECT_EQ(kLoopBuild, build("C:\\A.TXT\r\nC:\\B.TXT ;last"));
+    EXPECT_EQ(kMenuTextItems, build("C:\\A.TXT\r\nC:\\B.TXT ;last"));
     EXPECT_EQ(kHeaderC + bare("C:\\A.TXT") + "," + item(' ', "C:\\B.TXT", "last"), text());
 }
 
 TEST_F(MenuTextTest, BareLineFeedStaysInThePathToken) {
-    EXPECT_EQ(kLoopBuild, build("C:\\A.TXT\nC:\\B.TXT R;b\n"));
+    EXPECT_EQ(kMenuTextItems, build("C:\\A.TXT\nC:\\B.TXT R;b\n"));
     EXPECT_EQ(kHeaderC + bare("C:\\A.TXT\n") + "," + item(' ', "C:\\B.TXT", "b"), text());
     EXPECT_EQ(9, RunState.ItemPathLength[0]);
     EXPECT_EQ(kOpenReadOnly, RunState.ItemFlags[1]);
@@ -247,7 +247,7 @@ TEST_F(MenuTextTest, LongLineIsReadAsPieces) {
 }
 
 TEST_F(MenuTextTest, StopsAtHundredItems) {
-    EXPECT_EQ(kLoopBuild, build(entry_lines('C', 150)));
+    EXPECT_EQ(kMenuTextItems, build(entry_lines('C', 150)));
     EXPECT_EQ(kMaxItems, RunState.ItemCount);
     const std::string text_now = text();
     const std::string last = bare("C:\\F99.TXT");
@@ -257,7 +257,7 @@ TEST_F(MenuTextTest, StopsAtHundredItems) {
 
 TEST_F(MenuTextTest, UntakenLinesUseNoItemIndex) {
     RunState.MarkTable[kDriveC][0] = kMarked;
-    EXPECT_EQ(kLoopBuild, build(entry_lines('A', 100) + "C:\\LAST.TXT R;c\r\n"));
+    EXPECT_EQ(kMenuTextItems, build(entry_lines('A', 100) + "C:\\LAST.TXT R;c\r\n"));
     EXPECT_EQ(kHeaderC + item('*', "C:\\LAST.TXT", "c"), text());
     EXPECT_EQ(1, RunState.ItemCount);
     EXPECT_EQ(kOpenReadOnly, RunState.ItemFlags[0]);
@@ -265,7 +265,7 @@ TEST_F(MenuTextTest, UntakenLinesUseNoItemIndex) {
 
 TEST_F(MenuTextTest, PathsThatCannotStandInAnItemAreLeftOut) {
     const std::string p79 = "C:\\" + std::string(76, 'p');
-    EXPECT_EQ(kLoopBuild, build(p79 + "x ;too long\r\n"
+    EXPECT_EQ(kMenuTextItems, build(p79 + "x ;too long\r\n"
                                       "C:\\A,B.TXT ;comma\r\n"
                                       "C:\\OK.TXT ;ok\r\n"));
     EXPECT_EQ(kHeaderC + item(' ', "C:\\OK.TXT", "ok"), text());
@@ -274,13 +274,13 @@ TEST_F(MenuTextTest, PathsThatCannotStandInAnItemAreLeftOut) {
 }
 
 TEST_F(MenuTextTest, CommaInCommentBecomesBlank) {
-    EXPECT_EQ(kLoopBuild, build("C:\\A.TXT ;one, two,\r\nC:\\B.TXT\r\n"));
+    EXPECT_EQ(kMenuTextItems, build("C:\\A.TXT ;one, two,\r\nC:\\B.TXT\r\n"));
     EXPECT_EQ(kHeaderC + item(' ', "C:\\A.TXT", "one  two ") + "," + bare("C:\\B.TXT"), text());
 }
 
 TEST_F(MenuTextTest, LongCommentIsCut) {
     std::string comment(200, 'c');
-    EXPECT_EQ(kLoopBuild, build("C:\\A.TXT ;" + comment + "\r\n"));
+    EXPECT_EQ(kMenuTextItems, build("C:\\A.TXT ;" + comment + "\r\n"));
     EXPECT_EQ(kHeaderC + item(' ', "C:\\A.TXT", comment.substr(0, kCommentTextSize - 1)), text());
 }
 
@@ -302,7 +302,7 @@ TEST_F(MenuTextTest, FullBufferStopsTakingItems) {
         {big, 38},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(kLoopBuild, build(big + c.Last + "C:\\X\r\n")) << c.Last;
+        EXPECT_EQ(kMenuTextItems, build(big + c.Last + "C:\\X\r\n")) << c.Last;
         EXPECT_EQ(c.Items, RunState.ItemCount) << c.Last;
         std::string got = text();
         EXPECT_LT(got.size(), kMenuBufferSize) << c.Last;
@@ -313,11 +313,11 @@ TEST_F(MenuTextTest, FullBufferStopsTakingItems) {
 }
 
 TEST_F(MenuTextTest, DeletedFileIsReported) {
-    ASSERT_EQ(kLoopBuild, build(entry_lines('C', 3)));
+    ASSERT_EQ(kMenuTextItems, build(entry_lines('C', 3)));
     const std::string before = text();
     char* list = RunState.ItemListStart;
     def_.remove();
-    EXPECT_EQ(kLoopEnd, build_menu_text());
+    EXPECT_EQ(kMenuTextUnreadable, build_menu_text());
     char expected[kLineBufferSize];
     snprintf(expected, sizeof expected, kTextDefinitionUnreadable, def_.path().c_str());
     ASSERT_EQ(1u, host_.calls("message").size());
@@ -332,7 +332,7 @@ TEST_F(MenuTextTest, BuildingLeavesNoFileOpen) {
     // The platform holds only a few handles: a builder that forgot to close
     // would run out of them long before this ends.
     def_.write("C:\\A.TXT\r\n");
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(kLoopBuild, build_menu_text()) << i;
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(kMenuTextItems, build_menu_text()) << i;
 }
 
 }  // namespace

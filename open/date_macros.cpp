@@ -1,7 +1,7 @@
 #include "open/date_macros.h"
 
-#include "driver/limits.h"
-#include "driver/run_state.h"
+#include "base/limits.h"
+#include "base/run_state.h"
 #include "kob_texts.h"
 #include "platform/bytes.h"
 #include "platform/platform.h"

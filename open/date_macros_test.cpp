@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/limits.h"
-#include "driver/run_state.h"
-#include "open/test_clock.h"
-#include "platform/test_support.h"
+#include "base/limits.h"
+#include "base/run_state.h"
+#include "testing/test_clock.h"
+#include "testing/platform_hooks.h"
 #include "testing/fake_host.h"
 
 namespace {

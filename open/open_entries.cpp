@@ -1,8 +1,8 @@
 #include "open/open_entries.h"
 
 #include "deffile/entry_line.h"
-#include "driver/limits.h"
-#include "driver/run_state.h"
+#include "base/limits.h"
+#include "base/run_state.h"
 #include "host/host_calls.h"
 #include "kob_texts.h"
 #include "open/date_macros.h"
@@ -11,19 +11,7 @@
 
 namespace {
 
-// What host_open answers: opened, or try again after kTextAfterOpenCommand.
-// Any other answer means the file did not exist and was opened as new.
-constexpr int16_t kOpenDone = 0;
-constexpr int16_t kOpenRetry = 2;
-
-// The signal sent to the host before the missing-file message.
-constexpr uint8_t kMissingFileSignal = 5;
-
-// The kind of file list asked for: the names that match a wildcard path.
-constexpr int16_t kFileListKind = 1;
-
-// One entry of the host's file list: an offset word, then a segment word.
-constexpr uint32_t kListEntryBytes = 4;
+// The last offset of the segment that holds the host's file list.
 constexpr uint32_t kLastSegmentOffset = 0xFFFF;
 
 // What a directory path is widened to: every file in it.
@@ -55,7 +43,7 @@ const char* find_item(int16_t n, const char** end) {
 
 // Shows that the file at EntryPath did not exist and was opened as new.
 void report_missing_file() {
-    host_signal(kMissingFileSignal);
+    host_signal(kBellSignal);
     platform_format(RunState.TextBuffer, kTextBufferSize, kTextMissingFile, RunState.EntryPath);
     host_message(RunState.TextBuffer, 0);
 }
@@ -81,7 +69,7 @@ void open_single(int16_t mode) {
 // pointer cannot be read or the name is unreadable, unterminated or too long
 // for EntryPath (a cut name would be another file).
 int copy_list_name(FarPtr list, uint16_t k) {
-    uint32_t at = list.Offset + kListEntryBytes * k;
+    uint32_t at = list.Offset + kFarPointerBytes * k;
     uint16_t offset;
     uint16_t segment;
     if (platform_far_read_word(FarPtr{list.Segment, uint16_t(at)}, &offset) != 0) return 0;
@@ -97,7 +85,8 @@ void open_list(int16_t mode) {
     uint16_t count = 0;
     FarPtr list = host_file_list(RunState.EntryPath, kFileListKind, &count);
     for (uint16_t k = 0; k < count; ++k) {
-        if (list.Offset + kListEntryBytes * k + kListEntryBytes - 1 > kLastSegmentOffset) return;
+        uint32_t entry_end = list.Offset + uint32_t{kFarPointerBytes} * (k + 1u) - 1u;
+        if (entry_end > kLastSegmentOffset) return;
         if (copy_list_name(list, k)) open_once(mode);
     }
 }

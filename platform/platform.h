@@ -1,11 +1,11 @@
 // The platform seam: everything KOB's core needs from the world outside it.
 //
-// KOB is a DOS program. Its core (driver/, host/, deffile/, menu/, open/) is
-// plain freestanding C++ and reaches DOS, the resident host, files, the
-// standard streams, the heap and the clock only through this header. Every
-// platform implements all of it: platform_posix.cpp on this machine, where
-// the INT 21h vector leads to kob-host through a socket, and later a DOS
-// runtime that issues a real INT 21h.
+// KOB is a DOS program. Its core (driver/, menu/, open/, deffile/, host/,
+// base/) is plain freestanding C++ and reaches DOS, the resident host, files,
+// the standard streams, the heap and the clock only through this header.
+// Every platform implements all of it: platform/posix/ on this machine, where
+// the INT 21h vector leads to kob-host through a socket, and platform/dos/
+// in KOB.COM, which issues a real INT 21h.
 //
 // Results are small integer codes; nothing here throws.
 
@@ -66,6 +66,9 @@ int16_t platform_far_copy_text(char* dst, uint16_t capacity, FarPtr p);
 // when the file cannot be opened.
 int16_t platform_file_open(const char* path);
 
+// The largest limit a caller may give platform_file_next_record.
+inline constexpr uint16_t kPlatformRecordLimit = 256;
+
 // Reads the next record of a file: the bytes that stdio's fgets would read
 // into a buffer of limit bytes. That is at most limit - 1 bytes, up to and
 // including the next LF, or to the end of the file. Bytes are not translated,
@@ -73,7 +76,7 @@ int16_t platform_file_open(const char* path);
 // writes its length into *length (0 when nothing was left). The bytes are not
 // NUL-terminated and stay valid until the next call on the handle. A read
 // that reaches the end of the file, or fails, sets the end-of-file indicator.
-// REQUIRES: limit >= 2.
+// REQUIRES: 2 <= limit <= kPlatformRecordLimit.
 const char* platform_file_next_record(int16_t handle, uint16_t limit, uint16_t* length);
 
 // Returns 1 once a read of the handle has reached the end of the file, else 0.

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "testing/fake_host.h"
 
 DefinitionFile::DefinitionFile() {

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "host/host_calls.h"
-#include "platform/far_posix.h"
-#include "platform/test_support.h"
+#include "platform/posix/far_posix.h"
+#include "testing/platform_hooks.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void read_record(const DosRegs& regs, RecordedCall* call) {
 FakeHost::FakeHost() : area_(kAreaBytes) {
     run_state_reset();
     HostRegs = DosRegs{};
-    platform_test_reset_far();
+    far_forget_all();
     platform_test_set_clock(nullptr);
     platform_test_fail_allocations_after(-1);
     platform_test_capture_output(true);

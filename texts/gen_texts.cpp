@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 
+#include "protocol/cp932.h"
+
 namespace {
 
 bool unescape(const std::string& quoted, std::string* out, std::string* err) {
@@ -83,13 +85,12 @@ std::string literal(const std::string& bytes) {
 }
 
 // Returns true for the first byte of a CP932 double-byte character.
-bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Adds every double-byte character of a CP932 text to chars.
 void collect_characters(const std::string& cp932, std::set<uint16_t>* chars) {
     for (size_t i = 0; i + 1 < cp932.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(cp932[i]);
-        if (!is_lead_byte(c)) continue;
+        if (!cp932_is_lead_byte(c)) continue;
         chars->insert(static_cast<uint16_t>((c << 8) | static_cast<unsigned char>(cp932[i + 1])));
         ++i;
     }

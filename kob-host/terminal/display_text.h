@@ -7,8 +7,8 @@
 // and a control byte, become a visible replacement character instead of being
 // dropped.
 
-#ifndef KOB_HOST_TERMINAL_DISPLAY_TEXT_H_
-#define KOB_HOST_TERMINAL_DISPLAY_TEXT_H_
+#ifndef KOB_KOB_HOST_TERMINAL_DISPLAY_TEXT_H_
+#define KOB_KOB_HOST_TERMINAL_DISPLAY_TEXT_H_
 
 #include <stddef.h>
 
@@ -46,4 +46,4 @@ std::vector<DisplayText> display_wrap(const DisplayText& text, int columns);
 // The characters as a wide string for curses.
 std::wstring display_string(const DisplayText& text);
 
-#endif  // KOB_HOST_TERMINAL_DISPLAY_TEXT_H_
+#endif  // KOB_KOB_HOST_TERMINAL_DISPLAY_TEXT_H_

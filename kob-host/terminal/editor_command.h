@@ -8,8 +8,8 @@
 // paths...  so that the shell parses the value and never a path. Building the
 // argument vector is a pure function, tested without running an editor.
 
-#ifndef KOB_HOST_TERMINAL_EDITOR_COMMAND_H_
-#define KOB_HOST_TERMINAL_EDITOR_COMMAND_H_
+#ifndef KOB_KOB_HOST_TERMINAL_EDITOR_COMMAND_H_
+#define KOB_KOB_HOST_TERMINAL_EDITOR_COMMAND_H_
 
 #include <string>
 #include <vector>
@@ -41,4 +41,4 @@ std::string editor_absolute_path(const std::string& path, const std::string& cwd
 // editable. REQUIRES: the paths of files are absolute.
 std::vector<std::string> editor_argv(const std::string& value, const std::vector<OpenedFile>& files);
 
-#endif  // KOB_HOST_TERMINAL_EDITOR_COMMAND_H_
+#endif  // KOB_KOB_HOST_TERMINAL_EDITOR_COMMAND_H_

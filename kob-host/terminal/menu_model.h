@@ -8,8 +8,8 @@
 // too, from the record and the screen size, so that the curses view only
 // draws what these functions decide.
 
-#ifndef KOB_HOST_TERMINAL_MENU_MODEL_H_
-#define KOB_HOST_TERMINAL_MENU_MODEL_H_
+#ifndef KOB_KOB_HOST_TERMINAL_MENU_MODEL_H_
+#define KOB_KOB_HOST_TERMINAL_MENU_MODEL_H_
 
 #include <stdint.h>
 
@@ -110,4 +110,4 @@ struct MenuLayout {
 MenuLayout menu_layout(uint8_t record_width, const DisplayText& title,
                        const std::vector<DisplayText>& items, int screen_rows, int screen_cols);
 
-#endif  // KOB_HOST_TERMINAL_MENU_MODEL_H_
+#endif  // KOB_KOB_HOST_TERMINAL_MENU_MODEL_H_

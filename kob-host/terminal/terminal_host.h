@@ -8,8 +8,8 @@
 // class is the thin curses view over them. Messages returned in *err carry no
 // "kob-host:" prefix; the caller adds it.
 
-#ifndef KOB_HOST_TERMINAL_TERMINAL_HOST_H_
-#define KOB_HOST_TERMINAL_TERMINAL_HOST_H_
+#ifndef KOB_KOB_HOST_TERMINAL_TERMINAL_HOST_H_
+#define KOB_KOB_HOST_TERMINAL_TERMINAL_HOST_H_
 
 #include <stdint.h>
 
@@ -75,4 +75,4 @@ class TerminalHost {
 // status, or -1 with a message in *err when it cannot be started.
 int open_in_editor(const std::vector<OpenedFile>& files, std::string* err);
 
-#endif  // KOB_HOST_TERMINAL_TERMINAL_HOST_H_
+#endif  // KOB_KOB_HOST_TERMINAL_TERMINAL_HOST_H_

@@ -1,0 +1,59 @@
+// The drives kob-host maps, and DOS paths resolved in them.
+//
+// Each mapped drive letter stands for one local folder. A DOS path (CP932,
+// "C:\DOC\MEMO.TXT") is resolved component by component from the drive's
+// folder: '\' separates (and '/', as DOS allows), "." stays, ".." goes back
+// one component but never above the drive's folder, a name with no exact
+// match on disk falls back to one that differs only in ASCII case, and names
+// are converted from CP932 to the file system's UTF-8. A path without "X:" is
+// taken on the current drive. Wildcards ('*', '?') are matched as DOS
+// matches them, ignoring ASCII case, one CP932 character at a time.
+
+#ifndef KOB_KOB_HOST_DRIVE_PATHS_H_
+#define KOB_KOB_HOST_DRIVE_PATHS_H_
+
+#include <stdint.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Drive letters A to Z.
+inline constexpr int kDriveLetters = 26;
+
+// The drive state DOS keeps: the mapped folders, the current drive and the
+// number of drive letters that select-drive reports.
+struct DriveMap {
+    std::array<std::string, kDriveLetters> Folders;  // absolute; "" = not mapped
+    uint8_t Current = 0;                             // from 0 = A
+    uint16_t Count = 0;                              // 1 to 255
+};
+
+// The local file a DOS path names: the path, and whether something exists
+// there. The last component need not exist (a new file); every folder on the
+// way must.
+struct LocalPath {
+    std::string Path;
+    bool Exists = false;
+};
+
+// Resolves dos_path (CP932) in the map. Returns false when its drive is not
+// mapped, a name does not convert to UTF-8, or a folder on the way is missing.
+bool resolve_dos_path(const DriveMap& drives, std::string_view dos_path, LocalPath* out);
+
+// True when the CP932 name matches the DOS wildcard pattern: '?' is one
+// character, '*' any run of them, "*.*" every name; ASCII case is ignored.
+bool dos_wildcard_match(std::string_view pattern, std::string_view name);
+
+// The regular files that a wildcard path names: those of the pattern's folder
+// whose names (in CP932; others are left out) match its last component, each
+// as the pattern's folder part as written followed by the name, sorted by
+// their bytes. Empty when the folder cannot be resolved.
+std::vector<std::string> list_dos_files(const DriveMap& drives, std::string_view pattern);
+
+// What host_open answers from the drives alone: 0 for an existing regular
+// file, 1 for anything else. Writes the local path (or "") into *local.
+int16_t default_open_answer(const DriveMap& drives, std::string_view dos_path, std::string* local);
+
+#endif  // KOB_KOB_HOST_DRIVE_PATHS_H_

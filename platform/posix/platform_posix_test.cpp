@@ -1,0 +1,170 @@
+// The POSIX platform: the block line reader gives exactly fgets's records,
+// formatting reports what does not fit, and far pointers stay in bounds.
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/posix/far_posix.h"
+#include "platform/platform.h"
+#include "testing/platform_hooks.h"
+
+namespace {
+
+// The limit KOB reads definition files with: 255 bytes and the terminator.
+constexpr int kLimit = 256;
+
+struct Record {
+    std::string Bytes;  // as read, up to the reader's count
+    bool Eof;
+    bool operator==(const Record&) const = default;
+};
+
+std::string temp_file(const std::string& bytes) {
+    char name[] = "/tmp/kob-lines-XXXXXX";
+    int fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(static_cast<ssize_t>(bytes.size()), write(fd, bytes.data(), bytes.size()));
+    close(fd);
+    return name;
+}
+
+// Records as fgets gives them, with feof after each, until feof is set.
+std::vector<Record> fgets_records(const std::string& path, int limit) {
+    std::vector<Record> out;
+    FILE* f = fopen(path.c_str(), "rb");
+    while (!feof(f)) {
+        std::string buf(limit, '\0');
+        long before = ftell(f);
+        bool got = fgets(buf.data(), limit, f) != nullptr;
+        long after = got ? ftell(f) : before;
+        out.push_back({buf.substr(0, after - before), feof(f) != 0});
+    }
+    fclose(f);
+    return out;
+}
+
+std::vector<Record> platform_records(const std::string& path, int limit) {
+    std::vector<Record> out;
+    int16_t h = platform_file_open(path.c_str());
+    EXPECT_GE(h, 0);
+    while (!platform_file_eof(h)) {
+        uint16_t n = 0;
+        const char* record = platform_file_next_record(h, static_cast<uint16_t>(limit), &n);
+        out.push_back({std::string(record, n), platform_file_eof(h) != 0});
+    }
+    platform_file_close(h);
+    return out;
+}
+
+TEST(PlatformLines, SameRecordsAsFgets) {
+    const std::string big_block(70000, 'a');  // lines across the 64 KB block
+    const std::vector<std::string> files = {
+        "",
+        "\n",
+        "one\r\ntwo\r\n",
+        "no line end",
+        "last\r\nwithout",
+        std::string(255, 'x'),
+        std::string(255, 'x') + "\n",
+        std::string(254, 'x') + "\n",
+        std::string(300, 'y') + "\r\n@DispMode Merge",
+        std::string(510, 'z'),
+        std::string("nul\0inside\r\n", 12) + "next\r\n",
+        "\x1a",
+        "a\n\n\nb",
+        big_block + "\n" + big_block,
+        std::string(65535, 'q') + "\nr\n",
+    };
+    for (const std::string& bytes : files) {
+        std::string path = temp_file(bytes);
+        for (int limit : {kLimit, 2, 3}) {
+            EXPECT_EQ(fgets_records(path, limit), platform_records(path, limit))
+                << bytes.substr(0, 40) << " (" << bytes.size() << " bytes), limit " << limit;
+        }
+        unlink(path.c_str());
+    }
+}
+
+TEST(PlatformLines, MissingFileDoesNotOpen) {
+    EXPECT_EQ(-1, platform_file_open("/nonexistent/kob.def"));
+    EXPECT_EQ(1, platform_file_eof(-1));
+    uint16_t n = 1;
+    platform_file_next_record(-1, kLimit, &n);
+    EXPECT_EQ(0, n);
+}
+
+TEST(PlatformFormat, ReportsWhatDoesNotFit) {
+    char buf[8];
+    EXPECT_EQ(7, platform_format(buf, sizeof buf, "%-5s%c%c", "ab", 'x', 'y'));
+    EXPECT_STREQ("ab   xy", buf);
+    EXPECT_EQ(-1, platform_format(buf, sizeof buf, "%s", "too long!"));
+    EXPECT_EQ(2, platform_format(buf, sizeof buf, "%.2d", 7));
+    EXPECT_STREQ("07", buf);
+}
+
+TEST(PlatformFar, ReadsStayInsideTheHostArea) {
+    far_forget_all();
+    const uint8_t area[] = {4, 0, 1, 0, 'a', 'b', 0, 'c', 'd'};
+    far_set_host_area(area, sizeof area);
+    uint16_t word = 0;
+    EXPECT_EQ(0, platform_far_read_word({kHostAreaSegment, 0}, &word));
+    EXPECT_EQ(4, word);
+    EXPECT_EQ(1, platform_far_read_word({kHostAreaSegment, 8}, &word));  // one byte left
+    EXPECT_EQ(1, platform_far_read_word({0, 0}, &word));
+    EXPECT_EQ(1, platform_far_read_word({999, 0}, &word));
+
+    char text[8];
+    EXPECT_EQ(2, platform_far_copy_text(text, sizeof text, {kHostAreaSegment, 4}));
+    EXPECT_STREQ("ab", text);
+    EXPECT_EQ(-1, platform_far_copy_text(text, sizeof text, {kHostAreaSegment, 7}));  // no NUL
+    EXPECT_STREQ("", text);
+    EXPECT_EQ(-1, platform_far_copy_text(text, 2, {kHostAreaSegment, 4}));  // does not fit
+    EXPECT_EQ(-1, platform_far_copy_text(text, sizeof text, {kHostAreaSegment, 200}));
+}
+
+TEST(PlatformFar, NearObjectsRoundTrip) {
+    far_forget_all();
+    const char first[] = "first";
+    const char second[] = "second";
+    FarPtr a = platform_far_from_near(first);
+    FarPtr b = platform_far_from_near(second);
+    EXPECT_NE(a.Segment, b.Segment);
+    EXPECT_EQ(a.Segment, platform_far_from_near(first).Segment);
+    char text[8];
+    EXPECT_EQ(6, platform_far_copy_text(text, sizeof text, b));
+    EXPECT_STREQ("second", text);
+}
+
+// A host at fault may hand over a far pointer into the middle of one of
+// KOB's own objects, whose length the far table does not know: reading there
+// would run past the object.
+TEST(PlatformFar, PointerIntoTheMiddleOfANearObjectAddressesNothing) {
+    far_forget_all();
+    const char object[] = "abc";
+    FarPtr p = platform_far_from_near(object);
+    char text[8] = "x";
+    uint16_t word = 1;
+    EXPECT_EQ(-1, platform_far_copy_text(text, sizeof text, FarPtr{p.Segment, 100}));
+    EXPECT_STREQ("", text);
+    EXPECT_EQ(1, platform_far_read_word(FarPtr{p.Segment, 1}, &word));
+    EXPECT_EQ(0, word);
+}
+
+TEST(PlatformHeap, FailsWhenTold) {
+    platform_test_fail_allocations_after(1);
+    void* a = platform_alloc(10);
+    EXPECT_NE(nullptr, a);
+    EXPECT_EQ(nullptr, platform_alloc(10));
+    EXPECT_EQ(1, platform_test_live_blocks());
+    platform_free(a);
+    platform_free(nullptr);
+    EXPECT_EQ(0, platform_test_live_blocks());
+    platform_test_fail_allocations_after(-1);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// The link's wire format: how one INT 21h call travels between KOB and
+// kob-host.
+//
+// The two programs share one end each of a socket pair of type
+// SOCK_SEQPACKET, so every message is exactly one send and one receive and
+// its size is known on arrival. KOB sends a request for every interrupt and
+// waits for the one reply; kob-host answers each request before it reads the
+// next. A message is a LinkHeader, which holds the register block, followed by
+// PayloadBytes bytes:
+//
+//   request, AX = 20CAh, BL = 4, BH = 08h/10h/20h/21h: the text or path at
+//            ES:DX, without its NUL;
+//   request, AX = 20CAh, BL = 4, BH = 15h: the MenuRecord at ES:DX, its width
+//            byte, count byte and count + 1 NUL-terminated strings;
+//   reply to BH = 21h: the CX names of the file list, each with its NUL;
+//   every other message: no payload.
+//
+// Both sides include this header; it is the only place the format is written
+// down. Any change to the layout or the meaning of a message must bump
+// kLinkWireVersion, so that a KOB and a kob-host built apart refuse each
+// other with a message instead of misreading each other.
+
+#ifndef KOB_PROTOCOL_LINK_WIRE_H_
+#define KOB_PROTOCOL_LINK_WIRE_H_
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+// The version of the format below. Bump it on every change.
+inline constexpr uint16_t kLinkWireVersion = 1;
+
+// The environment variable that names KOB's end of the socket pair: the
+// descriptor as a decimal number.
+inline constexpr char kLinkEnvironment[] = "KOB_HOST_FD";
+
+// What a message is.
+enum LinkKind : uint16_t {
+    kLinkRequest = 1,  // KOB to kob-host: one interrupt
+    kLinkReply = 2,    // kob-host to KOB: its answer
+    kLinkRefused = 3,  // kob-host to KOB: the request spoke another version
+};
+
+// The fixed part of every message, in the machine's own byte order (both
+// ends run on one machine): version (2 bytes), kind (2), payload length (4),
+// the register block (9 words, 18 bytes), and 2 bytes of zero: 28 bytes.
+struct LinkHeader {
+    uint16_t Version;       // kLinkWireVersion of the sender
+    uint16_t Kind;          // a LinkKind
+    uint32_t PayloadBytes;  // the bytes after the header
+    DosRegs Regs;           // the registers asked with, or answered
+    uint16_t Reserved;      // zero
+};
+static_assert(sizeof(DosRegs) == 18, "the register block is nine words");
+static_assert(sizeof(LinkHeader) == 28, "the header has no hidden padding");
+
+// The file list lives in KOB's host area of one segment: the CX far pointers
+// (4 bytes each) and the names with their NULs must fit in it together.
+inline constexpr uint32_t kLinkListAreaBytes = 0x10000;
+// The far pointer of one name: offset word, segment word.
+inline constexpr uint32_t kLinkFarPointerBytes = 4;
+
+// The largest payload: a file list filling the area, less the pointers of its
+// one name; also more than the largest MenuRecord (an 8000-byte menu text
+// and 3 bytes) or path.
+inline constexpr uint32_t kLinkMaxPayload = kLinkListAreaBytes - kLinkFarPointerBytes;
+
+// The largest message either side sends or accepts.
+inline constexpr uint32_t kLinkMaxMessage = sizeof(LinkHeader) + kLinkMaxPayload;
+
+#endif  // KOB_PROTOCOL_LINK_WIRE_H_

@@ -1,0 +1,209 @@
+#include "resident/resident.h"
+
+#include "protocol/resident_log.h"
+#include "resident/script.h"
+#include "host/host_calls.h"
+#include "platform/bytes.h"
+#include "platform/dos/int21_dos.h"
+
+ResidentSetup Resident;
+
+namespace {
+
+// The words of a far pointer in the file list: offset, then segment.
+constexpr uint16_t kFarPointerWords = 2;
+
+uint8_t low(uint16_t reg) { return reg & 0xFF; }
+uint8_t high(uint16_t reg) { return reg >> 8; }
+
+// Bytes at segment:offset, as the log records them.
+struct FarBytes {
+    uint16_t Segment;
+    uint16_t Offset;
+    uint16_t Length;
+};
+
+// The length of the NUL-terminated text at segment:offset, without the NUL;
+// a text is cut where its segment ends.
+uint16_t far_text_length(uint16_t segment, uint16_t offset) {
+    uint32_t at = offset;
+    while (at < kSegmentBytes && dos_far_byte(segment, static_cast<uint16_t>(at)) != 0) ++at;
+    return static_cast<uint16_t>(at - offset);
+}
+
+// The length of the MenuRecord at segment:offset: width, count, and count + 1
+// strings with their NULs, cut where the segment ends.
+uint16_t far_record_length(uint16_t segment, uint16_t offset) {
+    uint32_t at = uint32_t{offset} + 2;
+    if (at > kSegmentBytes) return static_cast<uint16_t>(kSegmentBytes - offset);
+    uint16_t strings = dos_far_byte(segment, static_cast<uint16_t>(offset + 1)) + 1u;
+    for (; strings > 0 && at < kSegmentBytes; --strings) {
+        at += far_text_length(segment, static_cast<uint16_t>(at)) + 1u;
+    }
+    if (at > kSegmentBytes) at = kSegmentBytes;
+    return static_cast<uint16_t>(at - offset);
+}
+
+// What a call passes at ES:DX.
+FarBytes passed_bytes(const DosRegs& r) {
+    FarBytes none = {r.ES, r.DX, 0};
+    if (r.AX != kHostFunction || low(r.BX) != kHostServiceGroup) return none;
+    switch (high(r.BX)) {
+        case kHostCommandService:
+        case kHostMessageService:
+        case kHostOpenService:
+        case kHostFileListService: return FarBytes{r.ES, r.DX, far_text_length(r.ES, r.DX)};
+        case kHostMenuService: return FarBytes{r.ES, r.DX, far_record_length(r.ES, r.DX)};
+        default: return none;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The answers.
+
+// The far pointers of the file list last answered.
+uint16_t ListPointers[kMaxListNames * kFarPointerWords];
+
+void answer_check(DosRegs* r) {
+    if (Resident.Absent) return;
+    r->AX = kHostMark;
+    r->BX = static_cast<uint16_t>((Resident.HostVersion / 100) | ((Resident.HostVersion % 100) << 8));
+}
+
+void answer_menu(DosRegs* r) {
+    int16_t result = -1;
+    int16_t cursor = low(r->CX);
+    if (Answers.MenuNext < Answers.MenuCount) {
+        const QueuedMenu& m = Answers.Menus[Answers.MenuNext++];
+        result = m.Result;
+        if (m.HasCursor) cursor = m.Cursor;
+    }
+    r->CX = static_cast<uint16_t>(result);
+    r->BX = static_cast<uint16_t>(cursor);
+}
+
+void answer_open(DosRegs* r) {
+    r->BX = Answers.OpenNext < Answers.OpenCount ? static_cast<uint16_t>(Answers.Opens[Answers.OpenNext++]) : 0;
+}
+
+// Answers the next list of the script, or none; the names' far pointers go
+// in ListPointers. Writes where the names lie into *names.
+void answer_file_list(DosRegs* r, FarBytes* names) {
+    uint16_t own = dos_segment();
+    uint16_t count = 0;
+    uint16_t at = 0;
+    if (Answers.ListNext < Answers.ListCount) {
+        const QueuedList& list = Answers.Lists[Answers.ListNext++];
+        at = list.First;
+        for (; count < list.Count; ++count) {
+            uint16_t* pointer = ListPointers + count * kFarPointerWords;
+            pointer[0] = near_offset(Answers.Names + at);
+            pointer[1] = own;
+            at = static_cast<uint16_t>(at + text_length(Answers.Names + at) + 1);
+        }
+        *names = FarBytes{own, near_offset(Answers.Names + list.First),
+                          static_cast<uint16_t>(at - list.First)};
+    }
+    r->CX = count;
+    r->ES = own;
+    r->BX = near_offset(ListPointers);
+}
+
+// Answers the host's call; writes the bytes of a file list's names into
+// *answer.
+void answer_host(DosRegs* r, FarBytes* answer) {
+    if (low(r->BX) == kHostSignalGroup) return;
+    if (low(r->BX) != kHostServiceGroup) return answer_check(r);
+    switch (high(r->BX)) {
+        case kHostMenuService: return answer_menu(r);
+        case kHostOpenService: return answer_open(r);
+        case kHostFileListService: return answer_file_list(r, answer);
+        default: return;  // commands, messages and unknown services need no answer
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The log.
+
+void write_log(FarBytes bytes) {
+    if (bytes.Length == 0) return;
+    DosRegs regs = dos_regs(kDosWriteFile);
+    regs.BX = Resident.LogHandle;
+    regs.CX = bytes.Length;
+    regs.DS = bytes.Segment;
+    regs.DX = bytes.Offset;
+    dos_int21(&regs);
+}
+
+uint16_t swap_psp(uint16_t psp) {
+    DosRegs get = dos_regs(kDosGetPsp);
+    dos_int21(&get);
+    DosRegs set = dos_regs(kDosSetPsp);
+    set.BX = psp;
+    dos_int21(&set);
+    return get.BX;
+}
+
+void log_record(DosLogKind kind, const DosRegs& asked, const DosRegs& answered, FarBytes passed,
+                FarBytes answer) {
+    if (!Resident.LogOpen) return;
+    DosLogRecord record = {.Kind = kind, .Asked = asked, .Answered = answered,
+                           .PassedBytes = passed.Length, .AnswerBytes = answer.Length};
+    uint16_t caller = swap_psp(dos_segment());
+    write_log(FarBytes{dos_segment(), near_offset(&record),
+                       sizeof record});
+    write_log(passed);
+    write_log(answer);
+    swap_psp(caller);
+}
+
+int private_call(DosRegs* r) {
+    if (r->BX == kPrivateCloseLog) resident_close_log();
+    r->AX = kPrivateMark;
+    r->ES = dos_segment();
+    return 0;
+}
+
+}  // namespace
+
+int kobhost_on_int21(DosRegs* regs) {
+    if (regs->AX == kPrivateFunction) return private_call(regs);
+    FarBytes none = {0, 0, 0};
+    if (high(regs->AX) == kDosExit) {
+        log_record(kDosLogExit, *regs, *regs, none, none);
+        return 1;
+    }
+    DosRegs asked = *regs;
+    FarBytes passed = passed_bytes(asked);
+    FarBytes answer = none;
+    if (high(regs->AX) == kDosGetDrive || high(regs->AX) == kDosSelectDrive) {
+        dos_call_vector(regs, kobhost_old_int21);
+    } else {
+        answer_host(regs, &answer);
+    }
+    log_record(kDosLogCall, asked, *regs, passed, answer);
+    return 0;
+}
+
+int16_t resident_write_log_header() {
+    DosLogHeader header = {.Magic = {}, .Version = kDosLogVersion, .HostVersion = Resident.HostVersion,
+                           .Flags = static_cast<uint16_t>(Resident.Absent ? kDosLogAbsent : 0),
+                           .Reserved = 0};
+    bytes_copy(header.Magic, kDosLogMagic, sizeof header.Magic);
+    DosRegs regs = dos_regs(kDosWriteFile);
+    regs.BX = Resident.LogHandle;
+    regs.CX = sizeof header;
+    regs.DX = near_offset(&header);
+    dos_int21(&regs);
+    return regs.Carry != 0 || regs.AX != sizeof header;
+}
+
+void resident_close_log() {
+    if (!Resident.LogOpen) return;
+    uint16_t caller = swap_psp(dos_segment());
+    DosRegs regs = dos_regs(kDosCloseFile);
+    regs.BX = Resident.LogHandle;
+    dos_int21(&regs);
+    swap_psp(caller);
+    Resident.LogOpen = false;
+}
