@@ -9,6 +9,7 @@ does when the link breaks.
 
     e2e.py BUILD_DIR CASE       run one case
     e2e.py BUILD_DIR --update   rewrite every expected transcript
+    e2e.py --list               name every case, one a line (CMake asks)
 """
 
 import os
@@ -294,6 +295,9 @@ def run_own_host_case(build, name):
 
 
 def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(list(CASES) + OWN_HOST_CASES))
+        return
     build, what = os.path.abspath(sys.argv[1]), sys.argv[2]
     if what == "--update":
         for name in CASES:

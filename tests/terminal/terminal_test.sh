@@ -4,8 +4,13 @@
 # polls the screen for text (it never sleeps for a fixed time to wait).
 #
 #   terminal_test.sh CASE BUILD_DIR
+#   terminal_test.sh --list          name every case, one a line (CMake asks)
 set -euo pipefail
 
+if [ "${1:-}" = --list ]; then
+  sed -n 's/^case_\([a-z0-9_]*\)() {$/\1/p' "$0"
+  exit 0
+fi
 case_name=$1
 build=$(cd "$2" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
