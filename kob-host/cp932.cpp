@@ -115,6 +115,4 @@ void cp932_decode(std::string_view cp932, const std::function<void(std::string_v
     }
 }
 
-size_t cp932_char_length(std::string_view text) {
-    return text.size() >= 2 && cp932_is_lead_byte(static_cast<uint8_t>(text[0])) ? 2 : 1;
-}
+size_t cp932_char_length(std::string_view text) { return cp932_char_size(text.data(), text.size()); }

@@ -31,7 +31,8 @@ void cp932_decode(std::string_view cp932, const std::function<void(std::string_v
                   const std::function<void(uint8_t)>& bad);
 
 // The length of the CP932 character at the start of text: 2 for a lead byte
-// with a byte after it, else 1. REQUIRES: text is not empty.
+// followed by a trail byte, else 1 (protocol/cp932.h). REQUIRES: text is not
+// empty.
 size_t cp932_char_length(std::string_view text);
 
 #endif  // KOB_KOB_HOST_CP932_H_

@@ -84,15 +84,12 @@ std::string literal(const std::string& bytes) {
     return s + "\"";
 }
 
-// Returns true for the first byte of a CP932 double-byte character.
-
 // Adds every double-byte character of a CP932 text to chars.
 void collect_characters(const std::string& cp932, std::set<uint16_t>* chars) {
-    for (size_t i = 0; i + 1 < cp932.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(cp932[i]);
-        if (!cp932_is_lead_byte(c)) continue;
-        chars->insert(static_cast<uint16_t>((c << 8) | static_cast<unsigned char>(cp932[i + 1])));
-        ++i;
+    for (Cp932Walk w(cp932.data(), cp932.size()); !w.done(); w.next()) {
+        if (w.Size != 2) continue;
+        const auto* pair = reinterpret_cast<const unsigned char*>(cp932.data() + w.At);
+        chars->insert(static_cast<uint16_t>((pair[0] << 8) | pair[1]));
     }
 }
 

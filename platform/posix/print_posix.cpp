@@ -93,21 +93,17 @@ size_t iconv_to_utf8(const char* text, size_t length, char* out) {
 // path in a message, goes through iconv.
 size_t cp932_to_utf8(const char* text, size_t length, char* out) {
     size_t n = 0;
-    for (size_t i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out[n++] = static_cast<char>(c);
+    for (Cp932Walk w(text, length); !w.done(); w.next()) {
+        const auto* c = reinterpret_cast<const unsigned char*>(text + w.At);
+        if (c[0] < 0x80) {
+            out[n++] = static_cast<char>(c[0]);
             continue;
         }
-        const char* utf8 = nullptr;
-        if (cp932_is_lead_byte(c) && i + 1 < length) {
-            utf8 = known_character(static_cast<uint16_t>((c << 8) | static_cast<unsigned char>(text[i + 1])));
-        }
+        const char* utf8 = w.Size == 2 ? known_character(static_cast<uint16_t>((c[0] << 8) | c[1])) : nullptr;
         if (utf8 == nullptr) return iconv_to_utf8(text, length, out);
         size_t k = strlen(utf8);
         memcpy(out + n, utf8, k);
         n += k;
-        ++i;
     }
     return n;
 }
