@@ -34,6 +34,8 @@ struct RunStateBlock {
     int16_t CurrentDrive;  // 0: drive index of the menu on show, 0 = A
     int16_t DisplayMode = kPerDriveMenu;
     int16_t MarkCount;     // 0: '*' cells in row CurrentDrive
+    int16_t LeftOutReported;  // 0: 1 once the person was told of entries
+                              // that MenuBuffer could not hold
 
     // Cell [d][i]: kUnmarked or kMarked for item i of drive d's menu.
     char MarkTable[kMaxDrives][kMaxItems];

@@ -40,7 +40,7 @@ int16_t read_display_mode() {
     }
     while (!platform_file_eof(file)) {
         uint16_t length;
-        const char* record = platform_file_next_record(file, kLineBufferSize, &length);
+        const char* record = read_line(file, &length);
         // Only a directive line is worth a copy into LineBuffer: the scan
         // passes over every other line where it lies.
         if (length < kDirectiveLength || record[0] != kTextDispModeDirective[0]) continue;

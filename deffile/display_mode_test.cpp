@@ -78,16 +78,24 @@ TEST_F(DisplayModeTest, DirectiveAfterManyEntryLinesTakesEffect) {
     EXPECT_EQ(kMergedMenu, RunState.DisplayMode);
 }
 
-TEST_F(DisplayModeTest, LongLineIsReadAsPieces) {
-    // The directive starts at the 256th byte, so it is a line of its own.
-    std::string split = ";" + std::string(254, 'x') + "@DispMode Merge\r\n";
-    EXPECT_EQ(0, read(split));
-    EXPECT_EQ(kMergedMenu, RunState.DisplayMode) << "directive at byte 256";
-
-    // One byte later it is inside a remark's second piece.
-    std::string inside = ";" + std::string(255, 'x') + "@DispMode Merge\r\n";
-    EXPECT_EQ(0, read(inside));
-    EXPECT_EQ(kPerDriveMenu, RunState.DisplayMode) << "directive at byte 257";
+TEST_F(DisplayModeTest, TheRestOfALongLineIsNeverAnotherLine) {
+    // A directive past the 255th byte belongs to the remark it ends.
+    const std::string tails[] = {
+        ";" + std::string(254, 'x') + "@DispMode Merge\r\n",
+        ";" + std::string(254, 'x') + std::string(300, 'y') + "@DispMode Merge\r\n",
+        ";" + std::string(253, 'x') + "\r@DispMode Merge\r\n",
+    };
+    for (const std::string& file : tails) {
+        RunState.DisplayMode = kPerDriveMenu;
+        EXPECT_EQ(0, read(file));
+        EXPECT_EQ(kPerDriveMenu, RunState.DisplayMode) << file.size();
+    }
+    // The line after the long one is a line again.
+    EXPECT_EQ(0, read(";" + std::string(600, 'x') + "\r\n@DispMode Merge\r\n"));
+    EXPECT_EQ(kMergedMenu, RunState.DisplayMode);
+    RunState.DisplayMode = kPerDriveMenu;
+    EXPECT_EQ(0, read(std::string(254, ';') + "\n@DispMode Merge"));
+    EXPECT_EQ(kMergedMenu, RunState.DisplayMode) << "a line of exactly 255 bytes";
 }
 
 TEST_F(DisplayModeTest, MissingFileIsReported) {

@@ -2,29 +2,63 @@
 
 #include "base/run_state.h"
 #include "platform/bytes.h"
+#include "platform/platform.h"
+#include "protocol/cp932.h"
 
 namespace {
 
-// The byte whose presence right before the first ';' opens an entry in
+// The character whose presence right before the first ';' opens an entry in
 // kOpenReadOnly.
 constexpr char kReadOnlyMarker = 'R';
 
-// The bytes that end a path token; NUL ends it as well.
-bool ends_token(char b) {
-    return b == ' ' || b == '\t' || b == ';' || b == '\r';
+// The characters that end a path token.
+bool ends_token(const Cp932Walk& w) {
+    return w.is('\0') || w.is(' ') || w.is('\t') || w.is(';') || w.is('\r') || w.is('\n');
 }
 
-// The bytes that end an entry line's comment.
-bool ends_comment(char b) {
-    return b == '\0' || b == '\r' || b == '\n';
+// The characters that end an entry line's comment, and its line.
+bool ends_line_text(const Cp932Walk& w) { return w.is('\0') || w.is('\r') || w.is('\n'); }
+
+// True when a record holds the first kLineBufferSize - 1 bytes of a longer
+// line: it is full and does not end with the line's LF.
+bool runs_on(const char* record, uint16_t length) {
+    return length == kLineBufferSize - 1 && record[length - 1] != '\n';
+}
+
+// Reads past the rest of a line whose first bytes were read, up to and
+// including its LF or the end of the file.
+void skip_rest_of_line(int16_t file) {
+    uint16_t length;
+    const char* record;
+    do {
+        record = platform_file_next_record(file, kLineBufferSize, &length);
+    } while (runs_on(record, length));
 }
 
 }  // namespace
 
+const char* read_line(int16_t file, uint16_t* length) {
+    const char* record = platform_file_next_record(file, kLineBufferSize, length);
+    if (!runs_on(record, *length)) return record;
+    // The next read reuses the reader's block: keep the line first.
+    load_line_buffer(record, *length);
+    skip_rest_of_line(file);
+    return RunState.LineBuffer;
+}
+
+int16_t holds_nul(const char* record, uint16_t length) {
+    for (Cp932Walk w(record, length); !w.done(); w.next()) {
+        if (w.is('\0')) return 1;
+        if (w.is('\r') || w.is('\n')) return 0;
+    }
+    return 0;
+}
+
 void load_line_buffer(const char* record, uint16_t length) {
     if (length >= kLineBufferSize) length = kLineBufferSize - 1;
-    bytes_set(RunState.LineBuffer, 0, kLineBufferSize);
-    bytes_copy(RunState.LineBuffer, record, length);
+    char* line = RunState.LineBuffer;
+    if (record != line) bytes_copy(line, record, length);
+    bytes_set(line + length, 0, kLineBufferSize - length);
 }
 
 int16_t is_entry_line(const char* text) {
@@ -33,9 +67,9 @@ int16_t is_entry_line(const char* text) {
 }
 
 uint16_t token_length(const char* text) {
-    uint16_t n = 0;
-    while (text[n] != '\0' && !ends_token(text[n])) ++n;
-    return n;
+    Cp932Walk w(text, kCp932ToTerminator);
+    while (!ends_token(w)) w.next();
+    return static_cast<uint16_t>(w.At);
 }
 
 char* entry_comment(const char* line, uint16_t count, int16_t* slot) {
@@ -43,18 +77,23 @@ char* entry_comment(const char* line, uint16_t count, int16_t* slot) {
     bytes_set(comment, 0, kCommentTextSize);
     *slot = kOpenNormal;
     bool in_comment = false;
-    char previous = '\0';
+    bool full = false;
+    bool after_marker = false;
     uint16_t length = 0;
-    for (uint16_t at = 0; at < count && !ends_comment(line[at]); ++at) {
-        char b = line[at];
+    for (Cp932Walk w(line, count); !w.done() && !ends_line_text(w); w.next()) {
         if (in_comment) {
-            // A longer comment is cut: it names no file, so nothing is lost.
-            if (length < kCommentTextSize - 1) comment[length++] = b;
-        } else if (b == ';') {
+            // A longer comment is cut after its last whole character: it
+            // names no file, so nothing is lost, and no character is broken.
+            full = full || length + w.Size >= kCommentTextSize || w.cut_short();
+            if (!full) {
+                bytes_copy(comment + length, line + w.At, w.Size);
+                length = static_cast<uint16_t>(length + w.Size);
+            }
+        } else if (w.is(';')) {
             in_comment = true;
-            if (previous == kReadOnlyMarker) *slot = kOpenReadOnly;
+            if (after_marker) *slot = kOpenReadOnly;
         }
-        previous = b;
+        after_marker = w.is(kReadOnlyMarker);
     }
     return comment;
 }

@@ -1,10 +1,13 @@
 // Entry lines of the definition file, and the line rules every reader uses.
 //
-// A definition file is plain CP932 text read in binary mode, at most 255
-// bytes at a time (a longer line is read as several). A line whose first byte
-// is an ASCII letter is an entry line: the drive letter, a path token up to
-// the first blank, TAB, ';' or CR, and after the first ';' a comment. An
-// upper-case 'R' right before that ';' opens the entry in mode 2.
+// A definition file is plain CP932 text read in binary mode. A line is its
+// first 255 bytes; the rest of a longer line, up to its LF, belongs to it and
+// is never judged. A line whose first byte is an ASCII letter is an entry
+// line: the drive letter, a path token up to the first blank, TAB, ';', CR or
+// LF, and after the first ';' a comment. An 'R' that is a character of its
+// own right before that ';' opens the entry in mode 2. Every rule walks the
+// line character by character (protocol/cp932.h), so the second byte of a
+// double-byte character is never taken for a byte of its own.
 
 #ifndef KOB_DEFFILE_ENTRY_LINE_H_
 #define KOB_DEFFILE_ENTRY_LINE_H_
@@ -13,22 +16,36 @@
 
 #include "protocol/host_protocol.h"
 
+// Reads the next line of a definition file opened with platform_file_open:
+// at most kLineBufferSize - 1 bytes, up to and including its LF. The rest of
+// a longer line is read past, up to and including its LF, so that no piece of
+// it is ever judged as a line. Returns the line's first byte and writes its
+// length into *length (0 when nothing was left). The bytes are not
+// NUL-terminated; they lie in the reader's block, or in LineBuffer when the
+// line was longer, and stay valid until the next read.
+const char* read_line(int16_t file, uint16_t* length);
+
+// Returns 1 when a NUL stands in a line record (length bytes) before its CR
+// or LF: every rule would stop at it, so the entry it holds would be cut.
+int16_t holds_nul(const char* record, uint16_t length);
+
 // Puts a line record (from platform_file_next_record, length bytes) into
 // LineBuffer: clears all of LineBuffer, then copies the record. The line
-// text is what comes before the record's first NUL.
-// REQUIRES: length < kLineBufferSize.
+// text is what comes before the record's first NUL. The record may be
+// LineBuffer itself (from read_line).
 void load_line_buffer(const char* record, uint16_t length);
 
 // Returns 1 when text's first byte makes it an entry line (an ASCII letter).
 int16_t is_entry_line(const char* text);
 
-// Returns the number of bytes before the first NUL, blank, TAB, ';' or CR. An
-// LF is counted like any other byte.
+// Returns the number of bytes before the first NUL, blank, TAB, ';', CR or LF.
 uint16_t token_length(const char* text);
 
 // Reads the comment and open mode of an entry line, looking at no more than
 // count bytes. Writes kOpenReadOnly or kOpenNormal into *slot and returns
-// CommentText, which holds the comment (cut to fit) until the next call.
+// CommentText, which holds the comment until the next call: whole characters
+// only, cut after the last one that fits, and without a lead byte whose
+// second byte lies past count.
 char* entry_comment(const char* line, uint16_t count, int16_t* slot);
 
 #endif  // KOB_DEFFILE_ENTRY_LINE_H_

@@ -46,7 +46,9 @@ TEST(EntryLineTest, TokenLengthStopsAtBlankTabSemicolonCr) {
         {"C:\\BAR;note", 6},
         {"C:\\X\tR;x", 4},
         {"C:\\X\r\n", 4},
-        {"C:\\X\n", 5},  // an LF is part of the token
+        {"C:\\X\n", 4},  // a bare LF ends the token as CR does
+        {"C:\\\x95\x5c;x", 5},  // 表: its second byte is '\\'
+        {"C:\\\x83\x3b;x", 4},   // a lead byte before ';' leaves it standing
         {"C:\\X", 4},
         {"", 0},
         {";", 0},
@@ -74,7 +76,10 @@ TEST(EntryLineTest, CommentAndOpenMode) {
         {"C:\\X R;memo\n", kOpenReadOnly, "memo"},
         {"C:\\X R\r;late", kOpenNormal, ""},  // no ';' before the CR
         {"C:\\X R\n;late", kOpenNormal, ""},
-        {"C:\\X \x83R;kanji", kOpenReadOnly, "kanji"},  // second byte 52h
+        {"C:\\W\x83R;x", kOpenNormal, "x"},           // コ: its second byte is 'R'
+        {"C:\\X \x83R;kanji", kOpenNormal, "kanji"},
+        {"C:\\X \x83\x83R;kanji", kOpenReadOnly, "kanji"},  // ャ, then an 'R' of its own
+        {"C:\\X\x83;a", kOpenNormal, "a"},            // a lead byte without its pair
         {"C:\\X R;", kOpenReadOnly, ""},
         {std::string("C:\\X R;ab\0cd", 12), kOpenReadOnly, "ab"},
     };
@@ -102,6 +107,36 @@ TEST(EntryLineTest, NextCallClearsTheLastComment) {
     entry_comment("C:\\X R;a long comment", 21, &slot);
     EXPECT_STREQ("", entry_comment("C:\\Y", 4, &slot));
     EXPECT_EQ(kOpenNormal, slot);
+}
+
+// n copies of text.
+std::string repeat(const std::string& text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+}
+
+TEST(EntryLineTest, CommentIsCutAfterItsLastWholeCharacter) {
+    const std::string kana = "\x82\xa0";  // あ
+    struct Case {
+        std::string Comment;
+        std::string Kept;
+    };
+    const Case cases[] = {
+        // The 127th byte would be the first half of a character: it goes.
+        {repeat(kana, 70), repeat(kana, 63)},
+        {repeat(kana, 63) + "\x82\xa2zz", repeat(kana, 63)},
+        {"c" + repeat(kana, 70), "c" + repeat(kana, 63)},
+        // A lead byte whose second byte lies past the line goes as well.
+        {"ab\x82", "ab"},
+        {"ab\x82\r\n", "ab\x82"},  // the file's own lone lead byte stays
+    };
+    for (const Case& c : cases) {
+        std::string line = "C:\\X ;" + c.Comment;
+        int16_t slot = 0;
+        EXPECT_EQ(c.Kept, entry_comment(line.c_str(), static_cast<uint16_t>(line.size()), &slot))
+            << c.Comment;
+    }
 }
 
 TEST(EntryLineTest, LongCommentIsCutToFit) {

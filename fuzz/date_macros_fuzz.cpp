@@ -1,5 +1,6 @@
 // Any path, at any time: the expansion stays inside EntryPath's bytes and,
-// for a path that fits, gives what the macros stand for.
+// for a path that fits, gives what the macros stand for, character by
+// character.
 
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +10,7 @@
 #include "base/limits.h"
 #include "fuzz/fuzz_support.h"
 #include "open/date_macros.h"
+#include "protocol/cp932.h"
 #include "testing/platform_hooks.h"
 #include "testing/fake_host.h"
 
@@ -16,17 +18,23 @@ namespace {
 
 std::string two(unsigned v) { return std::string(1, char('0' + v / 10 % 10)) + char('0' + v % 10); }
 
-// What the macros of path stand for at time t.
+// What the macros of path stand for at time t. A '$' takes the character
+// after it, a double-byte one whole; a '\\', '*' or '?' after it stays.
 std::string expected(const std::string& path, const PlatformTime& t) {
     std::string out;
     bool armed = false;
-    for (char c : path) {
+    for (size_t at = 0; at < path.size();) {
+        size_t size = cp932_char_size(path.data() + at, path.size() - at);
+        std::string character = path.substr(at, size);
+        at += size;
+        char c = size == 1 ? character[0] : '\0';
         if (c == '$') {
             armed = true;
             continue;
         }
-        if (!armed) {
-            out += c;
+        if (!armed || c == '\\' || c == '*' || c == '?') {
+            armed = false;
+            out += character;
             continue;
         }
         armed = false;

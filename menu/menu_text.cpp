@@ -3,6 +3,7 @@
 #include "deffile/display_mode.h"
 #include "deffile/entry_line.h"
 #include "base/run_state.h"
+#include "host/host_calls.h"
 #include "kob_texts.h"
 #include "platform/bytes.h"
 #include "platform/platform.h"
@@ -19,10 +20,12 @@ constexpr char kSeparatorStandIn = ' ';
 // text.
 constexpr uint16_t kEmptyListOffset = 13;
 
-// Where the next byte of the menu text goes, and how many items it holds.
+// Where the next byte of the menu text goes, how many items it holds, and
+// how many entries the menu would have shown had MenuBuffer held them.
 struct MenuWriter {
     char* At;
     int16_t Items;
+    int16_t LeftOut;
 };
 
 // The bytes from w's position to the end of MenuBuffer.
@@ -92,20 +95,42 @@ bool write_item(MenuWriter* w, const char* line, uint16_t token) {
     return true;
 }
 
-// Reads the definition file's lines into items until the end of the file, the
-// hundredth item, or a full MenuBuffer.
+// Returns the line of a record in LineBuffer, with its path token's length in
+// *token, when it is an entry line that the current menu shows whole; else
+// null. A line that a NUL cuts, or whose path token cannot stand in an item,
+// is left out and uses no item index.
+const char* take_line(const char* record, uint16_t length, uint16_t* token) {
+    // Lines the menu does not show are passed over where they lie.
+    if (length == 0 || !menu_shows(record) || holds_nul(record, length)) return nullptr;
+    load_line_buffer(record, length);
+    const char* line = RunState.LineBuffer;
+    *token = token_length(line);
+    return token_usable(line, *token) ? line : nullptr;
+}
+
+// Reads the definition file's lines into items until the end of the file or
+// the hundredth entry. Once MenuBuffer is full, the entries that follow are
+// counted as left out instead.
 void write_items(int16_t file, MenuWriter* w) {
+    bool full = false;
     do {
         uint16_t length;
-        const char* record = platform_file_next_record(file, kLineBufferSize, &length);
-        // Lines the menu does not show are passed over where they lie.
-        if (length == 0 || !menu_shows(record)) continue;
-        load_line_buffer(record, length);
-        const char* line = RunState.LineBuffer;
-        uint16_t token = token_length(line);
-        if (!token_usable(line, token)) continue;
-        if (!write_item(w, line, token)) return;
-    } while (!platform_file_eof(file) && w->Items < kMaxItems);
+        const char* record = read_line(file, &length);
+        uint16_t token;
+        const char* line = take_line(record, length, &token);
+        if (line == nullptr) continue;
+        if (!full && write_item(w, line, token)) continue;
+        full = true;
+        ++w->LeftOut;
+    } while (!platform_file_eof(file) && w->Items + w->LeftOut < kMaxItems);
+}
+
+// Tells the person, once in a run, how many entries MenuBuffer could not hold.
+void report_left_out(int16_t left_out) {
+    if (left_out == 0 || RunState.LeftOutReported) return;
+    RunState.LeftOutReported = 1;
+    platform_format(RunState.TextBuffer, kTextBufferSize, kTextMenuBufferFull, left_out);
+    host_message(RunState.TextBuffer, 0);
 }
 
 // Ends the menu text: the last item's ',' becomes the terminator, or an empty
@@ -129,12 +154,13 @@ int16_t build_menu_text() {
         return kMenuTextUnreadable;
     }
     bytes_set(RunState.MenuBuffer, 0, kMenuBufferSize);
-    MenuWriter w = {nullptr, 0};
+    MenuWriter w = {nullptr, 0, 0};
     write_header(&w);
     char* list = w.At;
     write_items(file, &w);
     finish_text(&w, list);
     platform_file_close(file);
     RunState.ItemCount = w.Items;
+    report_left_out(w.LeftOut);
     return w.Items > 0 ? kMenuTextItems : kMenuTextEmpty;
 }

@@ -18,10 +18,12 @@ inline constexpr int16_t kMenuTextEmpty = 2;       // the menu has no items
 
 // Reads DefinitionPath afresh and writes the menu text into MenuBuffer, with
 // ItemListStart, ItemCount, and ItemFlags and ItemPathLength for each item.
-// Takes at most kMaxItems items, and stops early when the next item with its
-// ',' would not fit MenuBuffer with the terminator. A line whose path token is
-// longer than kPathTokenMax or holds a ',' is left out and uses no item index;
-// a ',' in a comment is written as a blank. Returns one of the results below
+// Takes at most kMaxItems items. When the next item with its ',' would not fit
+// MenuBuffer with the terminator, the entries from there up to the
+// kMaxItems-th are left out, and the first build of a run that leaves some
+// out tells the person how many through the host. A line whose path token is
+// longer than kPathTokenMax or holds a ',', or that a NUL cuts, is left out
+// and uses no item index; a ',' in a comment is written as a blank. Returns one of the results below
 // (the host has shown the message when the file cannot be opened, and the old
 // text is then untouched).
 // REQUIRES: MenuBuffer is allocated.

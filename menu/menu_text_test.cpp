@@ -48,6 +48,7 @@ class MenuTextTest : public testing::Test {
         RunState.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
         RunState.CurrentDrive = kDriveC;
         memset(RunState.MarkTable, kUnmarked, sizeof RunState.MarkTable);
+        RunState.LeftOutReported = 0;
     }
     ~MenuTextTest() override { platform_free(RunState.MenuBuffer); }
 
@@ -219,31 +220,50 @@ TEST_F(MenuTextTest, LastLineWithoutLineEndIsTaken) {
     EXPECT_EQ(kHeaderC + bare("C:\\A.TXT") + "," + item(' ', "C:\\B.TXT", "last"), text());
 }
 
-TEST_F(MenuTextTest, BareLineFeedStaysInThePathToken) {
-    EXPECT_EQ(kMenuTextItems, build("C:\\A.TXT\nC:\\B.TXT R;b\n"));
-    EXPECT_EQ(kHeaderC + bare("C:\\A.TXT\n") + "," + item(' ', "C:\\B.TXT", "b"), text());
-    EXPECT_EQ(9, RunState.ItemPathLength[0]);
+TEST_F(MenuTextTest, BareLineFeedEndsThePathToken) {
+    const std::string p79 = "C:\\" + std::string(76, 'p');
+    EXPECT_EQ(kMenuTextItems, build("C:\\A.TXT\nC:\\B.TXT R;b\n" + p79 + "\n"));
+    EXPECT_EQ(kHeaderC + bare("C:\\A.TXT") + "," + item(' ', "C:\\B.TXT", "b") + "," + bare(p79),
+              text());
+    EXPECT_EQ(8, RunState.ItemPathLength[0]);
     EXPECT_EQ(kOpenReadOnly, RunState.ItemFlags[1]);
 }
 
-TEST_F(MenuTextTest, LongLineIsReadAsPieces) {
-    struct Case {
-        std::string File;
-        std::string Text;
+TEST_F(MenuTextTest, TheRestOfALongLineIsNeverAnotherLine) {
+    const std::string kTail = "C:\\SECRET\\KEY.TXT ;t\r\n";
+    const std::string p40 = "C:\\" + std::string(37, 'p');
+    const std::string files[] = {
+        // A remark whose 256th byte would start an entry line.
+        ";" + std::string(254, 'x') + kTail,
+        // An entry whose first bytes are too long a path.
+        "C:\\" + std::string(252, 'x') + kTail,
+        // An entry whose comment runs past the 255th byte.
+        p40 + " ;" + std::string(213, 'c') + kTail,
+        // A remark that runs on past two more pieces, and a CR at byte 255.
+        ";" + std::string(600, 'x') + kTail,
+        ";" + std::string(253, 'x') + "\r" + kTail,
     };
-    const Case cases[] = {
-        // A remark whose 256th byte starts an entry line.
-        {";" + std::string(254, 'x') + "C:\\TAIL.TXT ;t\r\n",
-         kHeaderC + item(' ', "C:\\TAIL.TXT", "t")},
-        // An entry whose first piece is too long a path, and whose rest is an entry.
-        {"C:\\" + std::string(252, 'x') + "C:\\TAIL.TXT\r\n", kHeaderC + bare("C:\\TAIL.TXT")},
-        // One byte further the rest starts with 'x': an entry of drive X.
-        {";" + std::string(255, 'x') + "C:\\TAIL.TXT\r\n", std::string(kHeaderC) + "Nothing "},
-    };
-    for (const Case& c : cases) {
-        build(c.File);
-        EXPECT_EQ(c.Text, text()) << c.File;
+    for (const std::string& file : files) {
+        build(file);
+        EXPECT_EQ(std::string::npos, text().find("SECRET")) << file;
     }
+    // The long entry keeps its first 255 bytes; the line after it is a line.
+    EXPECT_EQ(kMenuTextItems, build(p40 + " ;" + std::string(300, 'c') + "\r\nC:\\NEXT.TXT\r\n"));
+    EXPECT_EQ(kHeaderC + item(' ', p40, std::string(kCommentTextSize - 1, 'c')) + "," +
+                  bare("C:\\NEXT.TXT"),
+              text());
+    EXPECT_EQ(2, RunState.ItemCount);
+}
+
+TEST_F(MenuTextTest, ALineCutByANulIsLeftOut) {
+    using namespace std::string_literals;
+    // A NUL after the CR cuts nothing: every rule has stopped at the CR.
+    const std::string file = "C:\\EVIL\0.TXT R;x\r\n"s + "C:\\A.TXT ;a\0b\r\n"s +
+                             "C:\\OK.TXT R;ok\r\0\n"s;
+    EXPECT_EQ(kMenuTextItems, build(file));
+    EXPECT_EQ(kHeaderC + item(' ', "C:\\OK.TXT", "ok"), text());
+    EXPECT_EQ(1, RunState.ItemCount);
+    EXPECT_EQ(kOpenReadOnly, RunState.ItemFlags[0]);
 }
 
 TEST_F(MenuTextTest, StopsAtHundredItems) {
@@ -310,6 +330,31 @@ TEST_F(MenuTextTest, FullBufferStopsTakingItems) {
         EXPECT_EQ(c.Items, static_cast<int16_t>(std::count(got.begin(), got.end(), ','))) << c.Last;
         EXPECT_TRUE(rest_is_zero()) << c.Last;
     }
+}
+
+TEST_F(MenuTextTest, EntriesThatDoNotFitAreCountedAndToldOnce) {
+    // Entries with long Japanese comments, 161 bytes an item with its ',':
+    // 49 fit MenuBuffer, and 51 more would have made the hundred.
+    std::string file;
+    std::string comment;
+    for (int i = 0; i < 63; ++i) comment += "\x93\xfa";  // 日
+    for (int i = 0; i < 120; ++i) file += "C:\\F" + std::to_string(i) + ".TXT ;" + comment + "\r\n";
+    EXPECT_EQ(kMenuTextItems, build(file));
+    EXPECT_EQ(49, RunState.ItemCount);
+    char expected[kTextBufferSize];
+    snprintf(expected, sizeof expected, kTextMenuBufferFull, 51);
+    ASSERT_EQ(1u, host_.calls("message").size());
+    EXPECT_EQ(expected, host_.calls("message")[0].Text);
+    EXPECT_EQ(0, host_.calls("message")[0].Regs.CX);
+    // The next build of the run leaves them out without a word.
+    build(file);
+    EXPECT_EQ(1u, host_.calls("message").size());
+}
+
+TEST_F(MenuTextTest, AMenuThatFitsShowsNoMessage) {
+    build(entry_lines('C', 150));
+    EXPECT_EQ(kMaxItems, RunState.ItemCount);
+    EXPECT_TRUE(host_.calls("message").empty());
 }
 
 TEST_F(MenuTextTest, DeletedFileIsReported) {

@@ -5,6 +5,7 @@
 #include "kob_texts.h"
 #include "platform/bytes.h"
 #include "platform/platform.h"
+#include "protocol/cp932.h"
 
 namespace {
 
@@ -79,6 +80,10 @@ int month_number(const char* text) {
     return 0;
 }
 
+// True for the characters that a '$' before them leaves standing: the
+// folder separator and the two wildcards.
+bool survives_sign(const Cp932Walk& w) { return w.is('\\') || w.is('*') || w.is('?'); }
+
 const DateMacro* find_macro(char letter) {
     for (const DateMacro& m : kDateMacros) {
         if (m.Letter == letter) return &m;
@@ -110,17 +115,27 @@ void expand_date_macros(char* path) {
     fill_date_stamp(&stamp);
     char* out = path;
     bool armed = false;
-    for (const char* p = RunState.MacroSource; *p != '\0'; ++p) {
-        if (*p == kMacroSign) {
+    const char* source = RunState.MacroSource;
+    for (Cp932Walk w(source, kCp932ToTerminator); !w.is('\0'); w.next()) {
+        if (w.is(kMacroSign)) {
             armed = true;
-        } else if (!armed) {
-            *out++ = *p;
-        } else {
+            continue;
+        }
+        const DateMacro* m = nullptr;
+        if (armed) {
             armed = false;
-            const DateMacro* m = find_macro(*p);
-            if (m == nullptr) continue;
+            m = w.Size == 1 ? find_macro(source[w.At]) : nullptr;
+            // Any other character vanishes with the '$', a double-byte one
+            // whole; a separator or wildcard stays, so that the path keeps
+            // its folders and its pattern.
+            if (m == nullptr && !survives_sign(w)) continue;
+        }
+        if (m != nullptr) {
             bytes_copy(out, stamp.Text + m->Position, m->Width);
             out += m->Width;
+        } else {
+            bytes_copy(out, source + w.At, w.Size);
+            out += w.Size;
         }
     }
     *out = '\0';

@@ -51,8 +51,19 @@ TEST(ExpandDateMacros, ReplacesEachMacroAndDropsOtherEscapes) {
         {"C:\\DOC\\MEMO.TXT", "C:\\DOC\\MEMO.TXT"},
         {"C:\\$y\\*.$m", "C:\\1994\\*.03"},
         {"$y$y$y", "199419941994"},
-        // Bytes are taken one by one, a '$' inside a double-byte character too.
         {"\x95\x5c$d", "\x95\x5c" "07"},
+        // A double-byte character that follows a '$' vanishes whole: 表's
+        // second byte is '\\', which must not be left as a separator.
+        {"C:\\L$\x95\x5c.TXT", "C:\\L.TXT"},
+        {"C:\\$y$\x95\x5c$m", "C:\\199403"},
+        {"$\x82\xa0\x82\xa2", "\x82\xa2"},
+        // Before a separator or a wildcard only the '$' vanishes.
+        {"C:\\DIR$\\F.TXT", "C:\\DIR\\F.TXT"},
+        {"C:\\X$*", "C:\\X*"},
+        {"C:\\X$?.$d", "C:\\X?.07"},
+        {"C:\\X$$*", "C:\\X*"},
+        // A lead byte without its second byte goes alone.
+        {"A$\x82", "A"},
     };
     for (const ExpandCase& c : cases) {
         EXPECT_EQ(c.After, expand(c.Before)) << c.Before;

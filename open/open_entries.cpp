@@ -8,6 +8,7 @@
 #include "open/date_macros.h"
 #include "platform/bytes.h"
 #include "platform/platform.h"
+#include "protocol/cp932.h"
 
 namespace {
 
@@ -18,9 +19,17 @@ constexpr uint32_t kLastSegmentOffset = 0xFFFF;
 constexpr char kAllFiles[] = "*.*";
 constexpr char kBackslash = '\\';
 
-// Returns 1 for the bytes that end a path in the menu text.
-int ends_path(char c) {
-    return c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',';
+// Returns true for the characters that end a path in the menu text.
+bool ends_path(const Cp932Walk& w) {
+    return w.is('\0') || w.is(' ') || w.is('\t') || w.is('\r') || w.is('\n') || w.is(',');
+}
+
+// True when the last character of the first length bytes of path is a
+// backslash of its own, not the second byte of a double-byte character.
+bool ends_with_backslash(const char* path, uint16_t length) {
+    bool last = false;
+    for (Cp932Walk w(path, length); !w.done(); w.next()) last = w.is(kBackslash);
+    return last;
 }
 
 // Returns the mark of item n (from 1) in MenuBuffer, or null when the text
@@ -109,9 +118,7 @@ void open_entry(int16_t n) {
     expand_date_macros(RunState.EntryPath);
     // Nothing names a file: a text that lost its item, or only dropped macros.
     if (RunState.EntryPath[0] == '\0') return;
-    uint16_t length = token_length(RunState.EntryPath);
-    // The last byte only: a 5Ch that ends a double-byte character counts too.
-    bool directory = length > 0 && RunState.EntryPath[length - 1] == kBackslash;
+    bool directory = ends_with_backslash(RunState.EntryPath, token_length(RunState.EntryPath));
     if (directory && !widen_directory()) return;
     if (directory || has_wildcard(RunState.EntryPath)) {
         open_list(mode);
@@ -162,15 +169,17 @@ void copy_item_path(char* dst, int16_t n) {
     const char* path = item + 1;
     size_t limit = RunState.ItemPathLength[n - 1];
     if (limit > kEntryPathSize - 1) limit = kEntryPathSize - 1;
-    size_t length = 0;
-    while (length < limit && path + length < end && !ends_path(path[length])) ++length;
+    if (limit > static_cast<size_t>(end - path)) limit = static_cast<size_t>(end - path);
+    Cp932Walk w(path, limit);
+    while (!w.done() && !ends_path(w)) w.next();
+    size_t length = w.At;
     bytes_copy(dst, path, length);
     dst[length] = '\0';
 }
 
 int16_t has_wildcard(const char* text) {
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p == '*' || *p == '?') return 1;
+    for (Cp932Walk w(text, kCp932ToTerminator); !w.is('\0'); w.next()) {
+        if (w.is('*') || w.is('?')) return 1;
     }
     return 0;
 }

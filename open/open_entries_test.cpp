@@ -208,11 +208,17 @@ TEST_F(OpenEntriesTest, ADirectoryPathOpensEveryFileInIt) {
     EXPECT_EQ((std::vector<int>{2, 2}), modes());
 }
 
-TEST_F(OpenEntriesTest, ATrailingBackslashInADoubleByteCharacterIsADirectory) {
-    menu({{.Path = "C:\\\x95\x5c"}});
+TEST_F(OpenEntriesTest, OnlyABackslashOfItsOwnMakesAFolder) {
+    // 表 is 95 5C: its second byte is no separator.
+    menu({{.Path = "C:\\DOC\\\x95\x5c"}, {.Path = "C:\\DOC\\\x95\x5c\\"}});
     open_chosen_entries(1);
+    EXPECT_TRUE(host.calls("file_list").empty());
+    EXPECT_EQ(Paths{"C:\\DOC\\\x95\x5c"}, opened());
+
+    host.Calls.clear();
+    open_chosen_entries(2);
     ASSERT_EQ(1u, host.calls("file_list").size());
-    EXPECT_EQ("C:\\\x95\x5c*.*", host.calls("file_list")[0].Text);
+    EXPECT_EQ("C:\\DOC\\\x95\x5c\\*.*", host.calls("file_list")[0].Text);
 }
 
 TEST_F(OpenEntriesTest, AWildcardAfterExpansionAsksForTheList) {

@@ -64,6 +64,49 @@ CASES = {
     "old_host_toggle": dict(
         definition=lines(r"C:\A.TXT ;a", r"C:\B.TXT ;b"), options=["--host-version", "1.30"],
         script="menu 2 1\nmenu -1\n", rc=0),
+    # Double-byte characters whose second byte is 'R' (コ) or '\' (表) in
+    # paths, every entry marked and opened: コ before the ';' is no 'R'
+    # marker (BAR's 'R' is one); a path ending in 表 is a file, one ending in
+    # 表\ a folder; an unknown macro "$表" vanishes whole.
+    "double_byte_paths": dict(
+        definition=lines(r"C:\Wコ;x", r"C:\BAR;note", r"C:\DOC\表 ;file", r"C:\DIR\表\ ;folder",
+                         r"C:\L$表.TXT ;macro"),
+        files=["Wコ", "BAR", "DOC/表", "DIR/表/A.TXT", "L.TXT"],
+        script="menu 2 1\nmenu 2 2\nmenu 2 3\nmenu 2 4\nmenu 2 5\nmenu 0 1\n",
+        rc=0),
+    # An unknown macro before a separator or a wildcard: only the '$' goes.
+    "unknown_macro_before_separator": dict(
+        definition=lines(r"C:\DIR$\F.TXT ;file", r"C:\X$* ;list"),
+        files=["DIR/F.TXT", "XA.TXT", "XB.TXT"],
+        script="menu 2 1\nmenu 2 2\nmenu 0 1\n", rc=0),
+    # The rest of a line past its 255th byte belongs to it: neither a
+    # remark's tail nor a long comment's makes an entry or a directive.
+    "long_line_tail": dict(
+        definition=lines(";" + "x" * 254 + r"C:\SECRET\KEY.TXT ;key",
+                         ";" + "x" * 254 + "@DispMode Merge",
+                         r"C:\A.TXT ;" + "c" * 250 + r"D:\B.TXT",
+                         r"C:\LAST.TXT ;last"),
+        script="menu -1\n", rc=0),
+    # A NUL would cut the path and hide the 'R' marker after it: the line is
+    # left out.
+    "nul_in_entry_line": dict(
+        definition=b"C:\\EVIL\0.TXT R;x\r\nC:\\OK.TXT ;ok\r\n",
+        script="menu -1\n", rc=0),
+    # Lines that end in a bare LF, as files written on Linux do: the path
+    # ends at the LF, and a path of 79 bytes still fits.
+    "bare_line_feed": dict(
+        definition=b"C:\\LF.TXT\nC:\\" + b"P" * 76 + b"\n",
+        files=["LF.TXT"],
+        script="menu 0 1\n", rc=0),
+    # A comment cut at 127 bytes keeps whole characters only.
+    "comment_cut_whole_character": dict(
+        definition=lines(r"C:\A.TXT ;" + "日" * 70),
+        script="menu -1\n", rc=0),
+    # 100 entries with long Japanese comments: the ones MenuBuffer cannot
+    # hold are counted in a message before the first menu, once a run.
+    "menu_buffer_full": dict(
+        definition=lines(*[r"C:\F%d.TXT ;" % i + "日本語のコメント" * 8 for i in range(100)]),
+        script="menu 2 1\nmenu -1\n", rc=0),
 }
 
 # A host at fault (the script's fault lines). Where the reply breaks the wire
