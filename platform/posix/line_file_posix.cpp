@@ -6,9 +6,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/file_names_posix.h"
 
 namespace {
 
@@ -16,6 +18,9 @@ namespace {
 constexpr int kMaxFiles = 2;
 // The block read from the file at a time.
 constexpr size_t kBlockBytes = 64 * 1024;
+// The file system's form of a path: UTF-8 takes at most three bytes for each
+// byte of CP932.
+constexpr size_t kNativePathBytes = 3 * 1024;
 
 struct LineFile {
     int Fd = -1;
@@ -68,13 +73,30 @@ __attribute__((noinline)) const char* gather_record(LineFile* f, size_t want,
     return f != nullptr ? f->Record : "";
 }
 
+// Opens a regular file for reading and returns its descriptor, or -1 for
+// anything else: a folder would read as an empty file, and a FIFO or a
+// device might never end (or, opened, wait for a writer). O_NONBLOCK keeps
+// the open itself from waiting; it changes nothing for a regular file.
+int open_regular_file(const char* cp932_path) {
+    char path[kNativePathBytes];
+    if (!posix_native_path(cp932_path, path, sizeof path)) return -1;
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 int16_t platform_file_open(const char* path) {
     for (int16_t h = 0; h < kMaxFiles; ++h) {
         LineFile& f = Files[h];
         if (f.Fd >= 0) continue;
-        f.Fd = open(path, O_RDONLY | O_CLOEXEC);
+        f.Fd = open_regular_file(path);
         if (f.Fd < 0) return -1;
         f.Eof = false;
         f.Start = f.End = 0;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/posix/far_posix.h"
+#include "platform/posix/file_names_posix.h"
 #include "platform/platform.h"
 #include "testing/platform_hooks.h"
 
@@ -96,6 +98,93 @@ TEST(PlatformLines, MissingFileDoesNotOpen) {
     uint16_t n = 1;
     platform_file_next_record(-1, kLimit, &n);
     EXPECT_EQ(0, n);
+}
+
+TEST(PlatformLines, OnlyARegularFileOpens) {
+    char folder[] = "/tmp/kob-kinds-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string fifo = std::string(folder) + "/fifo";
+    const std::string link = std::string(folder) + "/link";
+    const std::string file = temp_file("C:\\A.TXT\r\n");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    ASSERT_EQ(0, symlink(file.c_str(), link.c_str()));
+    // A FIFO without a writer must not make the open wait.
+    for (const std::string& path : {std::string(folder), fifo, std::string("/dev/zero"),
+                                    std::string("/dev/null")}) {
+        EXPECT_EQ(-1, platform_file_open(path.c_str())) << path;
+    }
+    for (const std::string& path : {file, link}) {
+        int16_t h = platform_file_open(path.c_str());
+        EXPECT_GE(h, 0) << path;
+        platform_file_close(h);
+    }
+    unlink(link.c_str());
+    unlink(fifo.c_str());
+    unlink(file.c_str());
+    rmdir(folder);
+}
+
+// A program path in a folder of its own, and the definition file beside it.
+class PosixFileNamesTest : public testing::Test {
+  protected:
+    ~PosixFileNamesTest() override {
+        remove();
+        posix_program_path("kob.exe");
+    }
+
+    // Makes the folder `name` (UTF-8) in a fresh temporary folder, with
+    // kob.def in it; returns the program's path there.
+    std::string make(const std::string& name) {
+        char root[] = "/tmp/kob-names-XXXXXX";
+        EXPECT_NE(nullptr, mkdtemp(root));
+        root_ = root;
+        folder_ = root_ + "/" + name;
+        EXPECT_EQ(0, mkdir(folder_.c_str(), 0700));
+        FILE* f = fopen((folder_ + "/kob.def").c_str(), "wb");
+        fclose(f);
+        return folder_ + "/kob.exe";
+    }
+
+    void remove() {
+        if (root_.empty()) return;
+        unlink((folder_ + "/kob.def").c_str());
+        rmdir(folder_.c_str());
+        rmdir(root_.c_str());
+        root_.clear();
+    }
+
+    std::string root_;
+    std::string folder_;
+};
+
+// The definition path KOB derives from a program path ending in "exe".
+std::string definition_of(const std::string& program) {
+    return program.substr(0, program.size() - 3) + "def";
+}
+
+TEST_F(PosixFileNamesTest, AJapaneseProgramPathBecomesCp932AndOpensBack) {
+    const std::string program = make("\xe6\x97\xa5\xe6\x9c\xac");  // 日本
+    const std::string cp932 = posix_program_path(program.c_str());
+    EXPECT_EQ(root_ + "/\x93\xfa\x96\x7b/kob.exe", cp932);
+    int16_t h = platform_file_open(definition_of(cp932).c_str());
+    EXPECT_GE(h, 0);
+    platform_file_close(h);
+}
+
+TEST_F(PosixFileNamesTest, APathCp932CannotWriteKeepsItsBytes) {
+    const std::vector<std::string> names = {
+        "\xf0\x9f\x99\x82",  // an emoji: no CP932 form
+        "caf\xc3\xa9",         // é: none either
+        "\xff\xfe",            // no UTF-8 at all
+    };
+    for (const std::string& name : names) {
+        const std::string program = make(name);
+        EXPECT_EQ(program.c_str(), posix_program_path(program.c_str())) << name;
+        int16_t h = platform_file_open(definition_of(program).c_str());
+        EXPECT_GE(h, 0) << name;
+        platform_file_close(h);
+        remove();
+    }
 }
 
 TEST(PlatformFormat, ReportsWhatDoesNotFit) {

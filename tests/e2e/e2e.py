@@ -107,6 +107,17 @@ CASES = {
     "menu_buffer_full": dict(
         definition=lines(*[r"C:\F%d.TXT ;" % i + "日本語のコメント" * 8 for i in range(100)]),
         script="menu 2 1\nmenu -1\n", rc=0),
+    # A definition path that is no regular file is a file that can't be
+    # read: a folder would read as empty, a FIFO or a device never end.
+    "definition_is_a_folder": dict(definition_kind="folder", expect="missing_definition",
+                                   script="menu 0 1\n", rc=0),
+    "definition_is_a_fifo": dict(definition_kind="fifo", expect="missing_definition",
+                                 script="menu 0 1\n", rc=0),
+    "definition_is_a_device": dict(definition_kind="device", expect="missing_definition",
+                                   script="menu 0 1\n", rc=0),
+    # A program in a folder with a Japanese name: its path reaches the host
+    # in CP932, as every path of KOB's does.
+    "program_in_japanese_folder": dict(program="日本語/kob.exe", definition=None, script="", rc=0),
 }
 
 # A host at fault (the script's fault lines). Where the reply breaks the wire
@@ -169,14 +180,26 @@ def fail(why):
     sys.exit(1)
 
 
+# How a definition path that is no regular file is made.
+DEFINITION_KINDS = {
+    "folder": os.mkdir,
+    "fifo": os.mkfifo,
+    "device": lambda path: os.symlink("/dev/zero", path),
+}
+
+
 def prepare(build, case, tmp):
     program = os.path.join(tmp, case.get("program", "kob.exe"))
+    os.makedirs(os.path.dirname(program), exist_ok=True)
     shutil.copy(os.path.join(build, "kob.exe"), program)
     definition = case.get("definition")
+    definition_path = (os.path.splitext(program)[0] + ".def" if "." in os.path.basename(program)
+                       else program + ".def")
     if definition is not None:
-        with open(os.path.splitext(program)[0] + ".def" if "." in os.path.basename(program)
-                  else program + ".def", "wb") as f:
+        with open(definition_path, "wb") as f:
             f.write(definition)
+    if "definition_kind" in case:
+        DEFINITION_KINDS[case["definition_kind"]](definition_path)
     for name in case.get("files", []):
         path = os.path.join(tmp, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -201,7 +224,7 @@ def run_case(build, name, update):
         with open(transcript, encoding="utf-8", errors="surrogateescape") as f:
             got = f.read().replace(tmp, "$DIR")
     check_streams(done, case)
-    expected_path = os.path.join(HERE, "expected", name + ".jsonl")
+    expected_path = os.path.join(HERE, "expected", case.get("expect", name) + ".jsonl")
     if update:
         with open(expected_path, "w", encoding="utf-8", errors="surrogateescape") as f:
             f.write(got)

@@ -1,0 +1,73 @@
+#include "platform/posix/file_names_posix.h"
+
+#include <iconv.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// Set once the program path was converted: the paths KOB derives from it are
+// CP932 and are converted back before they reach the file system.
+bool PathsAreCp932 = false;
+// The converted program path, kept until exit.
+char* ProgramPath = nullptr;
+
+bool is_ascii(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (static_cast<unsigned char>(*text) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Converts the NUL-terminated text from one encoding to another into out
+// (capacity bytes, terminator included). Returns false when some character
+// does not convert or the result does not fit.
+bool convert(const char* to, const char* from, const char* text, char* out, size_t capacity) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    char* src = const_cast<char*>(text);
+    size_t src_left = strlen(text);
+    char* dst = out;
+    size_t dst_left = capacity - 1;
+    size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+    iconv_close(cd);
+    if (r != 0) return false;  // failed, or a character was replaced
+    *dst = '\0';
+    return true;
+}
+
+}  // namespace
+
+const char* posix_program_path(const char* program) {
+    PathsAreCp932 = false;
+    free(ProgramPath);
+    ProgramPath = nullptr;
+    // ASCII is the same in both: no converter is loaded for it.
+    if (program == nullptr || is_ascii(program)) return program;
+    // CP932 never takes more bytes than UTF-8 for the same text; the way
+    // back takes at most three bytes for each byte.
+    size_t length = strlen(program);
+    char* cp932 = static_cast<char*>(malloc(length + 1));
+    char* back = static_cast<char*>(malloc(length * 3 + 1));
+    bool exact = cp932 != nullptr && back != nullptr &&
+                 convert("CP932", "UTF-8", program, cp932, length + 1) &&
+                 convert("UTF-8", "CP932", cp932, back, length * 3 + 1) && strcmp(back, program) == 0;
+    free(back);
+    if (!exact) {
+        free(cp932);
+        return program;
+    }
+    PathsAreCp932 = true;
+    ProgramPath = cp932;
+    return ProgramPath;
+}
+
+bool posix_native_path(const char* path, char* native, size_t capacity) {
+    if (!PathsAreCp932 || is_ascii(path)) {
+        size_t length = strlen(path);
+        if (length >= capacity) return false;
+        memcpy(native, path, length + 1);
+        return true;
+    }
+    return convert("UTF-8", "CP932", path, native, capacity);
+}
