@@ -158,6 +158,7 @@ int run_with_link(const std::string& path, const std::vector<std::string>& args,
         *err = "cannot start " + path + ": " + strerror(exec_errno);
         return exec_errno == ENOENT ? kExitNotFound : kExitNotExecutable;
     }
+    service->watch_link(link[0]);
     serve_link(link[0], service);
     close(link[0]);
     *end = wait_for(pid);

@@ -53,6 +53,9 @@ class HostService {
     // answered at all.
     ReplyFault answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names);
 
+    // Hands kob-host's end of the link to the person (Person::watch_link).
+    void watch_link(int fd) { person_->watch_link(fd); }
+
     // Writes the transcript's last line: {"exit":N}, or {"signal":N}.
     void finish(bool signalled, int code);
 

@@ -43,6 +43,8 @@ class TerminalPerson : public Person {
         if (code == kBellSignal) terminal_.bell();
     }
 
+    void watch_link(int fd) override { terminal_.watch_link(fd); }
+
     int finish(int exit_code) override {
         terminal_.stop();
         if (print_) {

@@ -75,6 +75,10 @@ class Person {
     // Receives a signal code.
     virtual void signal(uint8_t code) = 0;
 
+    // Told fd, kob-host's end of the link, before the first call: a person
+    // who waits for keys watches it too, to notice when the program ends.
+    virtual void watch_link(int) {}
+
     // Called once when the program has ended with exit_code (kob-host's code
     // for it: 128 + N after signal N). Returns the code kob-host exits with.
     virtual int finish(int exit_code) { return exit_code; }

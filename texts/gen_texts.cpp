@@ -37,6 +37,7 @@ bool unescape(const std::string& quoted, std::string* out, std::string* err) {
         }
         switch (quoted[i]) {
             case 'n': out->push_back('\n'); break;
+            case 't': out->push_back('\t'); break;
             case '"': out->push_back('"'); break;
             case '\\': out->push_back('\\'); break;
             default: *err = "unknown escape"; return false;

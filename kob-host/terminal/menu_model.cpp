@@ -4,12 +4,14 @@
 
 #include <algorithm>
 
+#include "kob-host/cp932.h"
+#include "kob-host/terminal/key_decoder.h"
+#include "kob-host/terminal/menu_filter.h"
+
 namespace {
 
 // Control keys by their letter.
 constexpr int ctrl(char letter) { return letter & 0x1F; }
-
-constexpr int kEscapeKey = 0x1B;
 
 // One key and what it does.
 struct MenuKey {
@@ -34,11 +36,57 @@ constexpr MenuKey kMenuKeys[] = {
     {.Key = '\n', .Action = MenuAction::Choose},
     {.Key = '\r', .Action = MenuAction::Choose},
     {.Key = KEY_ENTER, .Action = MenuAction::Choose},
+    {.Key = 'g', .Action = MenuAction::Home},
+    {.Key = 'G', .Action = MenuAction::End},
     {.Key = KEY_LEFT, .Action = MenuAction::PreviousDrive},
+    {.Key = 'h', .Action = MenuAction::PreviousDrive},
     {.Key = KEY_RIGHT, .Action = MenuAction::NextDrive},
+    {.Key = 'l', .Action = MenuAction::NextDrive},
     {.Key = kEscapeKey, .Action = MenuAction::Leave},
     {.Key = 'q', .Action = MenuAction::Leave},
+    {.Key = '?', .Action = MenuAction::Help},
+    {.Key = KEY_F(1), .Action = MenuAction::Help},
+    {.Key = '/', .Action = MenuAction::Find},
 };
+
+// The keys that close the filter line, and what they do then.
+struct FindKey {
+    int Key;
+    bool Clears;      // the filter goes too
+    MenuAction Then;  // applied to the menu after
+};
+
+constexpr FindKey kFindKeys[] = {
+    {.Key = kEscapeKey, .Clears = true, .Then = MenuAction::None},
+    {.Key = '\r', .Clears = false, .Then = MenuAction::None},
+    {.Key = '\n', .Clears = false, .Then = MenuAction::None},
+    {.Key = KEY_ENTER, .Clears = false, .Then = MenuAction::None},
+    {.Key = KEY_UP, .Clears = false, .Then = MenuAction::Up},
+    {.Key = KEY_DOWN, .Clears = false, .Then = MenuAction::Down},
+    {.Key = KEY_LEFT, .Clears = false, .Then = MenuAction::None},
+    {.Key = KEY_RIGHT, .Clears = false, .Then = MenuAction::None},
+};
+
+// A character as UTF-8.
+std::string utf8_char(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
 
 // Frame edges (2) and the status line below the frame (1).
 constexpr int kFrameRows = 3;
@@ -54,16 +102,38 @@ MenuAnswer answer(int16_t result, int cursor) {
 
 int clamp_cursor(int cursor, int count) { return std::clamp(cursor, 1, std::max(count, 1)); }
 
-// Scrolls the window the least that shows the cursor item.
-void scroll_to_cursor(MenuModel* m) {
-    if (m->Cursor < m->Top) m->Top = m->Cursor;
-    if (m->Cursor >= m->Top + m->Rows) m->Top = m->Cursor - m->Rows + 1;
-    m->Top = std::clamp(m->Top, 1, std::max(m->Count - m->Rows + 1, 1));
+// The line (from 1) that shows the cursor item, or 0 when none does.
+int cursor_line(const MenuModel& m) {
+    auto it = std::find(m.Lines.begin(), m.Lines.end(), m.Cursor);
+    return it == m.Lines.end() ? 0 : static_cast<int>(it - m.Lines.begin()) + 1;
 }
 
-void move_to(MenuModel* m, int cursor) {
-    m->Cursor = clamp_cursor(cursor, m->Count);
-    scroll_to_cursor(m);
+// Scrolls the window the least that shows line.
+void scroll_to_line(MenuModel* m, int line) {
+    if (line < m->Top) m->Top = line;
+    if (line >= m->Top + m->Rows) m->Top = line - m->Rows + 1;
+    m->Top = std::clamp(m->Top, 1, std::max(menu_line_count(*m) - m->Rows + 1, 1));
+}
+
+// Puts the cursor on the item of line, held to the lines shown.
+void move_to_line(MenuModel* m, int line) {
+    if (m->Lines.empty()) return;
+    line = std::clamp(line, 1, menu_line_count(*m));
+    m->Cursor = m->Lines[line - 1];
+    scroll_to_line(m, line);
+}
+
+void move_by(MenuModel* m, int lines) { move_to_line(m, cursor_line(*m) + lines); }
+
+// True when the filter hides every item, so that no item can be answered.
+bool nothing_shown(const MenuModel& m) { return m.Count > 0 && m.Lines.empty(); }
+
+// Moves the cursor to item when a line shows it.
+bool jump_to_item(MenuModel* m, int item) {
+    auto it = std::find(m->Lines.begin(), m->Lines.end(), item);
+    if (it == m->Lines.end()) return false;
+    move_to_line(m, static_cast<int>(it - m->Lines.begin()) + 1);
+    return true;
 }
 
 int decimal_digits(int n) {
@@ -79,17 +149,79 @@ MenuModel menu_start(int count, int cursor, int rows, uint16_t host_version) {
                    .Cursor = clamp_cursor(cursor, count),
                    .Top = 1,
                    .Rows = std::max(rows, 1),
-                   .HostVersion = host_version};
-    scroll_to_cursor(&m);
+                   .HostVersion = host_version,
+                   .Lines = {},
+                   .Filter = {},
+                   .Finding = false,
+                   .LastDigit = -1,
+                   .LastDigitMs = 0};
+    for (int item = 1; item <= count; ++item) m.Lines.push_back(item);
+    scroll_to_line(&m, cursor_line(m));
     return m;
+}
+
+int menu_line_item(const MenuModel& model, int line) {
+    return line >= 1 && line <= menu_line_count(model) ? model.Lines[line - 1] : 0;
+}
+
+int menu_line_count(const MenuModel& model) { return static_cast<int>(model.Lines.size()); }
+
+int menu_cursor_row(const MenuModel& model) {
+    int line = cursor_line(model);
+    return line == 0 ? -1 : line - model.Top;
+}
+
+void menu_set_filter(MenuModel* m, const std::vector<std::string>& items, std::string_view filter) {
+    m->Filter = filter;
+    m->Lines.clear();
+    for (int item = 1; item <= m->Count && item <= static_cast<int>(items.size()); ++item) {
+        if (item_matches(items[item - 1], filter)) m->Lines.push_back(item);
+    }
+    if (m->Lines.empty()) return;
+    auto at_or_after = std::lower_bound(m->Lines.begin(), m->Lines.end(), m->Cursor);
+    m->Cursor = at_or_after != m->Lines.end() ? *at_or_after : m->Lines.back();
+    scroll_to_line(m, cursor_line(*m));
+}
+
+void menu_digit(MenuModel* m, int digit, int64_t now_ms) {
+    bool pair = m->LastDigit >= 0 && now_ms - m->LastDigitMs <= kDigitPairMs;
+    if (pair && jump_to_item(m, m->LastDigit * 10 + digit)) {
+        m->LastDigit = -1;
+        return;
+    }
+    jump_to_item(m, digit);
+    m->LastDigit = digit;
+    m->LastDigitMs = now_ms;
+}
+
+bool menu_find_key(MenuModel* m, const std::vector<std::string>& items, const Key& key) {
+    if (key.Kind != KeyKind::Key) return true;
+    for (const FindKey& k : kFindKeys) {
+        if (k.Key != key.Code) continue;
+        m->Finding = false;
+        if (k.Clears) menu_set_filter(m, items, "");
+        menu_apply(m, k.Then);
+        return true;
+    }
+    if (key.Code == KEY_BACKSPACE) {
+        std::string shorter = m->Filter.substr(0, m->Filter.size() - last_char_length(m->Filter));
+        menu_set_filter(m, items, shorter);
+        return true;
+    }
+    if (key.Char == 0) return true;
+    std::string typed;
+    if (!utf8_to_cp932(utf8_char(key.Char), &typed)) return false;
+    menu_set_filter(m, items, m->Filter + typed);
+    return true;
 }
 
 void menu_set_rows(MenuModel* model, int rows) {
     model->Rows = std::max(rows, 1);
-    scroll_to_cursor(model);
+    scroll_to_line(model, cursor_line(*model));
 }
 
 MenuAction menu_action_for_key(int key) {
+    if (key >= '0' && key <= '9') return MenuAction::Digit;
     for (const MenuKey& k : kMenuKeys) {
         if (k.Key == key) return k.Action;
     }
@@ -97,14 +229,19 @@ MenuAction menu_action_for_key(int key) {
 }
 
 MenuAnswer menu_apply(MenuModel* m, MenuAction action) {
+    bool answers_item = action == MenuAction::Toggle || action == MenuAction::Choose;
+    if (answers_item && nothing_shown(*m)) return kNotDone;
     switch (action) {
-        case MenuAction::None: return kNotDone;
-        case MenuAction::Up: move_to(m, m->Cursor - 1); return kNotDone;
-        case MenuAction::Down: move_to(m, m->Cursor + 1); return kNotDone;
-        case MenuAction::PageUp: move_to(m, m->Cursor - m->Rows); return kNotDone;
-        case MenuAction::PageDown: move_to(m, m->Cursor + m->Rows); return kNotDone;
-        case MenuAction::Home: move_to(m, 1); return kNotDone;
-        case MenuAction::End: move_to(m, m->Count); return kNotDone;
+        case MenuAction::None:
+        case MenuAction::Help:
+        case MenuAction::Digit: return kNotDone;
+        case MenuAction::Find: m->Finding = true; return kNotDone;
+        case MenuAction::Up: move_by(m, -1); return kNotDone;
+        case MenuAction::Down: move_by(m, 1); return kNotDone;
+        case MenuAction::PageUp: move_by(m, -m->Rows); return kNotDone;
+        case MenuAction::PageDown: move_by(m, m->Rows); return kNotDone;
+        case MenuAction::Home: move_to_line(m, 1); return kNotDone;
+        case MenuAction::End: move_to_line(m, menu_line_count(*m)); return kNotDone;
         case MenuAction::Toggle: {
             bool from_zero = m->HostVersion < kTogglePositionVersion;
             return answer(kMenuToggled, from_zero ? m->Cursor - 1 : m->Cursor);
@@ -118,9 +255,9 @@ MenuAnswer menu_apply(MenuModel* m, MenuAction action) {
 }
 
 MenuAnswer menu_click(MenuModel* model, int row, bool double_click) {
-    int item = model->Top + row;
-    if (row < 0 || row >= model->Rows || item > model->Count) return kNotDone;
-    move_to(model, item);
+    int line = model->Top + row;
+    if (row < 0 || row >= model->Rows || menu_line_item(*model, line) == 0) return kNotDone;
+    move_to_line(model, line);
     return double_click ? menu_apply(model, MenuAction::Choose) : kNotDone;
 }
 

@@ -3,7 +3,10 @@
 // The terminal host keeps, for the menu it shows, which item is under the
 // cursor and which items the window shows, and turns each key into either a
 // cursor move or the answer that goes back to KOB (result and cursor value).
-// Every key goes through one table, kMenuKeys in menu_model.cpp. The layout
+// Every key goes through one table, kMenuKeys in menu_model.cpp. A filter
+// may hide items: the window then shows the lines the filter lets through,
+// but the cursor, the numbers shown and every answer are those of the real
+// items, so KOB never sees a filtered position. The layout
 // (how wide and tall the framed list is and where it stands) is computed here
 // too, from the record and the screen size, so that the curses view only
 // draws what these functions decide.
@@ -14,9 +17,11 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kob-host/terminal/display_text.h"
+#include "kob-host/terminal/key_decoder.h"
 
 // The first host version (100 x major + minor) whose toggle answers the
 // item's position from 1; older hosts answered its index from 0.
@@ -49,15 +54,26 @@ enum class MenuAction : uint8_t {
     PreviousDrive,
     NextDrive,
     Leave,
+    Help,  // the view shows the keys
+    Find,  // opens the filter line
+    Digit, // menu_digit() jumps
 };
+
+// Two digits typed at most this far apart (ms) make a two-digit number.
+inline constexpr int kDigitPairMs = 1000;
 
 // The state of one showing of the menu.
 struct MenuModel {
-    int Count;             // items in the record (0 is allowed: nothing to move)
-    int Cursor;            // the item under the cursor, from 1 (1 when Count is 0)
-    int Top;               // the first item the window shows, from 1
-    int Rows;              // how many items the window shows at once, at least 1
-    uint16_t HostVersion;  // decides what a toggle answers
+    int Count;               // items in the record (0 is allowed: nothing to move)
+    int Cursor;              // the item under the cursor, from 1 (1 when Count is 0)
+    int Top;                 // the first line the window shows, from 1
+    int Rows;                // how many lines the window shows at once, at least 1
+    uint16_t HostVersion;    // decides what a toggle answers
+    std::vector<int> Lines;  // the items shown, in order: all, or those the filter lets through
+    std::string Filter;      // the filter's text (CP932); empty for none
+    bool Finding;            // the filter line is open: keys go to it
+    int LastDigit;           // the digit typed last, or -1
+    int64_t LastDigitMs;     // when it was typed
 };
 
 // What a key or click left: Done with the answer for KOB, or not done.
@@ -72,6 +88,31 @@ struct MenuAnswer {
 // window of rows items.
 MenuModel menu_start(int count, int cursor, int rows, uint16_t host_version);
 
+// The item shown on line (from 1), or 0 past the lines shown.
+int menu_line_item(const MenuModel& model, int line);
+
+// The number of lines shown.
+int menu_line_count(const MenuModel& model);
+
+// The window's row (from 0) that shows the cursor item, or -1 when no row
+// does (the filter hides every item).
+int menu_cursor_row(const MenuModel& model);
+
+// Shows only the items (CP932, as the record holds them) that hold filter
+// (CP932; empty shows all), and keeps the cursor on a shown item: the first
+// at or after it, else the last before it.
+void menu_set_filter(MenuModel* model, const std::vector<std::string>& items, std::string_view filter);
+
+// A digit typed at now_ms jumps to the shown item with that number, or with
+// the two-digit number it makes with a digit typed just before it.
+void menu_digit(MenuModel* model, int digit, int64_t now_ms);
+
+// A key while the filter line is open: text narrows the items, Backspace
+// takes the last character back, Esc clears the filter and closes the line,
+// Enter or an arrow closes it and leaves the narrowed items (↑ and ↓ move
+// too). Returns false for a character CP932 cannot hold, which is left out.
+bool menu_find_key(MenuModel* model, const std::vector<std::string>& items, const Key& key);
+
 // Changes the window's height (after a resize) and scrolls so that the cursor
 // item stays visible.
 void menu_set_rows(MenuModel* model, int rows);
@@ -84,7 +125,7 @@ MenuAction menu_action_for_key(int key);
 MenuAnswer menu_apply(MenuModel* model, MenuAction action);
 
 // A mouse click on a row of the window (from 0): moves the cursor to the item
-// shown there; a double click also chooses it. A row past the items does
+// shown on that line; a double click also chooses it. A row past the items does
 // nothing.
 MenuAnswer menu_click(MenuModel* model, int row, bool double_click);
 

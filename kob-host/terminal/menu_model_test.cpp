@@ -54,7 +54,9 @@ TEST(MenuModelTest, KeysMoveOrAnswer) {
         {"page up", KEY_PPAGE, 25, 135, false, 0, 0, 15, 15},
         {"page up near the top", KEY_PPAGE, 4, 135, false, 0, 0, 1, 1},
         {"home", KEY_HOME, 25, 135, false, 0, 0, 1, 1},
+        {"g", 'g', 25, 135, false, 0, 0, 1, 1},
         {"end", KEY_END, 1, 135, false, 0, 0, 30, 21},
+        {"G", 'G', 1, 135, false, 0, 0, 30, 21},
         {"space", ' ', 3, 135, true, kMenuToggled, 3, 3, 1},
         {"tab", '\t', 3, 135, true, kMenuToggled, 3, 3, 1},
         {"space, host 1.34", ' ', 3, 134, true, kMenuToggled, 2, 3, 1},
@@ -64,10 +66,14 @@ TEST(MenuModelTest, KeysMoveOrAnswer) {
         {"keypad enter", KEY_ENTER, 7, 130, true, kMenuChosen, 7, 7, 1},
         {"left", KEY_LEFT, 7, 135, true, kMenuDrive, kPreviousDrive, 7, 1},
         {"right", KEY_RIGHT, 7, 135, true, kMenuDrive, kNextDrive, 7, 1},
+        {"h", 'h', 7, 135, true, kMenuDrive, kPreviousDrive, 7, 1},
+        {"l", 'l', 7, 135, true, kMenuDrive, kNextDrive, 7, 1},
         {"esc", 0x1B, 7, 135, true, kMenuLeft, 7, 7, 1},
         {"q", 'q', 7, 135, true, kMenuLeft, 7, 7, 1},
         {"an unbound key", 'x', 7, 135, false, 0, 0, 7, 1},
-        {"an unbound function key", KEY_F(1), 7, 135, false, 0, 0, 7, 1},
+        {"an unbound function key", KEY_F(2), 7, 135, false, 0, 0, 7, 1},
+        {"help", '?', 7, 135, false, 0, 0, 7, 1},
+        {"help, f1", KEY_F(1), 7, 135, false, 0, 0, 7, 1},
     };
     for (const auto& c : cases) {
         MenuModel m = menu_start(30, c.Cursor, 10, c.Version);
@@ -80,6 +86,157 @@ TEST(MenuModelTest, KeysMoveOrAnswer) {
         EXPECT_EQ(m.Cursor, c.WantCursor) << c.Name;
         EXPECT_EQ(m.Top, c.WantTop) << c.Name;
     }
+}
+
+TEST(MenuModelTest, KeysForTheViewAreNamed) {
+    EXPECT_EQ(menu_action_for_key('?'), MenuAction::Help);
+    EXPECT_EQ(menu_action_for_key(KEY_F(1)), MenuAction::Help);
+    EXPECT_EQ(menu_action_for_key('/'), MenuAction::Find);
+    EXPECT_EQ(menu_action_for_key('0'), MenuAction::Digit);
+    EXPECT_EQ(menu_action_for_key('9'), MenuAction::Digit);
+}
+
+TEST(MenuModelTest, DigitsJumpToTheItemWithThatNumber) {
+    const struct {
+        const char* Name;
+        int Count;
+        int First, Second;  // the digits; Second -1 for none
+        int Apart;          // ms between them
+        int WantCursor;
+    } cases[] = {
+        {"one digit", 30, 7, -1, 0, 7},
+        {"two digits typed quickly", 30, 1, 2, 100, 12},
+        {"two digits at the limit", 30, 2, 5, kDigitPairMs, 25},
+        {"two digits typed slowly", 30, 1, 2, kDigitPairMs + 1, 2},
+        {"a pair past the last item starts anew", 8, 1, 2, 100, 2},
+        {"a digit past the last item", 5, 9, -1, 0, 3},
+        {"zero", 30, 0, -1, 0, 3},
+        {"zero then a digit", 30, 0, 4, 100, 4},
+    };
+    for (const auto& c : cases) {
+        MenuModel m = menu_start(c.Count, 3, 10, 135);
+        menu_digit(&m, c.First, 5000);
+        if (c.Second >= 0) menu_digit(&m, c.Second, 5000 + c.Apart);
+        EXPECT_EQ(m.Cursor, c.WantCursor) << c.Name;
+        EXPECT_LE(m.Top, menu_line_count(m) - m.Rows + 1 > 0 ? m.Cursor : 1) << c.Name;
+    }
+    MenuModel m = menu_start(30, 1, 10, 135);
+    menu_digit(&m, 1, 0);
+    menu_digit(&m, 2, 100);
+    menu_digit(&m, 3, 200);
+    EXPECT_EQ(m.Cursor, 3) << "a third digit begins a new number";
+}
+
+// Items as KOB sends them, for the filter: numbered A to J, with comments
+// that hold "even" or "odd".
+std::vector<std::string> lettered_items(int count) {
+    std::vector<std::string> items;
+    for (int i = 1; i <= count; ++i) {
+        std::string path = std::string("C:\\") + static_cast<char>('A' + i - 1) + ".TXT";
+        items.push_back(" " + path + std::string(32 - path.size(), ' ') + ":" + (i % 2 ? "odd" : "even"));
+    }
+    return items;
+}
+
+TEST(MenuModelTest, AFilterShowsTheMatchingItemsAndAnswersTheRealOnes) {
+    std::vector<std::string> items = lettered_items(10);
+    MenuModel m = menu_start(10, 3, 4, 135);
+    menu_set_filter(&m, items, "EVEN");
+    EXPECT_EQ(m.Lines, (std::vector<int>{2, 4, 6, 8, 10}));
+    EXPECT_EQ(m.Cursor, 4) << "the first shown item after the hidden cursor item";
+    EXPECT_EQ(menu_cursor_row(m), 1);
+    menu_apply(&m, MenuAction::Down);
+    EXPECT_EQ(m.Cursor, 6);
+    menu_apply(&m, MenuAction::End);
+    EXPECT_EQ(m.Cursor, 10);
+    EXPECT_EQ(m.Top, 2) << "four rows show lines 2 to 5";
+    EXPECT_EQ(menu_line_item(m, m.Top), 4);
+    MenuAnswer toggled = menu_apply(&m, MenuAction::Toggle);
+    EXPECT_EQ(toggled.Cursor, 10) << "the real position, not the line";
+    EXPECT_EQ(menu_apply(&m, MenuAction::Choose).Cursor, 10);
+    EXPECT_EQ(menu_click(&m, 0, true).Cursor, 4) << "the first row shows item 4";
+    menu_digit(&m, 3, 0);
+    EXPECT_EQ(m.Cursor, 4) << "item 3 is hidden: no jump";
+    menu_digit(&m, 8, 5000);
+    EXPECT_EQ(m.Cursor, 8);
+
+    MenuModel old = menu_start(10, 1, 4, 130);
+    menu_set_filter(&old, items, "d.txt");
+    EXPECT_EQ(menu_apply(&old, MenuAction::Toggle).Cursor, 3) << "an old host's index from 0 of item 4";
+}
+
+TEST(MenuModelTest, AFilterThatHidesEveryItemAnswersNoItem) {
+    std::vector<std::string> items = lettered_items(5);
+    MenuModel m = menu_start(5, 2, 4, 135);
+    menu_set_filter(&m, items, "nothing like it");
+    EXPECT_TRUE(m.Lines.empty());
+    EXPECT_EQ(menu_cursor_row(m), -1);
+    EXPECT_FALSE(menu_apply(&m, MenuAction::Choose).Done);
+    EXPECT_FALSE(menu_apply(&m, MenuAction::Toggle).Done);
+    EXPECT_FALSE(menu_apply(&m, MenuAction::Down).Done);
+    EXPECT_FALSE(menu_click(&m, 0, true).Done);
+    MenuAnswer left = menu_apply(&m, MenuAction::Leave);
+    EXPECT_TRUE(left.Done);
+    EXPECT_EQ(left.Cursor, 2);
+    menu_set_filter(&m, items, "");
+    EXPECT_EQ(menu_line_count(m), 5);
+    EXPECT_EQ(m.Cursor, 2);
+}
+
+TEST(MenuModelTest, AFilterKeepsACursorPastTheLastShownOnTheLast) {
+    std::vector<std::string> items = lettered_items(10);
+    MenuModel m = menu_start(10, 10, 4, 135);
+    menu_set_filter(&m, items, "odd");
+    EXPECT_EQ(m.Cursor, 9);
+}
+
+Key typed(int code, char32_t c = 0) { return Key{.Kind = KeyKind::Key, .Code = code, .Char = c, .Mouse = {}}; }
+Key text(char c) { return typed(c, static_cast<char32_t>(c)); }
+
+TEST(MenuModelTest, TheFilterLineNarrowsAsTextIsTypedAndClosesAsKeysSay) {
+    std::vector<std::string> items = lettered_items(10);
+    const struct {
+        const char* Name;
+        Key Closing;
+        bool WantFilter;  // the filter stays
+        int WantCursor;   // from the cursor on item 2, the first shown
+    } cases[] = {
+        {"enter", typed('\r'), true, 2},
+        {"keypad enter", typed(KEY_ENTER), true, 2},
+        {"down", typed(KEY_DOWN), true, 4},
+        {"up", typed(KEY_UP), true, 2},
+        {"left", typed(KEY_LEFT), true, 2},
+        {"esc", typed(kEscapeKey), false, 2},
+    };
+    for (const auto& c : cases) {
+        MenuModel m = menu_start(10, 1, 4, 135);
+        menu_apply(&m, MenuAction::Find);
+        EXPECT_TRUE(m.Finding) << c.Name;
+        for (char ch : std::string("Evex")) EXPECT_TRUE(menu_find_key(&m, items, text(ch))) << c.Name;
+        EXPECT_TRUE(m.Lines.empty()) << c.Name;
+        EXPECT_TRUE(menu_find_key(&m, items, typed(KEY_BACKSPACE))) << c.Name;
+        EXPECT_EQ(m.Filter, "Eve") << c.Name;
+        EXPECT_EQ(menu_line_count(m), 5) << c.Name;
+        EXPECT_TRUE(menu_find_key(&m, items, typed('\t'))) << "a control key types nothing: " << c.Name;
+        EXPECT_TRUE(menu_find_key(&m, items, c.Closing)) << c.Name;
+        EXPECT_FALSE(m.Finding) << c.Name;
+        EXPECT_EQ(!m.Filter.empty(), c.WantFilter) << c.Name;
+        EXPECT_EQ(menu_line_count(m), c.WantFilter ? 5 : 10) << c.Name;
+        EXPECT_EQ(m.Cursor, c.WantCursor) << c.Name;
+    }
+}
+
+TEST(MenuModelTest, TheFilterLineTakesJapaneseAndRefusesWhatCp932CannotHold) {
+    std::vector<std::string> items = {" C:\\A.TXT                        :\x93\xfa\x96\x7b",  // 日本
+                                      " C:\\B.TXT                        :other"};
+    MenuModel m = menu_start(2, 1, 4, 135);
+    menu_apply(&m, MenuAction::Find);
+    EXPECT_TRUE(menu_find_key(&m, items, typed(0, U'\u672c')));  // 本
+    EXPECT_EQ(m.Lines, (std::vector<int>{1}));
+    EXPECT_FALSE(menu_find_key(&m, items, typed(0, U'\U0001F600')));
+    EXPECT_EQ(m.Filter, "\x96\x7b");
+    EXPECT_TRUE(menu_find_key(&m, items, typed(KEY_BACKSPACE)));
+    EXPECT_EQ(m.Filter, "") << "the character is taken back whole";
 }
 
 TEST(MenuModelTest, ResizeKeepsTheCursorItemVisible) {

@@ -2,15 +2,19 @@
 
 #include <errno.h>
 #include <locale.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "kob-host/terminal/display_text.h"
+#include "kob-host/terminal/key_decoder.h"
+#include "kob-host/terminal/menu_help.h"
 #include "kob-host/terminal/menu_model.h"
 #include "kob-host/terminal/text_format.h"
 #include "kob_texts.h"
@@ -20,13 +24,12 @@
 
 namespace {
 
-// How long a lone Esc waits for the rest of an escape sequence, in ms.
-constexpr int kEscapeDelayMs = 50;
-
 // Room for the terminal's reset strings (each a few bytes).
 constexpr size_t kRestoreBytes = 512;
 
-// Turns off every xterm mouse mode ncurses may have turned on.
+// Turns on xterm's click reports in the SGR form, which carries any column.
+constexpr char kMouseOn[] = "\033[?1000h\033[?1006h";
+// Turns off every xterm mouse mode.
 constexpr char kMouseOff[] = "\033[?1000l\033[?1002l\033[?1003l\033[?1006l";
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -38,12 +41,22 @@ constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 struct TerminalState {
     bool Active;
     SCREEN* Screen;
+    int InputFd = -1;  // the keyboard curses reads
+    int LinkFd = -1;   // the program's link, watched beside the keyboard; -1 for none
     struct termios Saved;
     char Restore[kRestoreBytes];
     size_t RestoreLength;
     struct sigaction OldActions[kSignalCount];
 };
 TerminalState gTerminal;
+
+// Keyboard bytes read but not yet decoded (the start of a sequence).
+std::string gPending;
+// The last press of the left button, for double clicks.
+ClickMemory gClicks;
+// The filter of the menu last shown, kept for the next showing when that is
+// the same menu again after a toggle.
+std::string gKeptFilter;
 
 void append_restore(const char* bytes) {
     if (bytes == nullptr || bytes == reinterpret_cast<const char*>(-1)) return;
@@ -89,6 +102,81 @@ void remove_signal_handlers() {
     }
 }
 
+int64_t now_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// What waiting for input brought.
+enum class Input : uint8_t {
+    Key,           // a key or a mouse report
+    Resize,        // the screen changed size: lay out again
+    LinkGone,      // the program ended while the host waited for a key
+    TerminalGone,  // the keyboard is gone (the terminal closed)
+};
+
+// Moves the bytes curses has for us into gPending; true when it reported a
+// resize among them. Curses reads raw bytes (keypad is off), so the decoding
+// is key_decode's.
+bool take_bytes(bool* any) {
+    bool resized = false;
+    for (int c; (c = wgetch(stdscr)) != ERR;) {
+        if (c == KEY_RESIZE) resized = true;
+        else if (c >= 0 && c <= 0xFF) gPending.push_back(static_cast<char>(c));
+        *any = true;
+    }
+    return resized;
+}
+
+// The next key from gPending, decoding what waited in vain as it stands.
+bool next_key(bool complete, Key* key) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(gPending.data());
+    size_t n = key_decode(bytes, gPending.size(), complete, key);
+    gPending.erase(0, n);
+    return n > 0;
+}
+
+// Waits for the keyboard, or the screen's size, or the program's end,
+// whichever comes first. SIGWINCH is held outside ppoll, so that a resize
+// between looking and waiting is not missed.
+Input wait_input(Key* key) {
+    sigset_t winch, outside;
+    sigemptyset(&winch);
+    sigaddset(&winch, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &winch, &outside);
+    Input result = Input::Key;
+    bool readable = false;  // the last wait said the keyboard had something
+    for (;;) {
+        bool any = false;
+        if (take_bytes(&any)) {
+            result = Input::Resize;
+            break;
+        }
+        if (readable && !any) {
+            result = Input::TerminalGone;  // readable, yet nothing to read: the end
+            break;
+        }
+        if (!gPending.empty() && next_key(false, key)) break;
+        struct pollfd fds[2] = {{.fd = gTerminal.InputFd, .events = POLLIN, .revents = 0},
+                                {.fd = gTerminal.LinkFd, .events = 0, .revents = 0}};
+        struct timespec wait = {.tv_sec = 0, .tv_nsec = key_wait_ms(gPending.size()) * 1000000L};
+        int ready = ppoll(fds, gTerminal.LinkFd >= 0 ? 2 : 1, gPending.empty() ? nullptr : &wait, &outside);
+        if (ready < 0 && errno != EINTR) {
+            result = Input::TerminalGone;
+            break;
+        }
+        if (fds[1].revents != 0) {
+            result = Input::LinkGone;
+            break;
+        }
+        if (ready == 0 && next_key(true, key)) break;
+        readable = ready > 0;
+    }
+    sigprocmask(SIG_SETMASK, &outside, nullptr);
+    return result;
+}
+
 void put_text(int y, int x, const DisplayText& text, int columns) {
     std::wstring s = display_string(text);
     mvwaddnwstr(stdscr, y, x, s.c_str(), static_cast<int>(display_fit(text, columns)));
@@ -121,12 +209,14 @@ struct MenuScreen {
     std::vector<std::string> Items;  // CP932, as KOB sent them
     std::vector<DisplayText> Shown;  // the same, decoded
     int Marked;
+    bool Drives;  // the menu names a drive, so the drive keys mean something
 };
 
 MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entries) {
-    MenuScreen s = {.RecordWidth = width, .Title = {}, .Items = {}, .Shown = {}, .Marked = 0};
+    MenuScreen s = {.RecordWidth = width, .Title = {}, .Items = {}, .Shown = {}, .Marked = 0, .Drives = false};
     if (!entries.empty()) {
         s.Title = display_decode(entries[0]);
+        s.Drives = menu_has_drives(entries[0]);
         s.Items.assign(entries.begin() + 1, entries.end());
     }
     for (const std::string& item : s.Items) s.Shown.push_back(display_decode(item));
@@ -139,7 +229,7 @@ MenuLayout layout_for(const MenuScreen& s) {
 }
 
 void draw_item(const MenuScreen& s, const MenuLayout& l, const MenuModel& m, int row) {
-    int item = m.Top + row;
+    int item = menu_line_item(m, m.Top + row);
     int y = l.Top + 1 + row;
     attr_t attrs = item == m.Cursor ? A_REVERSE : A_NORMAL;
     if (s.Items[item - 1][0] == kMarkByte) attrs |= A_BOLD;
@@ -150,16 +240,53 @@ void draw_item(const MenuScreen& s, const MenuLayout& l, const MenuModel& m, int
     wattrset(stdscr, A_NORMAL);
 }
 
-// The keys on the left and the count of marked items on the right, which
-// stays whole when a narrow screen cuts the keys.
-void draw_status(const MenuScreen& s, const MenuLayout& l) {
-    DisplayText marked = display_decode(text_format(kTextTermMarked, s.Marked));
-    int marked_width = std::min(display_width(marked), COLS);
+// The status line: the text on the left, and on the right a text that
+// stays whole when a narrow screen cuts the left one.
+void draw_status_line(int row, const std::string& left, const std::string& right) {
+    DisplayText shown = display_decode(right);
+    int right_width = std::min(display_width(shown), COLS);
     wattrset(stdscr, A_REVERSE);
-    mvwhline(stdscr, l.StatusRow, 0, ' ', COLS);
-    put_ascii(l.StatusRow, 0, kTextTermMenuKeys, COLS - marked_width);
-    put_text(l.StatusRow, COLS - marked_width, marked, marked_width);
+    mvwhline(stdscr, row, 0, ' ', COLS);
+    put_ascii(row, 0, left, COLS - right_width);
+    put_text(row, COLS - right_width, shown, right_width);
     wattrset(stdscr, A_NORMAL);
+}
+
+// The hints on the left and the count of marked items on the right. The
+// hints give way first; when even "? help" and "Esc quit" do not fit beside
+// the count, the count goes.
+void draw_status(const MenuScreen& s, const MenuLayout& l) {
+    std::string marked = text_format(kTextTermMarked, s.Marked);
+    int room = COLS - display_width(display_decode(marked));
+    std::string hints = menu_hint_line(s.Drives, room);
+    if (display_width(display_decode(hints)) > room) {
+        marked.clear();
+        hints = menu_hint_line(s.Drives, COLS);
+    }
+    draw_status_line(l.StatusRow, hints, marked);
+}
+
+// The filter line in place of the status line, the cursor after the text.
+void draw_find_line(const MenuModel& m, const MenuLayout& l) {
+    std::string typed = kTextTermFindPrompt + m.Filter;
+    draw_status_line(l.StatusRow, typed, kTextTermFindKeys);
+    wmove(stdscr, l.StatusRow, std::min(display_width(display_decode(typed)), COLS - 1));
+}
+
+// The scroll position on the frame's bottom edge at the right, and the
+// filter, when one hides items, at the left.
+void draw_bottom_edge(const MenuLayout& l, const MenuModel& m) {
+    int lines = menu_line_count(m);
+    int bottom = l.Top + l.Height - 1;
+    if (!m.Filter.empty() && !m.Finding) {
+        put_ascii(bottom, l.Left + 1, text_format(kTextTermFindShown, m.Filter.c_str(), lines, m.Count), l.Width - 2);
+    }
+    if (lines > m.Rows) {
+        int last = std::min(m.Top + m.Rows - 1, lines);
+        std::string where = text_format(kTextTermScrollPosition, m.Top, last, lines);
+        int x = std::max(l.Left + l.Width - 2 - static_cast<int>(where.size()), l.Left + 1);
+        put_ascii(bottom, x, where, l.Width - 2);
+    }
 }
 
 void draw_menu(const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
@@ -168,31 +295,34 @@ void draw_menu(const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
     wattrset(stdscr, A_BOLD);
     put_text(l.Top, l.Left + 2, s.Title, l.Width - 4);
     wattrset(stdscr, A_NORMAL);
-    for (int row = 0; row < l.Rows && m.Top + row <= m.Count; ++row) draw_item(s, l, m, row);
-    if (m.Count > m.Rows) {
-        int last = std::min(m.Top + m.Rows - 1, m.Count);
-        std::string where = text_format(kTextTermScrollPosition, m.Top, last, m.Count);
-        int x = std::max(l.Left + l.Width - 2 - static_cast<int>(where.size()), l.Left + 1);
-        put_ascii(l.Top + l.Height - 1, x, where, l.Width - 2);
+    for (int row = 0; row < l.Rows && menu_line_item(m, m.Top + row) != 0; ++row) draw_item(s, l, m, row);
+    draw_bottom_edge(l, m);
+    curs_set(m.Finding ? 1 : 0);
+    if (m.Finding) {
+        draw_find_line(m, l);
+    } else {
+        draw_status(s, l);
+        wmove(stdscr, l.Top + 1 + std::max(menu_cursor_row(m), 0), l.Left + 1);
     }
-    draw_status(s, l);
-    wmove(stdscr, l.Top + 1 + m.Cursor - m.Top, l.Left + 1);
     wrefresh(stdscr);
 }
 
-// A mouse event as a menu answer: a click moves, a double click chooses, the
+// The mouse buttons as reports number them.
+constexpr int kLeftButton = 0;
+constexpr int kWheelUp = 64;
+constexpr int kWheelDown = 65;
+
+// A mouse report as a menu answer: a click moves, a double click chooses, the
 // wheel moves by one.
-MenuAnswer menu_mouse(MenuModel* m, const MenuLayout& l) {
-    MEVENT event;
-    if (getmouse(&event) != OK) return menu_apply(m, MenuAction::None);
-    if (event.bstate & BUTTON4_PRESSED) return menu_apply(m, MenuAction::Up);
-    if (event.bstate & BUTTON5_PRESSED) return menu_apply(m, MenuAction::Down);
-    if (event.x <= l.Left || event.x >= l.Left + l.Width - 1) return menu_apply(m, MenuAction::None);
-    bool twice = (event.bstate & BUTTON1_DOUBLE_CLICKED) != 0;
-    if (!twice && !(event.bstate & (BUTTON1_CLICKED | BUTTON1_PRESSED))) {
+MenuAnswer menu_mouse(MenuModel* m, const MenuLayout& l, const MouseReport& mouse) {
+    if (!mouse.Press) return menu_apply(m, MenuAction::None);
+    if (mouse.Button == kWheelUp) return menu_apply(m, MenuAction::Up);
+    if (mouse.Button == kWheelDown) return menu_apply(m, MenuAction::Down);
+    if (mouse.Button != kLeftButton || mouse.X <= l.Left || mouse.X >= l.Left + l.Width - 1) {
         return menu_apply(m, MenuAction::None);
     }
-    return menu_click(m, event.y - l.Top - 1, twice);
+    bool twice = click_is_double(&gClicks, mouse.X, mouse.Y, now_ms());
+    return menu_click(m, mouse.Y - l.Top - 1, twice);
 }
 
 // The message's lines, each at most columns wide; '\n' starts a new line.
@@ -211,9 +341,11 @@ std::vector<DisplayText> message_lines(const std::string& text, int columns) {
 // Frame (2) and a blank on each side (2), as columns around a message.
 constexpr int kMessageMargin = 4;
 
-void draw_message(const std::string& text) {
+// A box over the screen with the text and " press a key " on its bottom
+// edge; title, when not empty, on its top edge.
+void draw_message(const std::string& text, const std::string& title = {}) {
     std::vector<DisplayText> lines = message_lines(text, std::max(COLS - kMessageMargin - 2, 1));
-    int inner = display_width(display_decode(kTextTermPressKey));
+    int inner = std::max(display_width(display_decode(kTextTermPressKey)), display_width(display_decode(title)));
     for (const DisplayText& line : lines) inner = std::max(inner, display_width(line));
     int width = std::min(inner + kMessageMargin, COLS);
     int height = std::min(static_cast<int>(lines.size()) + 2, LINES);
@@ -223,7 +355,49 @@ void draw_message(const std::string& text) {
     draw_frame(top, left, height, width);
     for (int i = 0; i < height - 2; ++i) put_text(top + 1 + i, left + 2, lines[i], width - 4);
     put_ascii(top + height - 1, left + 2, kTextTermPressKey, width - 4);
+    if (!title.empty()) put_ascii(top, left + 2, title, width - 4);
     wrefresh(stdscr);
+}
+
+// True when a key closes a box: any key or click, but not a sequence read
+// and ignored, nor a button's release.
+bool closes_box(const Key& key) {
+    return key.Kind == KeyKind::Key || (key.Kind == KeyKind::Mouse && key.Mouse.Press);
+}
+
+// Shows a box until a key closes it; false when the wait ended because the
+// program or the terminal is gone.
+bool show_box(const std::string& text, const std::string& title) {
+    for (;;) {
+        draw_message(text, title);
+        Key key;
+        Input in = wait_input(&key);
+        if (in == Input::LinkGone || in == Input::TerminalGone) return false;
+        if (in == Input::Key && closes_box(key)) return true;
+        if (in == Input::Resize) werase(stdscr);
+    }
+}
+
+// The help box with every key.
+bool show_help() {
+    std::string text;
+    for (const std::string& line : menu_help_lines()) text += (text.empty() ? "" : "\n") + line;
+    return show_box(text, kTextTermHelpTitle);
+}
+
+// A key in the menu: moves the cursor, opens the help box or the filter
+// line, or gives the answer for KOB.
+MenuAnswer menu_key(MenuModel* m, const MenuScreen& s, const MenuLayout& l, const Key& key) {
+    if (key.Kind == KeyKind::Mouse) return menu_mouse(m, l, key.Mouse);
+    if (key.Kind != KeyKind::Key) return menu_apply(m, MenuAction::None);
+    if (m->Finding) {
+        if (!menu_find_key(m, s.Items, key)) beep();
+        return menu_apply(m, MenuAction::None);
+    }
+    MenuAction action = menu_action_for_key(key.Code);
+    if (action == MenuAction::Digit) menu_digit(m, key.Code - '0', now_ms());
+    if (action == MenuAction::Help && !show_help()) return menu_apply(m, MenuAction::Leave);
+    return menu_apply(m, action);
 }
 
 }  // namespace
@@ -249,14 +423,14 @@ bool TerminalHost::start(std::string* err) {
         *err = text_format(kTextTermStartFailed, term != nullptr ? term : "");
         return false;
     }
+    gTerminal.InputFd = fileno(stdin);
     cbreak();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
-    set_escdelay(kEscapeDelayMs);
+    // No keypad: key_decode reads the keyboard's bytes, every sequence whole.
+    nodelay(stdscr, TRUE);
     curs_set(0);
-    mousemask(BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED,
-              nullptr);
+    putp(kMouseOn);
     prepare_restore();
     gTerminal.Active = true;
     return true;
@@ -265,7 +439,7 @@ bool TerminalHost::start(std::string* err) {
 void TerminalHost::stop() {
     if (!gTerminal.Active) return;
     gTerminal.Active = false;
-    mousemask(0, nullptr);
+    putp(kMouseOff);
     endwin();
     delscreen(gTerminal.Screen);
     gTerminal.Screen = nullptr;
@@ -280,38 +454,34 @@ TerminalMenuReply TerminalHost::menu(uint8_t width, const std::vector<std::strin
     MenuLayout layout = layout_for(screen);
     MenuModel model =
         menu_start(static_cast<int>(screen.Items.size()), cursor, layout.Rows, host_version);
+    menu_set_filter(&model, screen.Items, gKeptFilter);
     for (;;) {
         draw_menu(screen, layout, model);
-        int key = wgetch(stdscr);
+        Key key;
+        Input in = wait_input(&key);
         MenuAnswer answer = {.Done = false, .Result = 0, .Cursor = 0};
-        if (key == KEY_RESIZE) {
+        if (in == Input::Resize) {
             layout = layout_for(screen);
             menu_set_rows(&model, layout.Rows);
-        } else if (key == KEY_MOUSE) {
-            answer = menu_mouse(&model, layout);
-        } else if (key == ERR && errno != EINTR) {
-            // Input is gone (the terminal closed): leave the menu.
-            answer = menu_apply(&model, MenuAction::Leave);
+        } else if (in == Input::Key) {
+            answer = menu_key(&model, screen, layout, key);
         } else {
-            answer = menu_apply(&model, menu_action_for_key(key));
+            // The program or the terminal is gone: leave the menu.
+            answer = menu_apply(&model, MenuAction::Leave);
         }
-        if (answer.Done) return {.Result = answer.Result, .Cursor = answer.Cursor};
+        if (!answer.Done) continue;
+        // A toggle shows the same menu again: it keeps the filter.
+        gKeptFilter = answer.Result == kMenuToggled ? model.Filter : std::string();
+        return {.Result = answer.Result, .Cursor = answer.Cursor};
     }
 }
 
 void TerminalHost::message(const std::string& text) {
     if (!gTerminal.Active) return;
-    for (;;) {
-        draw_message(text);
-        int key = wgetch(stdscr);
-        if (key == KEY_MOUSE) {
-            MEVENT ignored;
-            getmouse(&ignored);
-        }
-        if (key != KEY_RESIZE) return;
-        werase(stdscr);
-    }
+    show_box(text, {});
 }
+
+void TerminalHost::watch_link(int fd) { gTerminal.LinkFd = fd; }
 
 void TerminalHost::bell() {
     if (!gTerminal.Active) return;

@@ -41,7 +41,8 @@ class TerminalHost {
     static bool available(std::string* err);
 
     // Sets LC_CTYPE from the environment, enters curses mode (cbreak, so that
-    // Ctrl-C still interrupts; Esc answered within 50 ms; mouse clicks on) and
+    // Ctrl-C still interrupts; the keyboard's bytes decoded by key_decode, so
+    // that Esc is answered within 50 ms; SGR mouse reports on) and
     // installs the handlers that restore the terminal on SIGINT, SIGTERM and
     // SIGHUP before the signal ends the process as usual. Returns false with a
     // message when the terminal cannot be started (an unknown TERM).
@@ -62,6 +63,11 @@ class TerminalHost {
     // Shows a message box with a CP932 text over the screen until a key is
     // pressed; the next menu redraws the screen.
     void message(const std::string& text);
+
+    // Watches fd, the program's end of the link, while a menu or a message
+    // waits for a key: when the program ends (the link hangs up), the menu is
+    // left and the message closed at once, without a key.
+    void watch_link(int fd);
 
     // Rings the terminal bell (signal 5).
     void bell();

@@ -1,0 +1,89 @@
+#include "kob-host/terminal/menu_help.h"
+
+#include <algorithm>
+
+#include "kob-host/terminal/display_text.h"
+#include "kob_texts.h"
+
+namespace {
+
+// The part of a per-drive menu's title that names its drive.
+constexpr std::string_view kDriveMark = "Drive[";
+
+// A hint and when it gives way to a narrow screen: 1 first, then 2 and on;
+// 0 never.
+struct Hint {
+    const char* Text;
+    int Drop;
+    bool DriveKey;  // only in a menu with drives
+};
+
+constexpr Hint kHints[] = {
+    {.Text = kTextTermHintMove, .Drop = 5, .DriveKey = false},
+    {.Text = kTextTermHintMark, .Drop = 3, .DriveKey = false},
+    {.Text = kTextTermHintOpen, .Drop = 4, .DriveKey = false},
+    {.Text = kTextTermHintDrive, .Drop = 1, .DriveKey = true},
+    {.Text = kTextTermHintFind, .Drop = 2, .DriveKey = false},
+    {.Text = kTextTermHintHelp, .Drop = 0, .DriveKey = false},
+    {.Text = kTextTermHintQuit, .Drop = 0, .DriveKey = false},
+};
+
+int width_of(std::string_view cp932) { return display_width(display_decode(cp932)); }
+
+std::string join_hints(const std::vector<const Hint*>& hints) {
+    std::string line = " ";
+    for (const Hint* h : hints) {
+        if (h != hints.front()) line += kTextTermHintGap;
+        line += h->Text;
+    }
+    return line + " ";
+}
+
+// Drops the hint that gives way first; false when none may go.
+bool drop_one(std::vector<const Hint*>* hints) {
+    // The kept hints (0) sort after every other.
+    auto first = std::min_element(hints->begin(), hints->end(), [](const Hint* a, const Hint* b) {
+        return a->Drop != 0 && (b->Drop == 0 || a->Drop < b->Drop);
+    });
+    if (first == hints->end() || (*first)->Drop == 0) return false;
+    hints->erase(first);
+    return true;
+}
+
+}  // namespace
+
+bool menu_has_drives(std::string_view title) { return title.find(kDriveMark) != std::string_view::npos; }
+
+std::string menu_hint_line(bool drives, int columns) {
+    std::vector<const Hint*> hints;
+    for (const Hint& h : kHints) {
+        if (drives || !h.DriveKey) hints.push_back(&h);
+    }
+    std::string line = join_hints(hints);
+    while (width_of(line) > columns && drop_one(&hints)) line = join_hints(hints);
+    return line;
+}
+
+std::vector<std::string> menu_help_lines() {
+    std::vector<std::string> keys, what;
+    std::string_view text = kTextTermHelp;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        size_t tab = line.find('\t');
+        keys.emplace_back(line.substr(0, tab));
+        what.emplace_back(tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1));
+        start = end + 1;
+    }
+    int column = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!what[i].empty()) column = std::max(column, width_of(keys[i]));
+    }
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::string line = keys[i];
+        if (!what[i].empty()) line += std::string(column - width_of(keys[i]) + 2, ' ') + what[i];
+        lines.push_back(line);
+    }
+    return lines;
+}

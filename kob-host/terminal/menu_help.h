@@ -1,0 +1,30 @@
+// The menu's help: the hint line under the menu and the box of every key.
+//
+// The hint line names the main keys. However narrow the screen, it keeps
+// "? help" and "Esc quit"; the hints between them and the cursor keys give
+// way first. The help box, opened with ? or F1, lists every key. Texts are
+// CP932, as all the terminal host's texts, and measured in screen columns.
+// REQUIRES: the locale's LC_CTYPE is set, for the widths of the arrows.
+
+#ifndef KOB_HOST_TERMINAL_MENU_HELP_H_
+#define KOB_HOST_TERMINAL_MENU_HELP_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// True when a menu's title (CP932) names a drive, as the per-drive menu's
+// "Drive[C]" does: only there do the drive keys move to another drive. The
+// merged menu of all drives names none.
+bool menu_has_drives(std::string_view title);
+
+// The hint line for a screen columns wide: the hints that fit, in their
+// order, with a blank at each end. Without drives the drive hint is left out.
+// The line is wider than columns only when the two kept hints are.
+std::string menu_hint_line(bool drives, int columns);
+
+// The help box's lines: each key and what it does, the descriptions lined up
+// in one column.
+std::vector<std::string> menu_help_lines();
+
+#endif  // KOB_HOST_TERMINAL_MENU_HELP_H_

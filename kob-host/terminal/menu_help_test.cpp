@@ -1,0 +1,66 @@
+#include "kob-host/terminal/menu_help.h"
+
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include "kob-host/terminal/display_text.h"
+#include "kob_texts.h"
+
+namespace {
+
+class MenuHelpTest : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+    void TearDown() override { setlocale(LC_CTYPE, "C"); }
+};
+
+bool holds(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
+
+TEST_F(MenuHelpTest, TheDriveHintIsOfferedOnlyWhereTheTitleNamesADrive) {
+    EXPECT_TRUE(menu_has_drives(" KOB 0.9   Drive[C] "));
+    EXPECT_FALSE(menu_has_drives(" KOB 0.9   AllSel "));
+    EXPECT_TRUE(holds(menu_hint_line(true, 200), kTextTermHintDrive));
+    EXPECT_FALSE(holds(menu_hint_line(false, 200), kTextTermHintDrive));
+}
+
+TEST_F(MenuHelpTest, ANarrowScreenDropsTheMiddleHintsAndKeepsHelpAndQuit) {
+    std::string wide = menu_hint_line(true, 200);
+    int full = display_width(display_decode(wide));
+    const char* every[] = {kTextTermHintMove, kTextTermHintMark, kTextTermHintOpen, kTextTermHintDrive,
+                           kTextTermHintFind, kTextTermHintHelp, kTextTermHintQuit};
+    for (const char* hint : every) EXPECT_TRUE(holds(wide, hint)) << hint;
+    for (int columns = full; columns >= 1; --columns) {
+        std::string line = menu_hint_line(true, columns);
+        int width = display_width(display_decode(line));
+        EXPECT_TRUE(holds(line, kTextTermHintHelp)) << columns;
+        EXPECT_TRUE(holds(line, kTextTermHintQuit)) << columns;
+        EXPECT_TRUE(width <= columns || line == menu_hint_line(true, 1)) << columns;
+    }
+    // The drive hint, in the middle, goes before the cursor keys at the start.
+    std::string narrower = menu_hint_line(true, full - 1);
+    EXPECT_FALSE(holds(narrower, kTextTermHintDrive));
+    EXPECT_TRUE(holds(narrower, kTextTermHintMove));
+    std::string two = menu_hint_line(true, 1);
+    EXPECT_EQ(two, std::string(" ") + kTextTermHintHelp + kTextTermHintGap + kTextTermHintQuit + " ");
+}
+
+TEST_F(MenuHelpTest, TheHelpLinesUpEveryDescription) {
+    std::vector<std::string> lines = menu_help_lines();
+    ASSERT_GT(lines.size(), 10u);
+    // The description column starts where it does on the first line.
+    const std::string first = lines[0];
+    size_t at = first.find("move the cursor");
+    ASSERT_NE(at, std::string::npos);
+    int column = display_width(display_decode(first.substr(0, at)));
+    int keyed = 0;
+    for (const std::string& line : lines) {
+        if (line.find("  ") == std::string::npos) continue;  // a heading or a blank line
+        size_t gap = line.rfind("  ");
+        int where = display_width(display_decode(line.substr(0, gap + 2)));
+        EXPECT_EQ(where, column) << line;
+        ++keyed;
+    }
+    EXPECT_GT(keyed, 10);
+}
+
+}  // namespace
