@@ -60,6 +60,9 @@ wait_gone() {
 
 keys() { tmux_ send-keys "$@"; }
 
+# Types the bytes of $1 as they stand (escape sequences and all).
+raw() { tmux_ send-keys -H $(printf '%s' "$1" | od -An -tx1); }
+
 # Waits for kob-host to end and checks its exit code.
 expect_exit() {
   local i
@@ -84,7 +87,8 @@ run_env=()
 # Runs kob-host in folder $3 with the arguments after it, in a window of $1
 # columns and $2 rows; when it ends, its exit code goes to $work/exit and the
 # screen shows ENDED below what it printed; $work/stty-after holds the
-# terminal's modes as kob-host left them.
+# terminal's modes as kob-host left them, and $work/leftover what the keyboard
+# held that kob-host left unread (for the shell to read).
 launch() {
   local cols=$1 rows=$2 dir=$3
   shift 3
@@ -96,7 +100,9 @@ launch() {
   socket=$work/tmux.$((++launches)).sock
   tmux_ new-session -d -x "$cols" -y "$rows" "cd $(printf '%q' "$dir") && $cmd; \
     echo \$? > $(printf '%q' "$work/exit.tmp"); mv $(printf '%q %q' "$work/exit.tmp" "$work/exit"); \
-    stty -a > $(printf '%q' "$work/stty-after"); echo ENDED; sleep 600"
+    stty -a > $(printf '%q' "$work/stty-after"); \
+    read -r -s -t 0.1 -n 1000 left; printf '%s' \"\$left\" > $(printf '%q' "$work/leftover"); \
+    echo ENDED; sleep 600"
 }
 
 # Starts kob-host on $work/kob.exe with drives C and D in a window of $1 x $2;
@@ -290,6 +296,178 @@ case_sample() {
   screen | grep -q 'examples/drive-c/src/util.c$' || fail "util.c was not opened"
   screen | grep -q 'util.h$' && fail "the wildcard took util.h"
   return 0
+}
+
+case_help_box() {
+  definition <<'DEF'
+C:\A.TXT ;first
+DEF
+  start 80 30 --print
+  wait_for "first"
+  wait_for "? help  Esc quit"
+  keys '?'
+  wait_for "leave without opening anything"
+  wait_for "the previous or the next drive"
+  keys x  # any key closes the box, and does nothing else
+  wait_gone "leave without opening anything"
+  wait_for "first"
+  keys F1
+  wait_for "leave without opening anything"
+  keys Escape  # closes the box; a second Esc leaves
+  wait_gone "leave without opening anything"
+  keys Escape
+  wait_for ENDED
+  expect_exit 0
+  screen | grep -qF -- "$work/" && fail "a key that closed the help opened a file"
+  return 0
+}
+
+case_narrow_hints() {
+  definition <<'DEF'
+C:\A.TXT ;first
+DEF
+  start 24 8 --print
+  wait_for "A.TXT"
+  wait_for "? help  Esc quit"
+  screen | grep -qF "move" && fail "a narrow screen kept the middle hints"
+  keys q
+  wait_for ENDED
+  start_sample kobm.exe  # the merged menu has no drive to change
+  wait_for "AllSel"
+  wait_for "? help  Esc quit"
+  screen | grep -qF "drive" && fail "the merged menu offers the drive keys"
+  keys q
+  wait_for ENDED
+  expect_exit 0
+}
+
+case_digit_jump() {
+  local n
+  for ((n = 1; n <= 15; n++)); do printf 'C:\\F%02d.TXT ;item %d\n' "$n" "$n"; done | definition
+  mkdir -p "$work/c"
+  for ((n = 1; n <= 15; n++)); do printf 'x\n' > "$work/c/$(printf 'F%02d.TXT' "$n")"; done
+  start 80 24 --print
+  wait_for "item 15"
+  keys 7 Space
+  wait_for "7 *C:\\F07.TXT"
+  keys 1 2  # typed at once: item 12
+  keys Space
+  wait_for "12 *C:\\F12.TXT"
+  screen | grep -qF ' *C:\F01' && fail "the first digit of 12 toggled item 1"
+  screen | grep -qF ' *C:\F02' && fail "the second digit of 12 toggled item 2"
+  keys g G Enter
+  wait_for ENDED
+  expect_exit 0
+  [ "$(screen | grep -- "$work/c/")" = "$(printf '%s\n%s' "$work/c/F07.TXT" "$work/c/F12.TXT")" ] ||
+    fail "--print did not name F07 and F12"
+}
+
+case_filter_opens_real_item() {
+  definition <<'DEF'
+C:\A.TXT ;apple
+C:\B.TXT ;banana
+C:\C.TXT ;日本語のメモ
+C:\D.TXT ;another Apple
+DEF
+  mkdir -p "$work/c"
+  files c/A.TXT c/B.TXT c/C.TXT c/D.TXT
+  start 80 24 --print
+  wait_for "banana"
+  keys / A P P
+  wait_gone "banana"
+  wait_for "1  C:\\A.TXT"
+  wait_for "4  C:\\D.TXT"
+  keys Enter Down Space  # the second line shown is item 4
+  wait_for "4 *C:\\D.TXT"
+  wait_for "/APP: 2 of 4"
+  screen | grep -qF "banana" && fail "the toggle dropped the filter"
+  screen | grep -qF '2 *C:' && fail "the toggle marked the second item, not the second line"
+  keys / Escape
+  wait_for "banana"
+  keys /
+  keys -l "日本"
+  wait_gone "apple"
+  wait_for "3  C:\\C.TXT"
+  keys BSpace BSpace  # back to all of them
+  wait_for "banana"
+  keys n a n a Enter
+  wait_gone "apple"
+  keys Enter  # the marked item 4 opens, whatever the filter shows
+  wait_for ENDED
+  expect_exit 0
+  [ "$(screen | grep -- "$work/c/")" = "$work/c/D.TXT" ] || fail "--print did not name D.TXT alone"
+}
+
+case_unknown_sequences_ignored() {
+  definition <<'DEF'
+C:\A.TXT ;first
+C:\B.TXT ;second
+DEF
+  mkdir -p "$work/c"
+  files c/A.TXT c/B.TXT
+  start 80 24 --print
+  wait_for "second"
+  raw $'\e[99;99z'    # a sequence no terminal key sends
+  raw $'\e[24~'       # F12, which the menu does not use
+  raw $'\eq'          # Alt-q
+  raw $'\e[?1;2c'     # a terminal's answer nobody asked for
+  raw $'\e[1;'        # a sequence cut short
+  keys Down           # still the menu: the cursor moves to B
+  wait_for ' 2  C:\B.TXT'
+  keys Enter
+  wait_for ENDED
+  expect_exit 0
+  [ "$(screen | grep -- "$work/c/")" = "$work/c/B.TXT" ] || fail "--print did not name B.TXT"
+  [ ! -s "$work/leftover" ] || fail "left on the keyboard for the shell: $(od -c "$work/leftover")"
+}
+
+case_mouse_far_column() {
+  local wide
+  wide=$(printf 'w%.0s' {1..120})
+  definition <<DEF
+C:\\A.TXT ;first $wide
+C:\\B.TXT ;second $wide
+DEF
+  mkdir -p "$work/c"
+  files c/A.TXT c/B.TXT
+  start 300 12 --print
+  wait_for "second"
+  local row col
+  row=$(screen | grep -n 'B\.TXT' | cut -d: -f1)
+  local line
+  line=$(screen | sed -n "${row}p")
+  line=${line%w*}
+  col=$((${#line} + 1))  # the cell of the row's last w, from 1
+  [ "$col" -gt 223 ] || fail "the item ends at column $col, not past 223"
+  raw $'\e[<0;'"$col;$row"'M'
+  raw $'\e[<0;'"$col;$row"'m'
+  raw $'\e[<0;'"$col;$row"'M'  # a double click chooses
+  raw $'\e[<0;'"$col;$row"'m'
+  wait_for ENDED
+  expect_exit 0
+  [ "$(screen | grep -- "$work/c/")" = "$work/c/B.TXT" ] || fail "the double click did not open B.TXT"
+}
+
+case_killed_program_ends_menu() {
+  definition <<'DEF'
+C:\A.TXT ;first
+DEF
+  local sig code
+  for sig in KILL:137 QUIT:131; do
+    code=${sig#*:}
+    rm -f "$work/transcript"
+    start 60 12 --print --transcript "$work/transcript"
+    wait_for "first"
+    local host program
+    host=$(pgrep -P "$(tmux_ display -p '#{pane_pid}')" -x kob-host) || fail "no kob-host process"
+    program=$(pgrep -P "$host" -x kob.exe) || fail "no kob.exe process"
+    kill "-${sig%:*}" "$program"
+    wait_for ENDED  # no key was pressed
+    expect_exit "$code"
+    [ "$(tmux_ display -p '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on"
+    [ "$(tail -n 1 "$work/transcript")" = "{\"signal\":$((code - 128))}" ] ||
+      fail "the transcript ends with: $(tail -n 1 "$work/transcript")"
+  done
 }
 
 "case_$case_name"
