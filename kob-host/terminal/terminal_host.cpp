@@ -102,6 +102,14 @@ void remove_signal_handlers() {
     }
 }
 
+// Sends a mouse mode to the terminal at once. putp goes through stdio, which
+// curses' own writes pass by: without the flush the mode would reach the
+// terminal only when kob-host exits.
+void set_mouse_reports(const char* mode) {
+    putp(mode);
+    fflush(nullptr);
+}
+
 int64_t now_ms() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -430,7 +438,7 @@ bool TerminalHost::start(std::string* err) {
     // No keypad: key_decode reads the keyboard's bytes, every sequence whole.
     nodelay(stdscr, TRUE);
     curs_set(0);
-    putp(kMouseOn);
+    set_mouse_reports(kMouseOn);
     prepare_restore();
     gTerminal.Active = true;
     return true;
@@ -439,7 +447,7 @@ bool TerminalHost::start(std::string* err) {
 void TerminalHost::stop() {
     if (!gTerminal.Active) return;
     gTerminal.Active = false;
-    putp(kMouseOff);
+    set_mouse_reports(kMouseOff);
     endwin();
     delscreen(gTerminal.Screen);
     gTerminal.Screen = nullptr;

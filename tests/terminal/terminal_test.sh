@@ -266,6 +266,7 @@ DEF
   start 60 12 --print
   wait_for "first"
   [ "$(tmux_ display -p '#{alternate_on}')" = 1 ] || fail "the menu is not on the alternate screen"
+  [ "$(tmux_ display -p '#{mouse_sgr_flag}')" = 1 ] || fail "the mouse does not report in the SGR form"
   local host
   host=$(pgrep -P "$(tmux_ display -p '#{pane_pid}')" -x kob-host) || fail "no kob-host process"
   kill -TERM "$host"
@@ -465,6 +466,8 @@ DEF
     wait_for ENDED  # no key was pressed
     expect_exit "$code"
     [ "$(tmux_ display -p '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on"
+    [ "$(tmux_ display -p '#{mouse_any_flag}#{mouse_standard_flag}#{mouse_sgr_flag}')" = 000 ] ||
+      fail "the mouse still reports"
     [ "$(tail -n 1 "$work/transcript")" = "{\"signal\":$((code - 128))}" ] ||
       fail "the transcript ends with: $(tail -n 1 "$work/transcript")"
   done
