@@ -28,7 +28,8 @@ std::string default_program();
 int find_program(const std::string& program, std::string* path, std::string* err);
 
 // Starts the program at path with args (args[0] is replaced by path) and the
-// link, answers its calls through service until it ends, and waits for it.
+// link, tells service the link's descriptor (HostService::watch_link),
+// answers its calls through service until it ends, and waits for it.
 // Returns 0 with *end filled, or kob-host's exit code for a program that
 // could not be started, with a message in *err.
 int run_with_link(const std::string& path, const std::vector<std::string>& args, HostService* service,

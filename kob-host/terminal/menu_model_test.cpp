@@ -118,7 +118,8 @@ TEST(MenuModelTest, DigitsJumpToTheItemWithThatNumber) {
         menu_digit(&m, c.First, 5000);
         if (c.Second >= 0) menu_digit(&m, c.Second, 5000 + c.Apart);
         EXPECT_EQ(m.Cursor, c.WantCursor) << c.Name;
-        EXPECT_LE(m.Top, menu_line_count(m) - m.Rows + 1 > 0 ? m.Cursor : 1) << c.Name;
+        EXPECT_GE(menu_cursor_row(m), 0) << "scrolled into view: " << c.Name;
+        EXPECT_LT(menu_cursor_row(m), m.Rows) << "scrolled into view: " << c.Name;
     }
     MenuModel m = menu_start(30, 1, 10, 135);
     menu_digit(&m, 1, 0);

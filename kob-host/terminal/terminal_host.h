@@ -4,8 +4,9 @@
 // with ncursesw and takes the person's keys. The screen stays in curses mode
 // from one call to the next, so that a menu rebuilt after every toggle does not
 // flicker, and is restored when KOB ends or a signal ends kob-host. The menu's
-// logic lives in menu_model.h and the text's decoding in display_text.h; this
-// class is the thin curses view over them. Messages returned in *err carry no
+// logic lives in menu_model.h (with menu_filter.h and menu_help.h), the keys'
+// decoding in key_decoder.h and the text's in display_text.h; this class is
+// the thin curses view over them. Messages returned in *err carry no
 // "kob-host:" prefix; the caller adds it.
 
 #ifndef KOB_KOB_HOST_TERMINAL_TERMINAL_HOST_H_
