@@ -1,16 +1,12 @@
 #include "kob-host/terminal/menu_filter.h"
 
-#include <stdint.h>
-
 #include "base/limits.h"
 #include "protocol/cp932.h"
 
 namespace {
 
 // The bytes of the character at the start of text (not empty).
-size_t char_length(std::string_view text) {
-    return text.size() > 1 && cp932_is_lead_byte(static_cast<uint8_t>(text[0])) ? 2 : 1;
-}
+size_t char_length(std::string_view text) { return cp932_char_size(text.data(), text.size()); }
 
 char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
