@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 
 #include "kob-host/link_server.h"
 #include "kob-host/options.h"
+#include "kob-host/stop_signal.h"
 #include "protocol/link_wire.h"
 
 extern char** environ;
@@ -59,10 +61,17 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void exec_child(int link_fd, int report_fd, const char* path, char** argv, char** envp) {
+// The program being served, while it runs; 0 otherwise.
+pid_t gProgram = 0;
+
+// In the child, between fork and exec: only async-signal-safe calls. The
+// child dies with kob-host, even when kob-host is killed outright.
+[[noreturn]] void exec_child(pid_t host, int link_fd, int report_fd, const char* path, char** argv,
+                             char** envp) {
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != host) _exit(kExitNotExecutable);
     fcntl(link_fd, F_SETFD, 0);
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
+    for (int sig : {SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
+    stop_signal_child_defaults();
     execve(path, argv, envp);
     int e = errno;
     ssize_t ignored = write(report_fd, &e, sizeof e);
@@ -74,14 +83,32 @@ void close_all(std::initializer_list<int> fds) {
     for (int fd : fds) close(fd);
 }
 
-ChildEnd wait_for(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+ChildEnd child_end(const siginfo_t& info) {
     ChildEnd end;
-    end.Signalled = WIFSIGNALED(status);
-    end.Code = end.Signalled ? WTERMSIG(status) : WEXITSTATUS(status);
+    end.Signalled = info.si_code != CLD_EXITED;
+    end.Code = info.si_status;
     return end;
+}
+
+// Waits for the program to end, then reaps it. It is waited for first and
+// reaped only once no signal can be passed on to it any more, so that a kill
+// never reaches another process that took its pid.
+ChildEnd wait_for(pid_t pid) {
+    siginfo_t info = {};
+    while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    stop_signal_forget();
+    gProgram = 0;
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return child_end(info);
+}
+
+// How the run ended: as a stop signal kob-host received says, whatever the
+// program made of it, else as the program ended.
+ChildEnd run_end(const ChildEnd& program) {
+    int sig = stop_signal();
+    return sig != 0 ? ChildEnd{.Signalled = true, .Code = sig} : program;
 }
 
 }  // namespace
@@ -137,13 +164,19 @@ int run_with_link(const std::string& path, const std::vector<std::string>& args,
     std::vector<std::string> env_strings = child_environment(link[1]);
     std::vector<char*> argv = pointers(argv_strings);
     std::vector<char*> envp = pointers(env_strings);
+    pid_t host = getpid();
+    stop_signal_hold();
     pid_t pid = fork();
     if (pid < 0) {
-        *err = std::string("cannot start ") + path + ": " + strerror(errno);
+        int e = errno;
+        stop_signal_follow(0);
+        *err = std::string("cannot start ") + path + ": " + strerror(e);
         close_all({link[0], link[1], report[0], report[1]});
         return kExitNotExecutable;
     }
-    if (pid == 0) exec_child(link[1], report[1], path.c_str(), argv.data(), envp.data());
+    if (pid == 0) exec_child(host, link[1], report[1], path.c_str(), argv.data(), envp.data());
+    gProgram = pid;
+    stop_signal_follow(pid);
     close(link[1]);
     close(report[1]);
     int exec_errno = 0;
@@ -161,6 +194,14 @@ int run_with_link(const std::string& path, const std::vector<std::string>& args,
     service->watch_link(link[0]);
     serve_link(link[0], service);
     close(link[0]);
-    *end = wait_for(pid);
+    *end = run_end(wait_for(pid));
     return 0;
+}
+
+bool program_has_ended(ChildEnd* end) {
+    siginfo_t info = {};
+    if (gProgram == 0) return false;
+    if (waitid(P_PID, gProgram, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0) return false;
+    *end = child_end(info);
+    return true;
 }

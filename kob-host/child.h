@@ -14,7 +14,7 @@
 
 #include "kob-host/host_service.h"
 
-// How the program ended.
+// How the program, or the run, ended.
 struct ChildEnd {
     bool Signalled = false;  // a signal ended it
     int Code = 0;            // its exit code, or the signal's number
@@ -29,10 +29,17 @@ int find_program(const std::string& program, std::string* path, std::string* err
 
 // Starts the program at path with args (args[0] is replaced by path) and the
 // link, tells service the link's descriptor (HostService::watch_link),
-// answers its calls through service until it ends, and waits for it.
-// Returns 0 with *end filled, or kob-host's exit code for a program that
+// answers its calls through service until it ends, and waits for it. The
+// program dies with kob-host, and a stop signal (stop_signal.h) is passed on
+// to it. Returns 0 with *end filled (a run that a stop signal ended says so,
+// whatever the program did), or kob-host's exit code for a program that
 // could not be started, with a message in *err.
 int run_with_link(const std::string& path, const std::vector<std::string>& args, HostService* service,
                   ChildEnd* end, std::string* err);
+
+// While run_with_link() serves the program: true with *end filled when the
+// program has ended (it is not reaped, so run_with_link() still finds it);
+// false while it runs, and outside a run.
+bool program_has_ended(ChildEnd* end);
 
 #endif  // KOB_KOB_HOST_CHILD_H_

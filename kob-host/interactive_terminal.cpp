@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kob-host/interactive.h"
+#include "kob-host/stop_signal.h"
 #include "kob-host/terminal/terminal_host.h"
 
 namespace {
@@ -47,6 +48,8 @@ class TerminalPerson : public Person {
 
     int finish(int exit_code) override {
         terminal_.stop();
+        // A run that a stop signal ended opens and prints nothing.
+        if (stop_signal() != 0) return exit_code;
         if (print_) {
             for (const OpenedFile& f : opened_) printf("%s\n", f.Path.c_str());
             fflush(stdout);

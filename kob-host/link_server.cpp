@@ -8,17 +8,18 @@
 
 #include <vector>
 
+#include "kob-host/stop_signal.h"
 #include "protocol/link_wire.h"
 
 namespace {
 
 // Receives one message into buf; returns its full size (which may exceed
-// the buffer), 0 when the other end has closed.
+// the buffer), 0 when the other end has closed or a stop signal came.
 size_t receive(int fd, std::vector<char>* buf) {
     ssize_t got;
     do {
         got = recv(fd, buf->data(), buf->size(), MSG_TRUNC);
-    } while (got < 0 && errno == EINTR);
+    } while (got < 0 && errno == EINTR && stop_signal() == 0);
     return got > 0 ? static_cast<size_t>(got) : 0;
 }
 

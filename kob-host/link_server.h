@@ -14,8 +14,9 @@
 
 #include "kob-host/host_service.h"
 
-// Answers the requests that arrive on fd until the other end closes it, or
-// it sends what kob-host cannot answer. Does not close fd.
+// Answers the requests that arrive on fd until the other end closes it, it
+// sends what kob-host cannot answer, or a stop signal ends the run. Does not
+// close fd.
 void serve_link(int fd, HostService* service);
 
 #endif  // KOB_KOB_HOST_LINK_SERVER_H_

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "kob-host/stop_signal.h"
 #include "kob-host/terminal/display_text.h"
 #include "kob-host/terminal/key_decoder.h"
 #include "kob-host/terminal/menu_help.h"
@@ -24,29 +25,18 @@
 
 namespace {
 
-// Room for the terminal's reset strings (each a few bytes).
-constexpr size_t kRestoreBytes = 512;
-
 // Turns on xterm's click reports in the SGR form, which carries any column.
 constexpr char kMouseOn[] = "\033[?1000h\033[?1006h";
 // Turns off every xterm mouse mode.
 constexpr char kMouseOff[] = "\033[?1000l\033[?1002l\033[?1003l\033[?1006l";
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
-
-// The terminal as this process left it in curses mode. A signal handler can
-// only use what is async-signal-safe, so the way back (the reset strings and
-// the saved termios) is prepared in start().
+// The terminal as this process left it in curses mode, and the way back.
 struct TerminalState {
     bool Active;
     SCREEN* Screen;
     int InputFd = -1;  // the keyboard curses reads
     int LinkFd = -1;   // the program's link, watched beside the keyboard; -1 for none
     struct termios Saved;
-    char Restore[kRestoreBytes];
-    size_t RestoreLength;
-    struct sigaction OldActions[kSignalCount];
 };
 TerminalState gTerminal;
 
@@ -57,50 +47,6 @@ ClickMemory gClicks;
 // The filter of the menu last shown, kept for the next showing when that is
 // the same menu again after a toggle.
 std::string gKeptFilter;
-
-void append_restore(const char* bytes) {
-    if (bytes == nullptr || bytes == reinterpret_cast<const char*>(-1)) return;
-    size_t n = strlen(bytes);
-    if (gTerminal.RestoreLength + n > kRestoreBytes) return;
-    memcpy(gTerminal.Restore + gTerminal.RestoreLength, bytes, n);
-    gTerminal.RestoreLength += n;
-}
-
-void prepare_restore() {
-    gTerminal.RestoreLength = 0;
-    append_restore(tigetstr("sgr0"));
-    append_restore(tigetstr("cnorm"));
-    append_restore(kMouseOff);
-    append_restore(tigetstr("rmkx"));
-    append_restore(tigetstr("rmcup"));
-}
-
-// Puts the terminal back and lets the signal end the process as it would
-// have without a handler (the handler was installed with SA_RESETHAND).
-void restore_on_signal(int signal_number) {
-    if (gTerminal.Active) {
-        ssize_t ignored = write(STDOUT_FILENO, gTerminal.Restore, gTerminal.RestoreLength);
-        (void)ignored;
-        tcsetattr(STDIN_FILENO, TCSANOW, &gTerminal.Saved);
-    }
-    raise(signal_number);
-}
-
-void install_signal_handlers() {
-    struct sigaction action = {};
-    action.sa_handler = restore_on_signal;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < kSignalCount; ++i) {
-        sigaction(kSignals[i], &action, &gTerminal.OldActions[i]);
-    }
-}
-
-void remove_signal_handlers() {
-    for (size_t i = 0; i < kSignalCount; ++i) {
-        sigaction(kSignals[i], &gTerminal.OldActions[i], nullptr);
-    }
-}
 
 // Sends a mouse mode to the terminal at once. putp goes through stdio, which
 // curses' own writes pass by: without the flush the mode would reach the
@@ -122,6 +68,7 @@ enum class Input : uint8_t {
     Resize,        // the screen changed size: lay out again
     LinkGone,      // the program ended while the host waited for a key
     TerminalGone,  // the keyboard is gone (the terminal closed)
+    Stopped,       // a stop signal ends the run (Ctrl-C among them)
 };
 
 // Moves the bytes curses has for us into gPending; true when it reported a
@@ -172,6 +119,10 @@ Input wait_input(Key* key) {
         int ready = ppoll(fds, gTerminal.LinkFd >= 0 ? 2 : 1, gPending.empty() ? nullptr : &wait, &outside);
         if (ready < 0 && errno != EINTR) {
             result = Input::TerminalGone;
+            break;
+        }
+        if (stop_signal() != 0) {
+            result = Input::Stopped;
             break;
         }
         if (fds[1].revents != 0) {
@@ -374,13 +325,13 @@ bool closes_box(const Key& key) {
 }
 
 // Shows a box until a key closes it; false when the wait ended because the
-// program or the terminal is gone.
+// program or the terminal is gone, or a stop signal came.
 bool show_box(const std::string& text, const std::string& title) {
     for (;;) {
         draw_message(text, title);
         Key key;
         Input in = wait_input(&key);
-        if (in == Input::LinkGone || in == Input::TerminalGone) return false;
+        if (in == Input::LinkGone || in == Input::TerminalGone || in == Input::Stopped) return false;
         if (in == Input::Key && closes_box(key)) return true;
         if (in == Input::Resize) werase(stdscr);
     }
@@ -422,11 +373,8 @@ bool TerminalHost::start(std::string* err) {
     if (gTerminal.Active) return true;
     setlocale(LC_CTYPE, "");
     tcgetattr(STDIN_FILENO, &gTerminal.Saved);
-    // Installed before curses starts, so that ncurses leaves these signals to us.
-    install_signal_handlers();
     gTerminal.Screen = newterm(nullptr, stdout, stdin);
     if (gTerminal.Screen == nullptr) {
-        remove_signal_handlers();
         const char* term = getenv("TERM");
         *err = text_format(kTextTermStartFailed, term != nullptr ? term : "");
         return false;
@@ -439,7 +387,6 @@ bool TerminalHost::start(std::string* err) {
     nodelay(stdscr, TRUE);
     curs_set(0);
     set_mouse_reports(kMouseOn);
-    prepare_restore();
     gTerminal.Active = true;
     return true;
 }
@@ -452,7 +399,6 @@ void TerminalHost::stop() {
     delscreen(gTerminal.Screen);
     gTerminal.Screen = nullptr;
     tcsetattr(STDIN_FILENO, TCSANOW, &gTerminal.Saved);
-    remove_signal_handlers();
 }
 
 TerminalMenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entries,
@@ -474,7 +420,8 @@ TerminalMenuReply TerminalHost::menu(uint8_t width, const std::vector<std::strin
         } else if (in == Input::Key) {
             answer = menu_key(&model, screen, layout, key);
         } else {
-            // The program or the terminal is gone: leave the menu.
+            // The program or the terminal is gone, or a stop signal came:
+            // leave the menu.
             answer = menu_apply(&model, MenuAction::Leave);
         }
         if (!answer.Done) continue;

@@ -3,10 +3,12 @@
 // Without --script, kob-host shows KOB's menus and messages on the terminal
 // with ncursesw and takes the person's keys. The screen stays in curses mode
 // from one call to the next, so that a menu rebuilt after every toggle does not
-// flicker, and is restored when KOB ends or a signal ends kob-host. The menu's
-// logic lives in menu_model.h (with menu_filter.h and menu_help.h), the keys'
-// decoding in key_decoder.h and the text's in display_text.h; this class is
-// the thin curses view over them. Messages returned in *err carry no
+// flicker, and is restored when KOB ends, also when a stop signal (Ctrl-C
+// among them, stop_signal.h) ends the run: the menu then returns at once and
+// the run winds down as usual. The menu's logic lives in menu_model.h (with
+// menu_filter.h and menu_help.h), the keys' decoding in key_decoder.h and the
+// text's in display_text.h; this class is the thin curses view over them.
+// Messages returned in *err carry no
 // "kob-host:" prefix; the caller adds it.
 
 #ifndef KOB_KOB_HOST_TERMINAL_TERMINAL_HOST_H_
@@ -41,16 +43,16 @@ class TerminalHost {
     // with a message in *err (the caller then exits with 125).
     static bool available(std::string* err);
 
-    // Sets LC_CTYPE from the environment, enters curses mode (cbreak, so that
-    // Ctrl-C still interrupts; the keyboard's bytes decoded by key_decode, so
-    // that Esc is answered within 50 ms; SGR mouse reports on) and
-    // installs the handlers that restore the terminal on SIGINT, SIGTERM and
-    // SIGHUP before the signal ends the process as usual. Returns false with a
-    // message when the terminal cannot be started (an unknown TERM).
+    // Sets LC_CTYPE from the environment and enters curses mode (cbreak, so
+    // that Ctrl-C still interrupts; the keyboard's bytes decoded by
+    // key_decode, so that Esc is answered within 50 ms; SGR mouse reports
+    // on). Returns false with a message when the terminal cannot be started
+    // (an unknown TERM). REQUIRES: the stop signals' handlers are installed,
+    // so that curses leaves those signals alone.
     bool start(std::string* err);
 
-    // Restores the terminal and the signal handlers that were there before
-    // start(). Safe to call more than once; the destructor calls it.
+    // Restores the terminal. Safe to call more than once; the destructor
+    // calls it.
     void stop();
 
     // Shows a menu record: entries[0] is the title, entries[1..] the items

@@ -259,24 +259,67 @@ DEF
     fail "the editor got: $(cat "$work/editor-args")"
 }
 
+# The pid of the kob.exe that kob-host runs in the window.
+program_pid() {
+  local host
+  host=$(pgrep -P "$(tmux_ display -p '#{pane_pid}')" -x kob-host) || fail "no kob-host process"
+  pgrep -P "$host" -x kob.exe || fail "no kob.exe under kob-host"
+}
+
+# Checks the end of a run that signal $1 stopped while kob.exe $2 showed the
+# menu: exit 128 + N, the transcript's last line, the terminal restored and
+# no kob.exe left behind.
+expect_stopped() {
+  local number=$1 program=$2
+  wait_for ENDED
+  expect_exit $((128 + number))
+  [ "$(tail -n 1 "$work/t.jsonl")" = "{\"signal\":$number}" ] ||
+    fail "the transcript ends: $(tail -n 1 "$work/t.jsonl")"
+  if [ -e "/proc/$program" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$program/stat" 2>/dev/null; then
+    kill -KILL "$program"
+    fail "kob.exe was left running"
+  fi
+  [ "$(tmux_ display -p '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on"
+  [ "$(tmux_ display -p '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
+  [ "$(tmux_ display -p '#{mouse_any_flag}#{mouse_standard_flag}#{mouse_sgr_flag}')" = 000 ] ||
+    fail "the mouse still reports"
+  local modes
+  modes=$(tr ' ;' '\n\n' < "$work/stty-after" | grep -x -e icanon -e echo | sort | paste -sd, -)
+  [ "$modes" = "echo,icanon" ] || fail "the terminal was left without echo or line editing: $modes"
+  screen | grep -qF -- "$work/" && fail "a stopped run printed a file"
+  return 0
+}
+
 case_signal_restores() {
   definition <<'DEF'
 C:\A.TXT ;first
 DEF
-  start 60 12 --print
+  local sig number program
+  for sig in TERM:15 HUP:1; do
+    number=${sig#*:}
+    rm -f "$work/t.jsonl"
+    start 60 12 --print --transcript "$work/t.jsonl"
+    wait_for "first"
+    [ "$(tmux_ display -p '#{alternate_on}')" = 1 ] || fail "the menu is not on the alternate screen"
+    [ "$(tmux_ display -p '#{mouse_sgr_flag}')" = 1 ] || fail "the mouse does not report in the SGR form"
+    program=$(program_pid)
+    kill "-${sig%:*}" "$(pgrep -P "$(tmux_ display -p '#{pane_pid}')" -x kob-host)"
+    expect_stopped "$number" "$program"
+  done
+}
+
+case_ctrl_c_at_menu() {
+  definition <<'DEF'
+C:\A.TXT ;first
+DEF
+  start 60 12 --print --transcript "$work/t.jsonl"
   wait_for "first"
-  [ "$(tmux_ display -p '#{alternate_on}')" = 1 ] || fail "the menu is not on the alternate screen"
-  [ "$(tmux_ display -p '#{mouse_sgr_flag}')" = 1 ] || fail "the mouse does not report in the SGR form"
-  local host
-  host=$(pgrep -P "$(tmux_ display -p '#{pane_pid}')" -x kob-host) || fail "no kob-host process"
-  kill -TERM "$host"
-  wait_for ENDED
-  expect_exit 143
-  [ "$(tmux_ display -p '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on"
-  [ "$(tmux_ display -p '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
-  local modes
-  modes=$(tr ' ;' '\n\n' < "$work/stty-after" | grep -x -e icanon -e echo | sort | paste -sd, -)
-  [ "$modes" = "echo,icanon" ] || fail "the terminal was left without echo or line editing: $modes"
+  local program
+  program=$(program_pid)
+  keys Space  # a marked entry is not opened either
+  wait_for "marked: 1"
+  keys C-c
+  expect_stopped 2 "$program"
 }
 
 case_sample() {
