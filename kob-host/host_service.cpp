@@ -1,6 +1,7 @@
 #include "kob-host/host_service.h"
 
 #include "host/host_calls.h"
+#include "kob-host/stop_signal.h"
 #include "protocol/link_wire.h"
 
 namespace {
@@ -59,7 +60,9 @@ ReplyFault HostService::answer(DosRegs* regs, std::string_view payload, std::vec
     HostCall call = {
         .Regs = regs, .Payload = payload, .Names = names, .Line = JsonLine(transcript_->enabled()), .Fault = &fault};
     dispatch(&call);
-    transcript_->write(call.Line);
+    // A call that a stop signal broke into (the menu the person was at) goes
+    // unanswered; one the transcript cannot record ends the run.
+    if (stop_signal() != 0 || !transcript_->write(call.Line)) fault.Hangup = true;
     return fault;
 }
 

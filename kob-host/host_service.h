@@ -50,7 +50,8 @@ class HostService {
     // without its NUL, or the MenuRecord). Writes the answer into *regs and,
     // for a file list, its names into *names (cleared otherwise). Returns how
     // the person wants the reply spoiled; a call that is hung up is not
-    // answered at all.
+    // answered at all, and neither is one during which a stop signal came or
+    // whose transcript line could not be written.
     ReplyFault answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names);
 
     // Hands kob-host's end of the link to the person (Person::watch_link).

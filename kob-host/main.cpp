@@ -1,7 +1,10 @@
 // kob-host: the stand-in for DOS and the resident host under which KOB runs.
 
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <memory>
@@ -13,6 +16,7 @@
 #include "kob-host/interactive.h"
 #include "kob-host/options.h"
 #include "kob-host/script.h"
+#include "kob-host/stop_signal.h"
 #include "kob-host/transcript.h"
 #include "protocol/link_wire.h"
 
@@ -35,10 +39,31 @@ std::unique_ptr<Person> script_person(const std::string& path, std::string* err)
     return std::make_unique<ScriptPerson>(std::move(script));
 }
 
+// Opens /dev/null on whichever of standard input, output and error is
+// closed, so that nothing kob-host opens later (the transcript, the link)
+// takes its number and KOB's writes to it go there.
+bool open_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) return false;
+    }
+    return true;
+}
+
+// Writes --help's or --version's text to standard output; a write that fails
+// is kob-host's failure.
+int print_text(const std::string& text) {
+    if (fputs(text.c_str(), stdout) < 0 || fflush(stdout) != 0) {
+        return fail(kExitUsage, std::string("cannot write standard output: ") + strerror(errno));
+    }
+    return 0;
+}
+
 int run(const Options& options) {
     std::string err;
     DriveMap drives;
     if (!make_drive_map(options, working_folder(), &drives, &err)) return fail(kExitUsage, err);
+    for (const std::string& warning : drive_map_warnings(drives)) fprintf(stderr, "kob-host: warning: %s\n", warning.c_str());
     Transcript transcript;
     if (options.TranscriptPath && !transcript.open(*options.TranscriptPath, &err)) return fail(kExitUsage, err);
     // The person at the keyboard: the script, or else the terminal, which is
@@ -57,31 +82,31 @@ int run(const Options& options) {
         return fail(code, err);
     }
     service.finish(end.Signalled, end.Code);
-    return person->finish(end.Signalled ? 128 + end.Code : end.Code);
+    int code = person->finish(end.Signalled ? 128 + end.Code : end.Code);
+    return transcript.failed() ? fail(kExitUsage, transcript.error()) : code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!open_standard_descriptors()) return kExitUsage;
     Options options;
     std::string err;
     if (!parse_options(argc, argv, &options, &err)) {
         fprintf(stderr, "kob-host: %s\nTry 'kob-host --help' for more information.\n", err.c_str());
         return kExitUsage;
     }
-    if (options.Help) {
-        fputs(usage_text().c_str(), stdout);
-        return 0;
-    }
+    if (options.Help) return print_text(usage_text());
     if (options.Version) {
-        printf("kob-host %s (link version %u)\n", kKobHostVersion, kLinkWireVersion);
-        return 0;
+        return print_text(std::string("kob-host ") + kKobHostVersion + " (link version " +
+                          std::to_string(kLinkWireVersion) + ")\n");
     }
     if (options.DosLogPath) return dos_log_main(*options.DosLogPath, options.TranscriptPath);
-    // Like a shell waiting for its command: the keyboard's interrupt and quit
-    // are for the program, and kob-host stays to report how it ended.
-    signal(SIGINT, SIG_IGN);
+    // Like a shell waiting for its command: the keyboard's quit is for the
+    // program, and kob-host stays to report how it ended. Interrupt, hangup
+    // and terminate end the whole run.
     signal(SIGQUIT, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
+    stop_signal_install();
     return run(options);
 }

@@ -1,11 +1,16 @@
 #include "kob-host/options.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string_view>
+
+#include "kob-host/quoted_word.h"
 
 namespace {
 
@@ -58,7 +63,7 @@ bool set_host_version(const std::string& v, Options* o, std::string* why) {
     if (dot == std::string::npos || v.size() - dot - 1 != kMinorDigits ||
         !parse_decimal(std::string_view(v).substr(0, dot), kMaxMajorVersion, &major) ||
         !parse_decimal(std::string_view(v).substr(dot + 1), kMaxMinorVersion, &minor)) {
-        *why = "'" + v + "' is not a version X.YY (X from 0 to 255, YY two digits)";
+        *why = quoted_word(v) + " is not a version X.YY (X from 0 to 255, YY two digits)";
         return false;
     }
     o->HostVersion = static_cast<uint16_t>(major * 100 + minor);
@@ -72,7 +77,7 @@ bool set_absent(const std::string&, Options* o, std::string*) {
 
 bool add_drive(const std::string& v, Options* o, std::string* why) {
     if (v.size() < 3 || !is_letter(v.substr(0, 1)) || v[1] != '=') {
-        *why = "'" + v + "' is not L=DIR";
+        *why = quoted_word(v) + " is not L=DIR";
         return false;
     }
     o->DriveMappings.push_back(v);
@@ -82,7 +87,7 @@ bool add_drive(const std::string& v, Options* o, std::string* why) {
 bool set_current(const std::string& v, Options* o, std::string* why) {
     std::string_view letter = std::string_view(v).substr(0, v.ends_with(':') ? v.size() - 1 : v.size());
     if (!is_letter(letter)) {
-        *why = "'" + v + "' is not a drive letter";
+        *why = quoted_word(v) + " is not a drive letter";
         return false;
     }
     o->Current = upper(letter[0]);
@@ -92,7 +97,7 @@ bool set_current(const std::string& v, Options* o, std::string* why) {
 bool set_drives(const std::string& v, Options* o, std::string* why) {
     int count = 0;
     if (!parse_decimal(v, kMaxDriveCount, &count) || count < 1) {
-        *why = "'" + v + "' is not a number from 1 to 255";
+        *why = quoted_word(v) + " is not a number from 1 to 255";
         return false;
     }
     o->DriveCount = static_cast<uint16_t>(count);
@@ -158,7 +163,7 @@ bool parse_one(int argc, char** argv, int* i, Options* out, std::string* err) {
     std::string_view name = body.substr(0, eq);
     const OptionRow* option = word.starts_with("--") ? find_option(name) : nullptr;
     if (option == nullptr) {
-        *err = "unrecognized option '" + std::string(word) + "'";
+        *err = "unrecognized option " + quoted_word(word);
         return false;
     }
     std::string value;
@@ -275,4 +280,15 @@ bool make_drive_map(const Options& options, const std::string& working_folder, D
         return false;
     }
     return true;
+}
+
+std::vector<std::string> drive_map_warnings(const DriveMap& drives) {
+    std::vector<std::string> warnings;
+    for (int d = 0; d < kDriveLetters; ++d) {
+        const std::string& folder = drives.Folders[d];
+        if (folder.empty() || access(folder.c_str(), R_OK | X_OK) == 0) continue;
+        warnings.push_back(std::string("drive ") + static_cast<char>('A' + d) + ": cannot read " + folder + ": " +
+                           strerror(errno));
+    }
+    return warnings;
 }

@@ -53,4 +53,8 @@ std::string usage_text();
 bool make_drive_map(const Options& options, const std::string& working_folder, DriveMap* out,
                     std::string* err);
 
+// A warning for each mapped folder that kob-host cannot list or enter
+// ("drive D: cannot read DIR: why"); the run goes on without them.
+std::vector<std::string> drive_map_warnings(const DriveMap& drives);
+
 #endif  // KOB_KOB_HOST_OPTIONS_H_

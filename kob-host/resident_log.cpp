@@ -125,5 +125,9 @@ int dos_log_main(const std::string& log_path, const std::optional<std::string>& 
         fprintf(stderr, "kob-host: %s\n", err.c_str());
         return kExitUsage;
     }
+    if (transcript.failed()) {
+        fprintf(stderr, "kob-host: %s\n", transcript.error().c_str());
+        return kExitUsage;
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "kob-host/cp932.h"
+#include "kob-host/quoted_word.h"
 #include "protocol/link_wire.h"
 
 namespace {
@@ -39,7 +40,7 @@ bool parse_decimal(std::string_view word, long min, long max, const char* what, 
     }
     if (negative) value = -value;
     if (!ok || value < min || value > max) {
-        *why = "'" + std::string(word) + "' is not " + what + " from " + std::to_string(min) + " to " +
+        *why = quoted_word(word) + " is not " + what + " from " + std::to_string(min) + " to " +
                std::to_string(max);
         return false;
     }
@@ -106,7 +107,7 @@ bool add_list(const Words& args, Script* script, std::string* why) {
     for (std::string_view word : Words(args.begin() + first, args.end())) {
         std::string name;
         if (word.find('\0') != std::string_view::npos || !utf8_to_cp932(word, &name)) {
-            *why = "the name '" + std::string(word) + "' cannot be written in CP932";
+            *why = "the name " + quoted_word(word) + " cannot be written in CP932";
             return false;
         }
         list.Names.push_back(name);
@@ -176,10 +177,30 @@ constexpr Keyword kKeywords[] = {
      .Add = add_reply_version},
 };
 
+// The bytes that part the words of a line.
+constexpr std::string_view kBlanks = " \t\r\v\f";
+// How much of a script is read at a time.
+constexpr size_t kReadBytes = 64 * 1024;
+
+// Finds the first word of text longer than a word may be, comments
+// included; returns false with *why naming it.
+bool words_fit(std::string_view text, std::string* why) {
+    while (!text.empty()) {
+        size_t start = std::min(text.find_first_not_of(kBlanks), text.size());
+        text.remove_prefix(start);
+        size_t end = std::min(text.find_first_of(kBlanks), text.size());
+        if (end > kMaxScriptWordBytes) {
+            *why = "a word longer than " + std::to_string(kMaxScriptWordBytes) + " bytes, " + quoted_word(text);
+            return false;
+        }
+        text.remove_prefix(end);
+    }
+    return true;
+}
+
 // The words of a line up to its comment.
 Words split_words(std::string_view line) {
     Words words;
-    constexpr std::string_view kBlanks = " \t\r\v\f";
     for (;;) {
         size_t start = line.find_first_not_of(kBlanks);
         if (start == std::string_view::npos) break;
@@ -202,8 +223,65 @@ bool parse_line(const Words& words, Script* out, std::string* why) {
         }
         return k.Add(args, out, why);
     }
-    *why = "unknown line '" + std::string(words[0]) + "' (expected menu, open, list, hangup, reply-size or reply-version)";
+    *why = "unknown line " + quoted_word(words[0]) + " (expected menu, open, list, hangup, reply-size or reply-version)";
     return false;
+}
+
+// Parses line number `number` of the script named file_name.
+bool parse_numbered_line(std::string_view line, int number, const std::string& file_name, Script* out,
+                         std::string* err) {
+    std::string why;
+    bool ok = words_fit(line, &why);
+    Words words = ok ? split_words(line) : Words{};
+    if (ok && !words.empty()) ok = parse_line(words, out, &why);
+    if (!ok) *err = file_name + ":" + std::to_string(number) + ": " + why;
+    return ok;
+}
+
+// Parses the whole lines at the front of *text, leaving the last one when it
+// has no line feed yet. *number counts the lines parsed.
+bool parse_whole_lines(std::string* text, int* number, const std::string& file_name, Script* out,
+                       std::string* err) {
+    size_t start = 0;
+    for (size_t end; (end = text->find('\n', start)) != std::string::npos; start = end + 1) {
+        if (!parse_numbered_line(std::string_view(*text).substr(start, end - start), ++*number, file_name, out, err)) {
+            return false;
+        }
+    }
+    text->erase(0, start);
+    return true;
+}
+
+// Reads the script on fd a piece at a time, parsing each line as it is
+// whole, so that a script too large, or a line that never ends (as from
+// /dev/zero), is refused without being held.
+bool read_script(int fd, const std::string& path, Script* out, std::string* err) {
+    std::string pending;
+    std::vector<char> buf(kReadBytes);
+    size_t total = 0;
+    int number = 0;
+    for (;;) {
+        ssize_t got = ::read(fd, buf.data(), buf.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            *err = "cannot read script " + path + ": " + strerror(errno);
+            return false;
+        }
+        if (got == 0) break;
+        total += static_cast<size_t>(got);
+        if (total > kMaxScriptBytes) {
+            *err = path + ": larger than " + std::to_string(kMaxScriptBytes) + " bytes, the most a script may be";
+            return false;
+        }
+        pending.append(buf.data(), static_cast<size_t>(got));
+        std::string why;
+        if (!parse_whole_lines(&pending, &number, path, out, err)) return false;
+        if (!words_fit(pending, &why)) {
+            *err = path + ":" + std::to_string(number + 1) + ": " + why;
+            return false;
+        }
+    }
+    return pending.empty() || parse_numbered_line(pending, number + 1, path, out, err);
 }
 
 }  // namespace
@@ -211,33 +289,22 @@ bool parse_line(const Words& words, Script* out, std::string* why) {
 bool parse_script(std::string_view text, const std::string& file_name, Script* out, std::string* err) {
     int number = 0;
     while (!text.empty()) {
-        ++number;
         size_t end = std::min(text.find('\n'), text.size());
-        Words words = split_words(text.substr(0, end));
+        if (!parse_numbered_line(text.substr(0, end), ++number, file_name, out, err)) return false;
         text.remove_prefix(std::min(end + 1, text.size()));
-        std::string why;
-        if (!words.empty() && !parse_line(words, out, &why)) {
-            *err = file_name + ":" + std::to_string(number) + ": " + why;
-            return false;
-        }
     }
     return true;
 }
 
 bool load_script(const std::string& path, Script* out, std::string* err) {
-    std::string text;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = fd >= 0;
-    char buf[4096];
-    ssize_t got = 0;
-    while (ok && (got = read(fd, buf, sizeof buf)) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        ok = got > 0;
-        if (ok) text.append(buf, got);
+    if (fd < 0) {
+        *err = "cannot read script " + path + ": " + strerror(errno);
+        return false;
     }
-    if (!ok) *err = "cannot read script " + path + ": " + strerror(errno);
-    if (fd >= 0) close(fd);
-    return ok && parse_script(text, path, out, err);
+    bool ok = read_script(fd, path, out, err);
+    close(fd);
+    return ok;
 }
 
 MenuChoice ScriptPerson::menu(const MenuShown& shown) {

@@ -31,6 +31,7 @@
 #ifndef KOB_KOB_HOST_SCRIPT_H_
 #define KOB_KOB_HOST_SCRIPT_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <deque>
@@ -41,6 +42,13 @@
 #include <vector>
 
 #include "kob-host/person.h"
+
+// The largest script kob-host reads: far more than any test needs, and
+// little enough to hold.
+inline constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;
+// The longest word of a script: room for a file list's name far past what
+// KOB's host area holds.
+inline constexpr size_t kMaxScriptWordBytes = 64 * 1024;
 
 // A menu answer from the script.
 struct ScriptMenu {
@@ -63,10 +71,13 @@ struct Script {
 };
 
 // Parses the text of a script named file_name. Returns false with
-// "FILE:LINE: why" in *err at the first bad line.
+// "FILE:LINE: why" in *err at the first bad line, a word longer than
+// kMaxScriptWordBytes among them. A word at fault is quoted by its start.
 bool parse_script(std::string_view text, const std::string& file_name, Script* out, std::string* err);
 
-// Reads and parses the script file at path.
+// Reads and parses the script file at path, a line at a time. A file larger
+// than kMaxScriptBytes, or one with a word too long, is refused as soon as
+// reading finds it, without holding the rest.
 bool load_script(const std::string& path, Script* out, std::string* err);
 
 // The person whose answers come from a script.

@@ -1,5 +1,7 @@
 #include "kob-host/script.h"
 
+#include "kob-host/quoted_word.h"
+
 #include "gtest/gtest.h"
 
 namespace {
@@ -55,6 +57,12 @@ TEST(ParseScript, NamesTheLineAndTheFault) {
         {"reply-version 1 x\n", "s.txt:1: 'x' is not a call number"},
         {"reply-version 65536\n", "s.txt:1: '65536' is not a version"},
         {"hangup 99999999999\n", "s.txt:1: '99999999999' is not a call number"},
+        // Words too long, and how a message quotes a long word: by its start.
+        {"menu 1\nlist " + std::string(kMaxScriptWordBytes + 1, 'A') + "\n",
+         "s.txt:2: a word longer than 65536 bytes, '" + std::string(kQuotedPrefixBytes, 'A') + "...'"},
+        {"# " + std::string(kMaxScriptWordBytes + 1, '#'), "s.txt:1: a word longer than 65536 bytes"},
+        {"menu " + std::string(100, '1') + "\n",
+         "s.txt:1: '" + std::string(kQuotedPrefixBytes, '1') + "...' is not a number"},
     };
     for (const auto& c : cases) {
         Script s;
@@ -93,6 +101,13 @@ TEST(ParseScript, ReadsTheLinesOfAHostAtFault) {
     p.list();
     EXPECT_FALSE(p.list().has_value());
     EXPECT_FALSE(p.list_fault().Count.has_value());  // the drives' answer is not spoiled
+}
+
+TEST(ParseScript, TakesAWordAtTheLimit) {
+    Script s;
+    std::string err;
+    EXPECT_TRUE(parse_script("# " + std::string(kMaxScriptWordBytes, 'A') + "\nmenu 0\n", "s", &s, &err)) << err;
+    EXPECT_EQ(s.Menus.size(), 1u);
 }
 
 TEST(LoadScript, NamesTheFileItCannotRead) {

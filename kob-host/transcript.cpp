@@ -1,11 +1,17 @@
 #include "kob-host/transcript.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "kob-host/cp932.h"
 
 namespace {
+
+// A new transcript file: read and write for all, as the umask allows.
+constexpr mode_t kNewFileMode = 0666;
 
 // The escapes JSON has names for; other control characters go as \u00NN.
 struct NamedEscape {
@@ -94,12 +100,12 @@ JsonLine& JsonLine::texts(std::string_view name, const std::vector<std::string>&
 }
 
 Transcript::~Transcript() {
-    if (file_ != nullptr) fclose(file_);
+    if (fd_ >= 0) close(fd_);
 }
 
 bool Transcript::open(const std::string& path, std::string* err) {
-    file_ = fopen(path.c_str(), "ae");
-    if (file_ == nullptr) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kNewFileMode);
+    if (fd_ < 0) {
         *err = "cannot open transcript " + path + ": " + strerror(errno);
         return false;
     }
@@ -107,12 +113,20 @@ bool Transcript::open(const std::string& path, std::string* err) {
     return true;
 }
 
-void Transcript::write(const JsonLine& line) {
-    if (file_ == nullptr) return;
+bool Transcript::write(const JsonLine& line) {
+    if (fd_ < 0 || failed()) return !failed();
     std::string text = line.str() + "\n";
-    bool ok = fwrite(text.data(), 1, text.size(), file_) == text.size() && fflush(file_) == 0;
-    if (!ok && !failed_) {
-        fprintf(stderr, "kob-host: cannot write transcript %s: %s\n", path_.c_str(), strerror(errno));
-        failed_ = true;
+    std::string_view rest = text;
+    // One write takes the whole line; the loop only finishes a write that a
+    // full disk cut short, so that what is written is not lost.
+    while (!rest.empty()) {
+        ssize_t wrote = ::write(fd_, rest.data(), rest.size());
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            error_ = "cannot write transcript " + path_ + ": " + strerror(wrote < 0 ? errno : ENOSPC);
+            return false;
+        }
+        rest.remove_prefix(static_cast<size_t>(wrote));
     }
+    return true;
 }

@@ -5,14 +5,14 @@
 // byte that does not decode is written as the escape \udcNN (NN its value in
 // hex), a lone low surrogate that a reader maps back to the byte, so the
 // bytes can always be recovered exactly. The file is opened for appending and
-// flushed after every line, so a run that is cut short still leaves every
-// answered call behind.
+// each line goes out in one write, however long: a run that is cut short
+// still leaves every answered call behind, and runs that share one file
+// interleave whole lines only.
 
 #ifndef KOB_KOB_HOST_TRANSCRIPT_H_
 #define KOB_KOB_HOST_TRANSCRIPT_H_
 
 #include <stdint.h>
-#include <stdio.h>
 
 #include <string>
 #include <string_view>
@@ -58,16 +58,20 @@ class Transcript {
 
     // True when there is a file to write to; callers skip building lines
     // otherwise.
-    bool enabled() const { return file_ != nullptr; }
+    bool enabled() const { return fd_ >= 0; }
 
-    // Writes the line and flushes it. A write that fails is reported once on
-    // standard error; the run goes on.
-    void write(const JsonLine& line);
+    // Writes the line with its line feed in one write. Returns false when it
+    // cannot be written whole; from then on nothing more is written.
+    bool write(const JsonLine& line);
+
+    // True after a write failed; error() then names the file and the cause.
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
 
   private:
-    FILE* file_ = nullptr;
+    int fd_ = -1;
     std::string path_;
-    bool failed_ = false;
+    std::string error_;
 };
 
 #endif  // KOB_KOB_HOST_TRANSCRIPT_H_

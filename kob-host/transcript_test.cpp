@@ -81,6 +81,16 @@ TEST(Transcript, NamesTheFileItCannotOpen) {
     EXPECT_NE(err.find("/nonexistent-folder/t.jsonl"), std::string::npos) << err;
 }
 
+TEST(Transcript, NamesTheFileItCannotWriteAndWritesNoMore) {
+    Transcript t;
+    std::string err;
+    ASSERT_TRUE(t.open("/dev/full", &err)) << err;
+    EXPECT_FALSE(t.write(JsonLine().number("exit", 0)));
+    EXPECT_TRUE(t.failed());
+    EXPECT_NE(t.error().find("/dev/full: No space left on device"), std::string::npos) << t.error();
+    EXPECT_FALSE(t.write(JsonLine().number("exit", 0)));
+}
+
 TEST(Cp932, ConvertsBothWaysAndRefusesWhatItCannot) {
     std::string out;
     EXPECT_TRUE(utf8_to_cp932("\xe8\xa1\xa8.TXT", &out));

@@ -12,13 +12,17 @@ does when the link breaks.
     e2e.py --list               name every case, one a line (CMake asks)
 """
 
+import json
 import os
+import resource
 import shutil
+import signal
 import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TIMEOUT = 10  # seconds: a run that takes longer hangs
@@ -360,9 +364,230 @@ def run_own_host_case(build, name):
         expect(own_host_run(build, lambda s: (s.recv(70000), reply(s, [0] * 9, claimed=5))), 1, "malformed")
 
 
+# --- kob-host when the world around it fails ------------------------------
+
+SPINNER = 'echo $$ > pid; trap "" INT TERM HUP; while :; do :; done'  # busy, deaf to stop signals
+SLEEPER = 'echo $$ > pid; exec sleep 600'
+
+
+def running(pid):
+    """True while pid is a live process (a zombie has ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def wait_until(test, seconds=TIMEOUT):
+    deadline = time.monotonic() + seconds
+    while not test():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.02)
+    return True
+
+
+def signals_end_the_run(build):
+    """A stop signal is passed on, the program is reaped (killed after the
+    grace period when it holds on), the transcript ends {"signal":N} and
+    kob-host exits 128 + N; a kob-host killed outright takes its program."""
+    cases = [(signal.SIGTERM, SPINNER), (signal.SIGHUP, SPINNER), (signal.SIGINT, SPINNER),
+             (signal.SIGINT, SLEEPER), (signal.SIGTERM, SLEEPER), (signal.SIGKILL, SPINNER)]
+    for sig, body in cases:
+        with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+            script, transcript, pid_file = (os.path.join(tmp, n) for n in ("script.txt", "t.jsonl", "pid"))
+            open(script, "w").close()
+            host = subprocess.Popen([os.path.join(build, "kob-host"), "--script", script, "--transcript",
+                                     transcript, "--", "sh", "-c", body], cwd=tmp)
+            child = None
+            try:
+                if not wait_until(lambda: os.path.exists(pid_file) and open(pid_file).read().endswith("\n")):
+                    fail("%s: the program never started" % sig.name)
+                child = int(open(pid_file).read())
+                host.send_signal(sig)
+                try:
+                    rc = host.wait(timeout=TIMEOUT)
+                except subprocess.TimeoutExpired:
+                    fail("%s: kob-host did not end" % sig.name)
+                if not wait_until(lambda: not running(child), 2):
+                    fail("%s: the program was left running" % sig.name)
+                with open(transcript) as f:
+                    got = f.read()
+                want_rc, want = (-9, "") if sig == signal.SIGKILL else (128 + sig, '{"signal":%d}\n' % sig)
+                if rc != want_rc or got != want:
+                    fail("%s: exit %d (expected %d), transcript %r" % (sig.name, rc, want_rc, got))
+            finally:
+                for pid in (child, host.pid):
+                    if pid is not None and running(pid):
+                        os.kill(pid, signal.SIGKILL)
+                host.wait()
+
+
+def many_entries_definition(count=100):
+    """A menu as long as KOB shows, each of its lines near the longest."""
+    return lines(*("C:\\DIR\\%s%02d.TXT ;%s" % ("F" * 60, i, "comment " * 6) for i in range(count)))
+
+
+def transcript_whole_lines(build):
+    """Four runs appending to one transcript, lines over 4 KB: whole lines only."""
+    runs, toggles = 4, 40
+    with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+        program = prepare(build, dict(definition=many_entries_definition()), tmp)
+        script, transcript = os.path.join(tmp, "script.txt"), os.path.join(tmp, "t.jsonl")
+        with open(script, "w") as f:
+            f.write("menu 2 1\n" * toggles + "menu -1\n")
+        command = [os.path.join(build, "kob-host"), "--script", script, "--transcript", transcript,
+                   "--drive", "C=" + tmp, "--", program]
+        hosts = [subprocess.Popen(command, cwd=tmp) for _ in range(runs)]
+        codes = [h.wait(timeout=TIMEOUT) for h in hosts]
+        with open(transcript, "rb") as f:
+            got = f.read().split(b"\n")
+    if codes != [0] * runs or got[-1] != b"":
+        fail("exit codes %s, last line %r" % (codes, got[-1][:80]))
+    records = []
+    for number, line in enumerate(got[:-1], 1):
+        try:
+            records.append(json.loads(line))
+        except ValueError:
+            fail("line %d is torn: %r" % (number, line[:80]))
+    menus = [r for r, line in zip(records, got) if r.get("call") == "menu" and len(line) > 4096]
+    ends = [r for r in records if "exit" in r]
+    if len(menus) != runs * (toggles + 1) or len(ends) != runs:
+        fail("%d long menu lines and %d ends, expected %d and %d" % (len(menus), len(ends), runs * (toggles + 1), runs))
+
+
+def output_that_fails(build):
+    """A transcript or a standard output that can't be written: a message
+    naming it and a failure, though KOB itself ended with 0."""
+    host = os.path.join(build, "kob-host")
+    with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+        program = prepare(build, dict(definition=lines(r"C:\A.TXT ;a"), files=["A.TXT"]), tmp)
+        script = os.path.join(tmp, "script.txt")
+        with open(script, "w") as f:
+            f.write("menu 0 1\n")
+        run = [host, "--script", script, "--drive", "C=" + tmp, "--", program]
+        done = subprocess.run(run, capture_output=True, timeout=TIMEOUT, cwd=tmp)
+        if done.returncode != 0:
+            fail("the run itself fails: %d %r" % (done.returncode, done.stderr))
+        cases = [
+            (run[:1] + ["--transcript", "/dev/full"] + run[1:], "cannot write transcript /dev/full: No space left"),
+            ([host, "--help"], "cannot write standard output"),
+            ([host, "--version"], "cannot write standard output"),
+        ]
+        for command, message in cases:
+            with open("/dev/full", "w") as full:
+                done = subprocess.run(command, stdout=full, stderr=subprocess.PIPE, timeout=TIMEOUT, cwd=tmp)
+            err = done.stderr.decode("utf-8", "replace")
+            if done.returncode != 125 or message not in err:
+                fail("%s: exit %d (expected 125), stderr %r" % (command[1:3], done.returncode, err))
+
+
+def script_limits(build):
+    """Scripts too large, words too long and /dev/zero are refused with 125
+    and a short message; a word at the limit is not."""
+    limit_word = "A" * 65536
+    with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+        program = prepare(build, dict(definition=lines(r"C:\A.TXT ;a"), files=["A.TXT"]), tmp)
+
+        def script_file(name, data):
+            path = os.path.join(tmp, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            return path
+
+        cases = [
+            (script_file("large.txt", b"# large\n" * (16 * 1024 * 1024 // 8) + b"\n"), 125, "larger than 16777216 bytes"),
+            (script_file("word.txt", b"menu 2 1\nlist C:\\" + b"A" * 65537 + b"\n"), 125,
+             ":2: a word longer than 65536 bytes, 'C:\\AAAA"),
+            (script_file("comment.txt", b"# " + b"A" * 65537), 125, ":1: a word longer than 65536 bytes"),
+            ("/dev/zero", 125, "/dev/zero:1: a word longer than 65536 bytes, '\\x00\\x00"),
+            (script_file("number.txt", b"menu " + b"9" * 5000 + b"\n"), 125, ":1: '9999"),
+            (script_file("keyword.txt", b"X" * 5000 + b"\n"), 125, ":1: unknown line 'XXXX"),
+            (script_file("at_limit.txt", b"# " + limit_word.encode() + b"\nmenu 0 1\n"), 0, None),
+        ]
+        sanitized = "KOB_SANITIZE:BOOL=ON" in open(os.path.join(build, "CMakeCache.txt")).read()
+
+        def bounded():
+            # A kob-host that holds what it reads fails here instead of
+            # taking the machine's memory (AddressSanitizer needs the room).
+            if not sanitized:
+                resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+
+        for script, rc, message in cases:
+            done = subprocess.run([os.path.join(build, "kob-host"), "--script", script, "--drive", "C=" + tmp,
+                                   "--", program], capture_output=True, timeout=TIMEOUT, cwd=tmp,
+                                  preexec_fn=bounded)
+            err = done.stderr.decode("utf-8", "replace")
+            if done.returncode != rc or (message is not None and message not in err) or len(err) > 300:
+                fail("%s: exit %d (expected %d), stderr %r" % (script, done.returncode, rc, err[:400]))
+        done = subprocess.run([os.path.join(build, "kob-host"), "--drives", "1" * 100000],
+                              capture_output=True, timeout=TIMEOUT)
+        if done.returncode != 125 or len(done.stderr) > 300:
+            fail("a long option value: exit %d, stderr %r" % (done.returncode, done.stderr[:400]))
+
+
+def closed_standard_descriptors(build):
+    """With standard input and output closed, KOB's banner goes nowhere: never
+    down the link, never into the transcript."""
+    want = '{"call":"check","answered":false}\n{"exit":1}\n'
+    for closed, with_transcript in (([0, 1], False), ([0, 1], True), ([1], True)):
+        with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+            program = prepare(build, dict(definition=lines(r"C:\A.TXT")), tmp)
+            script, transcript = os.path.join(tmp, "script.txt"), os.path.join(tmp, "t.jsonl")
+            open(script, "w").close()
+            record = ["--transcript", transcript] if with_transcript else []
+            done = subprocess.run([os.path.join(build, "kob-host"), "--absent", "--script", script] + record +
+                                  ["--drive", "C=" + tmp, "--", program],
+                                  stderr=subprocess.PIPE, timeout=TIMEOUT, cwd=tmp,
+                                  preexec_fn=lambda: [os.close(fd) for fd in closed])
+            got = want
+            if with_transcript:
+                with open(transcript, encoding="utf-8", errors="replace") as f:
+                    got = f.read()
+            if done.returncode != 1 or done.stderr or got != want:
+                fail("%s closed: exit %d, stderr %r, transcript %r" % (closed, done.returncode, done.stderr, got))
+
+
+def unreadable_drive(build):
+    """A drive folder kob-host can't read gets a warning; the run goes on."""
+    with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+        os.chmod(tmp, 0o755)
+        program = prepare(build, dict(definition=lines(r"C:\A.TXT ;a"), files=["A.TXT"]), tmp)
+        locked = os.path.join(tmp, "locked")
+        os.mkdir(locked, 0)
+        script = os.path.join(tmp, "script.txt")
+        with open(script, "w") as f:
+            f.write("menu 0 1\n")
+
+        def as_nobody():
+            # The superuser reads any folder: run as nobody to be refused.
+            if os.geteuid() == 0:
+                os.setgroups([])
+                os.setgid(65534)
+                os.setuid(65534)
+
+        done = subprocess.run([os.path.join(build, "kob-host"), "--script", script, "--drive", "C=" + tmp,
+                               "--drive", "D=" + locked, "--", program], capture_output=True,
+                              timeout=TIMEOUT, cwd=tmp, preexec_fn=as_nobody)
+        err = done.stderr.decode("utf-8", "replace")
+        if done.returncode != 0 or ("warning: drive D: cannot read %s: Permission denied" % locked) not in err:
+            fail("exit %d, stderr %r" % (done.returncode, err))
+
+
+HOST_FAULT_CASES = {
+    "signals_end_the_run": signals_end_the_run,
+    "transcript_whole_lines": transcript_whole_lines,
+    "output_that_fails": output_that_fails,
+    "script_limits": script_limits,
+    "closed_standard_descriptors": closed_standard_descriptors,
+    "unreadable_drive": unreadable_drive,
+}
+
+
 def main():
     if sys.argv[1:] == ["--list"]:
-        print("\n".join(list(CASES) + OWN_HOST_CASES))
+        print("\n".join(list(CASES) + OWN_HOST_CASES + list(HOST_FAULT_CASES)))
         return
     build, what = os.path.abspath(sys.argv[1]), sys.argv[2]
     if what == "--update":
@@ -370,6 +595,8 @@ def main():
             run_case(build, name, True)
     elif what in OWN_HOST_CASES:
         run_own_host_case(build, what)
+    elif what in HOST_FAULT_CASES:
+        HOST_FAULT_CASES[what](build)
     else:
         run_case(build, what, False)
     print("ok")
