@@ -61,9 +61,6 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-// The program being served, while it runs; 0 otherwise.
-pid_t gProgram = 0;
-
 // In the child, between fork and exec: only async-signal-safe calls. The
 // child dies with kob-host, even when kob-host is killed outright.
 [[noreturn]] void exec_child(pid_t host, int link_fd, int report_fd, const char* path, char** argv,
@@ -98,7 +95,6 @@ ChildEnd wait_for(pid_t pid) {
     while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
     }
     stop_signal_forget();
-    gProgram = 0;
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     return child_end(info);
@@ -175,7 +171,6 @@ int run_with_link(const std::string& path, const std::vector<std::string>& args,
         return kExitNotExecutable;
     }
     if (pid == 0) exec_child(host, link[1], report[1], path.c_str(), argv.data(), envp.data());
-    gProgram = pid;
     stop_signal_follow(pid);
     close(link[1]);
     close(report[1]);
@@ -196,12 +191,4 @@ int run_with_link(const std::string& path, const std::vector<std::string>& args,
     close(link[0]);
     *end = run_end(wait_for(pid));
     return 0;
-}
-
-bool program_has_ended(ChildEnd* end) {
-    siginfo_t info = {};
-    if (gProgram == 0) return false;
-    if (waitid(P_PID, gProgram, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0) return false;
-    *end = child_end(info);
-    return true;
 }

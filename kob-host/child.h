@@ -37,9 +37,4 @@ int find_program(const std::string& program, std::string* path, std::string* err
 int run_with_link(const std::string& path, const std::vector<std::string>& args, HostService* service,
                   ChildEnd* end, std::string* err);
 
-// While run_with_link() serves the program: true with *end filled when the
-// program has ended (it is not reaped, so run_with_link() still finds it);
-// false while it runs, and outside a run.
-bool program_has_ended(ChildEnd* end);
-
 #endif  // KOB_KOB_HOST_CHILD_H_

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "kob-host/child.h"
-#include "kob-host/resident_log.h"
 #include "kob-host/host_service.h"
 #include "kob-host/interactive.h"
 #include "kob-host/options.h"
+#include "kob-host/resident_log.h"
 #include "kob-host/script.h"
 #include "kob-host/stop_signal.h"
 #include "kob-host/transcript.h"
@@ -63,7 +63,9 @@ int run(const Options& options) {
     std::string err;
     DriveMap drives;
     if (!make_drive_map(options, working_folder(), &drives, &err)) return fail(kExitUsage, err);
-    for (const std::string& warning : drive_map_warnings(drives)) fprintf(stderr, "kob-host: warning: %s\n", warning.c_str());
+    for (const std::string& warning : drive_map_warnings(drives)) {
+        fprintf(stderr, "kob-host: warning: %s\n", warning.c_str());
+    }
     Transcript transcript;
     if (options.TranscriptPath && !transcript.open(*options.TranscriptPath, &err)) return fail(kExitUsage, err);
     // The person at the keyboard: the script, or else the terminal, which is

@@ -287,8 +287,8 @@ std::vector<std::string> drive_map_warnings(const DriveMap& drives) {
     for (int d = 0; d < kDriveLetters; ++d) {
         const std::string& folder = drives.Folders[d];
         if (folder.empty() || access(folder.c_str(), R_OK | X_OK) == 0) continue;
-        warnings.push_back(std::string("drive ") + static_cast<char>('A' + d) + ": cannot read " + folder + ": " +
-                           strerror(errno));
+        warnings.push_back(std::string("drive ") + static_cast<char>('A' + d) + ": cannot read " +
+                           folder + ": " + strerror(errno));
     }
     return warnings;
 }

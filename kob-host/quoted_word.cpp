@@ -7,7 +7,9 @@ namespace {
 // The DEL character, which a terminal does not print either.
 constexpr unsigned char kDelete = 0x7F;
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool is_continuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 }  // namespace
 

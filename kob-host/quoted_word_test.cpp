@@ -15,7 +15,8 @@ TEST(QuotedWord, CutsALongWordAtACharacterAndShowsControlCharacters) {
         {forty, "'" + forty + "'"},
         {forty + "b", "'" + forty + "...'"},
         // A two-byte character across the cut goes whole or not at all.
-        {std::string(kQuotedPrefixBytes - 1, 'a') + "\xc3\xa9", "'" + std::string(kQuotedPrefixBytes - 1, 'a') + "...'"},
+        {std::string(kQuotedPrefixBytes - 1, 'a') + "\xc3\xa9",
+         "'" + std::string(kQuotedPrefixBytes - 1, 'a') + "...'"},
         {"\x1b]0;title\x07\x7f", "'\\x1b]0;title\\x07\\x7f'"},
         {std::string(3, '\0'), "'\\x00\\x00\\x00'"},
     };

@@ -190,7 +190,8 @@ bool words_fit(std::string_view text, std::string* why) {
         text.remove_prefix(start);
         size_t end = std::min(text.find_first_of(kBlanks), text.size());
         if (end > kMaxScriptWordBytes) {
-            *why = "a word longer than " + std::to_string(kMaxScriptWordBytes) + " bytes, " + quoted_word(text);
+            *why = "a word longer than " + std::to_string(kMaxScriptWordBytes) + " bytes, " +
+                   quoted_word(text);
             return false;
         }
         text.remove_prefix(end);
@@ -223,13 +224,14 @@ bool parse_line(const Words& words, Script* out, std::string* why) {
         }
         return k.Add(args, out, why);
     }
-    *why = "unknown line " + quoted_word(words[0]) + " (expected menu, open, list, hangup, reply-size or reply-version)";
+    *why = "unknown line " + quoted_word(words[0]) +
+           " (expected menu, open, list, hangup, reply-size or reply-version)";
     return false;
 }
 
 // Parses line number `number` of the script named file_name.
-bool parse_numbered_line(std::string_view line, int number, const std::string& file_name, Script* out,
-                         std::string* err) {
+bool parse_numbered_line(std::string_view line, int number, const std::string& file_name,
+                         Script* out, std::string* err) {
     std::string why;
     bool ok = words_fit(line, &why);
     Words words = ok ? split_words(line) : Words{};
@@ -244,7 +246,8 @@ bool parse_whole_lines(std::string* text, int* number, const std::string& file_n
                        std::string* err) {
     size_t start = 0;
     for (size_t end; (end = text->find('\n', start)) != std::string::npos; start = end + 1) {
-        if (!parse_numbered_line(std::string_view(*text).substr(start, end - start), ++*number, file_name, out, err)) {
+        if (!parse_numbered_line(std::string_view(*text).substr(start, end - start), ++*number,
+                                 file_name, out, err)) {
             return false;
         }
     }
@@ -270,7 +273,8 @@ bool read_script(int fd, const std::string& path, Script* out, std::string* err)
         if (got == 0) break;
         total += static_cast<size_t>(got);
         if (total > kMaxScriptBytes) {
-            *err = path + ": larger than " + std::to_string(kMaxScriptBytes) + " bytes, the most a script may be";
+            *err = path + ": larger than " + std::to_string(kMaxScriptBytes) +
+                   " bytes, the most a script may be";
             return false;
         }
         pending.append(buf.data(), static_cast<size_t>(got));

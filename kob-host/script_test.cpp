@@ -1,8 +1,7 @@
 #include "kob-host/script.h"
 
-#include "kob-host/quoted_word.h"
-
 #include "gtest/gtest.h"
+#include "kob-host/quoted_word.h"
 
 namespace {
 
@@ -59,8 +58,10 @@ TEST(ParseScript, NamesTheLineAndTheFault) {
         {"hangup 99999999999\n", "s.txt:1: '99999999999' is not a call number"},
         // Words too long, and how a message quotes a long word: by its start.
         {"menu 1\nlist " + std::string(kMaxScriptWordBytes + 1, 'A') + "\n",
-         "s.txt:2: a word longer than 65536 bytes, '" + std::string(kQuotedPrefixBytes, 'A') + "...'"},
-        {"# " + std::string(kMaxScriptWordBytes + 1, '#'), "s.txt:1: a word longer than 65536 bytes"},
+         "s.txt:2: a word longer than 65536 bytes, '" + std::string(kQuotedPrefixBytes, 'A') +
+             "...'"},
+        {"# " + std::string(kMaxScriptWordBytes + 1, '#'),
+         "s.txt:1: a word longer than 65536 bytes"},
         {"menu " + std::string(100, '1') + "\n",
          "s.txt:1: '" + std::string(kQuotedPrefixBytes, '1') + "...' is not a number"},
     };
@@ -106,7 +107,9 @@ TEST(ParseScript, ReadsTheLinesOfAHostAtFault) {
 TEST(ParseScript, TakesAWordAtTheLimit) {
     Script s;
     std::string err;
-    EXPECT_TRUE(parse_script("# " + std::string(kMaxScriptWordBytes, 'A') + "\nmenu 0\n", "s", &s, &err)) << err;
+    EXPECT_TRUE(
+        parse_script("# " + std::string(kMaxScriptWordBytes, 'A') + "\nmenu 0\n", "s", &s, &err))
+        << err;
     EXPECT_EQ(s.Menus.size(), 1u);
 }
 

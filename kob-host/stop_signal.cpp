@@ -11,9 +11,9 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 static_assert(sizeof(pid_t) <= sizeof(sig_atomic_t), "a pid must fit what a handler may read");
 
 // Written by the handlers; read by the rest of kob-host.
-volatile sig_atomic_t gSignal = 0;      // the first stop signal received
-volatile sig_atomic_t gChild = 0;       // the program the signals go on to; 0: none
-volatile sig_atomic_t gKillArmed = 0;   // the grace period's alarm is running
+volatile sig_atomic_t gSignal = 0;     // the first stop signal received
+volatile sig_atomic_t gChild = 0;      // the program the signals go on to; 0: none
+volatile sig_atomic_t gKillArmed = 0;  // the grace period's alarm is running
 sig_atomic_t gHandled[sizeof kStopSignals / sizeof kStopSignals[0]];  // not ignored at start
 
 // Passes sig on to the program and starts the grace period after which the
@@ -74,7 +74,9 @@ void stop_signal_install() {
     set_handler(SIGALRM, on_grace_over);
 }
 
-int stop_signal() { return gSignal; }
+int stop_signal() {
+    return gSignal;
+}
 
 void stop_signal_hold() {
     sigset_t set = stop_set();

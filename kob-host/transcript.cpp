@@ -123,7 +123,8 @@ bool Transcript::write(const JsonLine& line) {
         ssize_t wrote = ::write(fd_, rest.data(), rest.size());
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
-            error_ = "cannot write transcript " + path_ + ": " + strerror(wrote < 0 ? errno : ENOSPC);
+            error_ =
+                "cannot write transcript " + path_ + ": " + strerror(wrote < 0 ? errno : ENOSPC);
             return false;
         }
         rest.remove_prefix(static_cast<size_t>(wrote));

@@ -331,7 +331,8 @@ bool show_box(const std::string& text, const std::string& title) {
         draw_message(text, title);
         Key key;
         Input in = wait_input(&key);
-        if (in == Input::LinkGone || in == Input::TerminalGone || in == Input::Stopped) return false;
+        if (in == Input::LinkGone || in == Input::TerminalGone || in == Input::Stopped)
+            return false;
         if (in == Input::Key && closes_box(key)) return true;
         if (in == Input::Resize) werase(stdscr);
     }
