@@ -1,8 +1,10 @@
 #include "kob-host/host_service.h"
 
-#include "host/host_calls.h"
+#include <algorithm>
+
 #include "kob-host/stop_signal.h"
 #include "protocol/link_wire.h"
+#include "protocol/menu_record.h"
 
 namespace {
 
@@ -24,19 +26,17 @@ uint8_t low(uint16_t reg) { return reg & 0xFF; }
 uint8_t high(uint16_t reg) { return reg >> 8; }
 void set_low(uint16_t* reg, uint8_t value) { *reg = static_cast<uint16_t>((*reg & 0xFF00) | value); }
 
-// The strings of a MenuRecord after its width and count bytes: count + 1 of
-// them, as far as the record holds them.
-std::vector<std::string> record_entries(std::string_view record) {
-    std::vector<std::string> entries;
-    if (record.size() < 2) return entries;
-    size_t wanted = static_cast<uint8_t>(record[1]) + 1u;
-    std::string_view rest = record.substr(2);
-    while (entries.size() < wanted && !rest.empty()) {
-        size_t nul = std::min(rest.find('\0'), rest.size());
-        entries.emplace_back(rest.substr(0, nul));
-        rest.remove_prefix(std::min(nul + 1, rest.size()));
+// Walks the MenuRecord a call passed: its strings into *entries, or, when
+// entries is null, only its width and count bytes.
+MenuRecordWalk walk_record(std::string_view record, std::vector<std::string>* entries) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+    uint32_t size = static_cast<uint32_t>(record.size());
+    if (entries == nullptr) {
+        return measure_menu_record(MenuRecordBytes{bytes}, std::min(size, kMenuRecordHeaderBytes));
     }
-    return entries;
+    return walk_menu_record(MenuRecordBytes{bytes}, size, [&](uint32_t start, uint32_t length) {
+        entries->emplace_back(record.substr(start, length));
+    });
 }
 
 // Keeps the names that fit KOB's host area with their far pointers.
@@ -44,7 +44,7 @@ void fit_list_area(std::vector<std::string>* names) {
     uint32_t used = 0;
     size_t kept = 0;
     for (; kept < names->size(); ++kept) {
-        uint32_t need = kLinkFarPointerBytes + static_cast<uint32_t>((*names)[kept].size()) + 1;
+        uint32_t need = kFarPointerBytes + static_cast<uint32_t>((*names)[kept].size()) + 1;
         if (used + need > kLinkListAreaBytes) break;
         used += need;
     }
@@ -120,15 +120,11 @@ void HostService::message(HostCall* call) {
 }
 
 void HostService::menu(HostCall* call) {
-    std::string_view record = call->Payload;
     bool entries_read = transcript_->enabled() || person_->reads_menu_entries();
-    MenuShown shown = {
-        .Width = record.size() > 0 ? static_cast<uint8_t>(record[0]) : uint8_t{0},
-        .Entries = entries_read ? record_entries(record) : std::vector<std::string>{},
-        .Cursor = low(call->Regs->CX),
-        .HostVersion = setup_.Version,
-    };
-    uint8_t count = record.size() > 1 ? static_cast<uint8_t>(record[1]) : 0;
+    MenuShown shown = {.Width = 0, .Entries = {}, .Cursor = low(call->Regs->CX), .HostVersion = setup_.Version};
+    MenuRecordWalk record = walk_record(call->Payload, entries_read ? &shown.Entries : nullptr);
+    shown.Width = record.Width;
+    uint8_t count = record.Count;
     MenuChoice choice = person_->menu(shown);
     call->Regs->CX = static_cast<uint16_t>(choice.Result);
     call->Regs->BX = static_cast<uint16_t>(choice.Cursor);

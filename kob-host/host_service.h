@@ -25,7 +25,7 @@
 
 // How the host presents itself.
 struct HostSetup {
-    uint16_t Version = 135;  // BL = Version / 100, BH = Version % 100
+    uint16_t Version = kStandInHostVersion;  // BL = Version / 100, BH = Version % 100
     bool Absent = false;     // leave the installation check unanswered
 };
 

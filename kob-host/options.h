@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kob-host/drive_paths.h"
+#include "protocol/host_protocol.h"
 
 // kob-host's own version, as --version reports it.
 inline constexpr char kKobHostVersion[] = "1.0";
@@ -31,7 +32,7 @@ struct Options {
     std::optional<std::string> ScriptPath;      // --script
     std::optional<std::string> TranscriptPath;  // --transcript
     std::optional<std::string> DosLogPath;      // --dos-log: convert KOBHOST's log, run nothing
-    uint16_t HostVersion = 135;                 // --host-version, as 100 x X + YY
+    uint16_t HostVersion = kStandInHostVersion; // --host-version, as 100 x X + YY
     bool Absent = false;                        // --absent
     std::vector<std::string> DriveMappings;     // --drive, each "L=DIR"
     std::optional<char> Current;                // --current, an upper-case letter

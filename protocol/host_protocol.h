@@ -74,6 +74,11 @@ inline constexpr int16_t kNextDrive = 2;
 // item's menu position, from 1; before it, the item's index, from 0.
 inline constexpr int16_t kPositionHostVersion = 135;
 
+// The version the stand-in hosts (kob-host, KOBHOST, the tests' fake host)
+// report unless told another: the newest host KOB knows, so that a toggle
+// answers a position. Their transcripts agree because they agree on it.
+inline constexpr uint16_t kStandInHostVersion = kPositionHostVersion;
+
 // The first byte of a marked item in the menu text; an unmarked item's is a
 // blank.
 inline constexpr char kMarked = '*';

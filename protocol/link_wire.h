@@ -26,6 +26,7 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "protocol/host_protocol.h"
 
 // The version of the format below. Bump it on every change.
 inline constexpr uint16_t kLinkWireVersion = 1;
@@ -55,15 +56,14 @@ static_assert(sizeof(DosRegs) == 18, "the register block is nine words");
 static_assert(sizeof(LinkHeader) == 28, "the header has no hidden padding");
 
 // The file list lives in KOB's host area of one segment: the CX far pointers
-// (4 bytes each) and the names with their NULs must fit in it together.
+// (kFarPointerBytes each) and the names with their NULs must fit in it
+// together.
 inline constexpr uint32_t kLinkListAreaBytes = 0x10000;
-// The far pointer of one name: offset word, segment word.
-inline constexpr uint32_t kLinkFarPointerBytes = 4;
 
 // The largest payload: a file list filling the area, less the pointers of its
 // one name; also more than the largest MenuRecord (an 8000-byte menu text
 // and 3 bytes) or path.
-inline constexpr uint32_t kLinkMaxPayload = kLinkListAreaBytes - kLinkFarPointerBytes;
+inline constexpr uint32_t kLinkMaxPayload = kLinkListAreaBytes - kFarPointerBytes;
 
 // The largest message either side sends or accepts.
 inline constexpr uint32_t kLinkMaxMessage = sizeof(LinkHeader) + kLinkMaxPayload;

@@ -8,12 +8,13 @@
 // Exit codes: 0 done; 1 already resident, not resident, or cannot unload;
 // 125 a bad option or script, or a file that cannot be read or created.
 
-#include "protocol/resident_log.h"
-#include "resident/resident.h"
-#include "resident/script.h"
 #include "platform/bytes.h"
 #include "platform/dos/int21_dos.h"
 #include "platform/platform.h"
+#include "protocol/host_protocol.h"
+#include "protocol/resident_log.h"
+#include "resident/resident.h"
+#include "resident/script.h"
 
 extern "C" char __program_paragraphs[];
 
@@ -35,7 +36,6 @@ constexpr uint16_t kTailBytes = 128;
 constexpr uint16_t kDecimal = 10;
 constexpr uint16_t kMaxMajor = 255;
 constexpr uint16_t kMinorDigits = 2;
-constexpr uint16_t kDefaultHostVersion = 135;
 
 constexpr char kDefaultLog[] = "KOBHOST.LOG";
 constexpr char kUsage[] = "usage: KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG] | KOBHOST /U\r\n";
@@ -91,7 +91,7 @@ bool parse_version(const char* text, uint16_t* out) {
 
 // Parses the words of Tail. Returns false after printing why.
 bool parse_options(uint16_t length, Options* out) {
-    *out = Options{.ScriptPath = nullptr, .LogPath = kDefaultLog, .HostVersion = kDefaultHostVersion,
+    *out = Options{.ScriptPath = nullptr, .LogPath = kDefaultLog, .HostVersion = kStandInHostVersion,
                    .Absent = false, .Unload = false};
     for (uint16_t i = 0; i < length; ++i) {
         if (Tail[i] == '\0') continue;

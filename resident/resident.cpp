@@ -1,17 +1,18 @@
 #include "resident/resident.h"
 
-#include "protocol/resident_log.h"
-#include "resident/script.h"
-#include "host/host_calls.h"
 #include "platform/bytes.h"
 #include "platform/dos/int21_dos.h"
+#include "protocol/host_protocol.h"
+#include "protocol/menu_record.h"
+#include "protocol/resident_log.h"
+#include "resident/script.h"
 
 ResidentSetup Resident;
 
 namespace {
 
 // The words of a far pointer in the file list: offset, then segment.
-constexpr uint16_t kFarPointerWords = 2;
+constexpr uint16_t kFarPointerWords = kFarPointerBytes / sizeof(uint16_t);
 
 uint8_t low(uint16_t reg) { return reg & 0xFF; }
 uint8_t high(uint16_t reg) { return reg >> 8; }
@@ -31,31 +32,22 @@ uint16_t far_text_length(uint16_t segment, uint16_t offset) {
     return static_cast<uint16_t>(at - offset);
 }
 
-// The length of the MenuRecord at segment:offset: width, count, and count + 1
-// strings with their NULs, cut where the segment ends.
+// The length of the MenuRecord at segment:offset, cut where the segment
+// ends.
 uint16_t far_record_length(uint16_t segment, uint16_t offset) {
-    uint32_t at = uint32_t{offset} + 2;
-    if (at > kSegmentBytes) return static_cast<uint16_t>(kSegmentBytes - offset);
-    uint16_t strings = dos_far_byte(segment, static_cast<uint16_t>(offset + 1)) + 1u;
-    for (; strings > 0 && at < kSegmentBytes; --strings) {
-        at += far_text_length(segment, static_cast<uint16_t>(at)) + 1u;
-    }
-    if (at > kSegmentBytes) at = kSegmentBytes;
-    return static_cast<uint16_t>(at - offset);
+    auto read = [segment, offset](uint32_t i) {
+        return dos_far_byte(segment, static_cast<uint16_t>(offset + i));
+    };
+    return static_cast<uint16_t>(measure_menu_record(read, kSegmentBytes - offset).Length);
 }
 
 // What a call passes at ES:DX.
 FarBytes passed_bytes(const DosRegs& r) {
-    FarBytes none = {r.ES, r.DX, 0};
-    if (r.AX != kHostFunction || low(r.BX) != kHostServiceGroup) return none;
-    switch (high(r.BX)) {
-        case kHostCommandService:
-        case kHostMessageService:
-        case kHostOpenService:
-        case kHostFileListService: return FarBytes{r.ES, r.DX, far_text_length(r.ES, r.DX)};
-        case kHostMenuService: return FarBytes{r.ES, r.DX, far_record_length(r.ES, r.DX)};
-        default: return none;
-    }
+    HostPayload payload = r.AX == kHostFunction ? host_payload_of(low(r.BX), high(r.BX)) : kNoPayload;
+    uint16_t length = 0;
+    if (payload == kTextPayload) length = far_text_length(r.ES, r.DX);
+    if (payload == kRecordPayload) length = far_record_length(r.ES, r.DX);
+    return FarBytes{r.ES, r.DX, length};
 }
 
 // ---------------------------------------------------------------------------
@@ -71,7 +63,7 @@ void answer_check(DosRegs* r) {
 }
 
 void answer_menu(DosRegs* r) {
-    int16_t result = -1;
+    int16_t result = kMenuLeft;
     int16_t cursor = low(r->CX);
     if (Answers.MenuNext < Answers.MenuCount) {
         const QueuedMenu& m = Answers.Menus[Answers.MenuNext++];
@@ -83,7 +75,8 @@ void answer_menu(DosRegs* r) {
 }
 
 void answer_open(DosRegs* r) {
-    r->BX = Answers.OpenNext < Answers.OpenCount ? static_cast<uint16_t>(Answers.Opens[Answers.OpenNext++]) : 0;
+    r->BX = Answers.OpenNext < Answers.OpenCount ? static_cast<uint16_t>(Answers.Opens[Answers.OpenNext++])
+                                                 : uint16_t{kOpenDone};
 }
 
 // Answers the next list of the script, or none; the names' far pointers go

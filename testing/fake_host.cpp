@@ -7,6 +7,8 @@
 #include "base/run_state.h"
 #include "host/host_calls.h"
 #include "platform/posix/far_posix.h"
+#include "protocol/host_protocol.h"
+#include "protocol/menu_record.h"
 #include "testing/platform_hooks.h"
 
 namespace {
@@ -28,16 +30,12 @@ std::string text_at(uint16_t segment, uint16_t offset) {
 void read_record(const DosRegs& regs, RecordedCall* call) {
     uint32_t available;
     const uint8_t* p = far_resolve(FarPtr{regs.ES, regs.DX}, &available);
-    if (p == nullptr || available < 2) return;
-    call->Width = p[0];
-    call->Count = p[1];
-    size_t at = 2;
-    for (int i = 0; i <= call->Count && at < available; ++i) {
-        const char* s = reinterpret_cast<const char*>(p + at);
-        size_t n = strnlen(s, available - at);
-        call->Entries.emplace_back(s, n);
-        at += n + 1;
-    }
+    if (p == nullptr) return;
+    MenuRecordWalk walk = walk_menu_record(MenuRecordBytes{p}, available, [&](uint32_t start, uint32_t length) {
+        call->Entries.emplace_back(reinterpret_cast<const char*>(p + start), length);
+    });
+    call->Width = walk.Width;
+    call->Count = walk.Count;
 }
 
 }  // namespace
@@ -77,27 +75,51 @@ std::string FakeHost::kinds() const {
 
 void FakeHost::handle(DosRegs* regs) { Active->answer(regs); }
 
+// A call the fake answers: its function (AH, or BH for the host's services),
+// the kind it is recorded as, and its answerer (null: it needs no answer).
+struct FakeHost::Answerer {
+    uint8_t Function;
+    const char* Kind;
+    void (FakeHost::*Answer)(DosRegs* regs);
+};
+
+// DOS's drive functions, by AH.
+const FakeHost::Answerer FakeHost::kDosFunctions[] = {
+    {.Function = kDosGetDrive, .Kind = "get_drive", .Answer = &FakeHost::answer_get_drive},
+    {.Function = kDosSelectDrive, .Kind = "select_drive", .Answer = &FakeHost::answer_select_drive},
+};
+
+// The host's services (BL = 4), by BH.
+const FakeHost::Answerer FakeHost::kServices[] = {
+    {.Function = kHostCommandService, .Kind = "command", .Answer = nullptr},
+    {.Function = kHostMessageService, .Kind = "message", .Answer = nullptr},
+    {.Function = kHostMenuService, .Kind = "menu", .Answer = &FakeHost::answer_menu},
+    {.Function = kHostOpenService, .Kind = "open", .Answer = &FakeHost::answer_open},
+    {.Function = kHostFileListService, .Kind = "file_list", .Answer = &FakeHost::answer_list},
+};
+
 void FakeHost::answer(DosRegs* regs) {
     RecordedCall call;
     call.Regs = *regs;
-    uint8_t ah = regs->AX >> 8;
-    if (ah == 0x19) {
-        call.Kind = "get_drive";
-        regs->AX = static_cast<uint16_t>((regs->AX & 0xFF00) | Drive);
-    } else if (ah == 0x0E) {
-        call.Kind = "select_drive";
-        uint8_t dl = regs->DX & 0xFF;
-        if (dl < DriveCount) Drive = dl;
-        regs->AX = static_cast<uint16_t>((regs->AX & 0xFF00) | DriveCount);
-    } else if (regs->AX == kHostFunction) {
-        answer_service(regs, &call);
+    call.Kind = "unknown";
+    if (regs->AX == kHostFunction) {
+        answer_host(regs, &call);
     } else {
-        call.Kind = "unknown";
+        dispatch(kDosFunctions, regs->AX >> 8, regs, &call);
     }
     Calls.push_back(call);
 }
 
-void FakeHost::answer_service(DosRegs* regs, RecordedCall* call) {
+void FakeHost::dispatch(std::span<const Answerer> table, uint8_t function, DosRegs* regs, RecordedCall* call) {
+    for (const Answerer& a : table) {
+        if (a.Function != function) continue;
+        call->Kind = a.Kind;
+        if (a.Answer != nullptr) (this->*a.Answer)(regs);
+        return;
+    }
+}
+
+void FakeHost::answer_host(DosRegs* regs, RecordedCall* call) {
     uint8_t bl = regs->BX & 0xFF;
     uint8_t bh = regs->BX >> 8;
     if (bl == kHostSignalGroup) {
@@ -106,53 +128,60 @@ void FakeHost::answer_service(DosRegs* regs, RecordedCall* call) {
     }
     if (bl != kHostServiceGroup) {
         call->Kind = "check";
-        if (Absent) return;
-        regs->AX = kHostMark;
-        regs->BX = static_cast<uint16_t>((Version / 100) | ((Version % 100) << 8));
+        answer_check(regs);
         return;
     }
-    call->Text = text_at(regs->ES, regs->DX);
-    switch (bh) {
-        case kHostCommandService: call->Kind = "command"; break;
-        case kHostMessageService: call->Kind = "message"; break;
-        case kHostMenuService: {
-            call->Kind = "menu";
-            call->Text.clear();
-            read_record(*regs, call);
-            MenuAnswer a = MenuAnswers.empty() ? MenuAnswer{-1, 0, true} : MenuAnswers.front();
-            if (!MenuAnswers.empty()) MenuAnswers.pop_front();
-            regs->CX = static_cast<uint16_t>(a.Result);
-            if (!a.KeepCursor) regs->BX = static_cast<uint16_t>(a.Cursor);
-            break;
-        }
-        case kHostOpenService: {
-            call->Kind = "open";
-            int16_t result = OpenAnswers.empty() ? 0 : OpenAnswers.front();
-            if (!OpenAnswers.empty()) OpenAnswers.pop_front();
-            regs->BX = static_cast<uint16_t>(result);
-            break;
-        }
-        case kHostFileListService:
-            call->Kind = "file_list";
-            answer_list(regs);
-            break;
-        default: call->Kind = "unknown"; break;
-    }
+    HostPayload payload = host_payload_of(bl, bh);
+    // An unknown service is recorded with the text it may point at.
+    if (payload != kRecordPayload) call->Text = text_at(regs->ES, regs->DX);
+    if (payload == kRecordPayload) read_record(*regs, call);
+    dispatch(kServices, bh, regs, call);
 }
 
-// Lays the list out in the host's area: the far pointers first, then the
-// names, each with its NUL unless the answer says otherwise.
+void FakeHost::answer_check(DosRegs* regs) {
+    if (Absent) return;
+    regs->AX = kHostMark;
+    regs->BX = static_cast<uint16_t>((Version / 100) | ((Version % 100) << 8));
+}
+
+void FakeHost::answer_get_drive(DosRegs* regs) {
+    regs->AX = static_cast<uint16_t>((regs->AX & 0xFF00) | Drive);
+}
+
+void FakeHost::answer_select_drive(DosRegs* regs) {
+    uint8_t dl = regs->DX & 0xFF;
+    if (dl < DriveCount) Drive = dl;
+    regs->AX = static_cast<uint16_t>((regs->AX & 0xFF00) | DriveCount);
+}
+
+void FakeHost::answer_menu(DosRegs* regs) {
+    MenuAnswer a = MenuAnswers.empty() ? MenuAnswer{kMenuLeft, 0, true} : MenuAnswers.front();
+    if (!MenuAnswers.empty()) MenuAnswers.pop_front();
+    regs->CX = static_cast<uint16_t>(a.Result);
+    if (!a.KeepCursor) regs->BX = static_cast<uint16_t>(a.Cursor);
+}
+
+void FakeHost::answer_open(DosRegs* regs) {
+    int16_t result = OpenAnswers.empty() ? kOpenDone : OpenAnswers.front();
+    if (!OpenAnswers.empty()) OpenAnswers.pop_front();
+    regs->BX = static_cast<uint16_t>(result);
+}
+
+// Lays the list out in the host's area: the far pointers from TableOffset
+// on, then the names, each with its NUL unless the answer says otherwise.
 void FakeHost::answer_list(DosRegs* regs) {
     ListAnswer a = ListAnswers.empty() ? ListAnswer{} : ListAnswers.front();
     if (!ListAnswers.empty()) ListAnswers.pop_front();
     std::fill(area_.begin(), area_.end(), 0);
-    size_t at = a.Names.size() * 4;
+    size_t table = a.TableOffset;
+    size_t at = table + a.Names.size() * kFarPointerBytes;
+    if (table != 0) at %= area_.size();  // the names follow a table that wrapped
     size_t end = area_.size();
     for (size_t i = 0; i < a.Names.size() && at < end; ++i) {
-        area_[i * 4] = at & 0xFF;
-        area_[i * 4 + 1] = (at >> 8) & 0xFF;
-        area_[i * 4 + 2] = kHostAreaSegment & 0xFF;
-        area_[i * 4 + 3] = kHostAreaSegment >> 8;
+        const size_t words[] = {at, kHostAreaSegment};  // offset, then segment, low byte first
+        for (size_t b = 0; b < kFarPointerBytes; ++b) {
+            area_[(table + i * kFarPointerBytes + b) % area_.size()] = (words[b / 2] >> (8 * (b % 2))) & 0xFF;
+        }
         const std::string& name = a.Names[i];
         size_t n = std::min(name.size(), end - at);
         memcpy(area_.data() + at, name.data(), n);
@@ -162,7 +191,7 @@ void FakeHost::answer_list(DosRegs* regs) {
     }
     far_set_host_area(area_.data(), static_cast<uint32_t>(std::min(end, area_.size())));
     regs->ES = kHostAreaSegment;
-    regs->BX = 0;
+    regs->BX = a.TableOffset;
     regs->CX = static_cast<uint16_t>(a.Count >= 0 ? a.Count : static_cast<int>(a.Names.size()));
 }
 

@@ -13,10 +13,12 @@
 #include <stdint.h>
 
 #include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "protocol/host_protocol.h"
 
 // One call that reached the fake, as it was received.
 struct RecordedCall {
@@ -38,11 +40,14 @@ struct MenuAnswer {
 
 // A file-list answer. Count, when not -1, is answered instead of the number
 // of names; Terminated false leaves the last name without its NUL at the end
-// of the host's area.
+// of the host's area. TableOffset is where the far pointers start in the
+// host's area: a table that runs past offset FFFFh goes on at offset 0, as a
+// 16-bit offset would, and a few names then follow where it ends.
 struct ListAnswer {
     std::vector<std::string> Names;
     int Count = -1;
     bool Terminated = true;
+    uint16_t TableOffset = 0;
 };
 
 class FakeHost {
@@ -53,7 +58,7 @@ class FakeHost {
     FakeHost& operator=(const FakeHost&) = delete;
 
     // What the installation check answers.
-    uint16_t Version = 135;  // BL = Version / 100, BH = Version % 100
+    uint16_t Version = kStandInHostVersion;  // BL = Version / 100, BH = Version % 100
     bool Absent = false;     // answer nothing, as if no host were resident
 
     // DOS's drive state: the current drive (from 0) and the count reported.
@@ -69,7 +74,7 @@ class FakeHost {
 
     // Queue helpers.
     void menu(int16_t result, int16_t cursor) { MenuAnswers.push_back({result, cursor, false}); }
-    void leave() { MenuAnswers.push_back({-1, 0, true}); }
+    void leave() { MenuAnswers.push_back({kMenuLeft, 0, true}); }
     void open(int16_t result) { OpenAnswers.push_back(result); }
     void list(std::vector<std::string> names) { ListAnswers.push_back({std::move(names)}); }
 
@@ -79,9 +84,20 @@ class FakeHost {
     std::string kinds() const;
 
   private:
+    struct Answerer;
+    static const Answerer kDosFunctions[];
+    static const Answerer kServices[];
+
     static void handle(DosRegs* regs);
     void answer(DosRegs* regs);
-    void answer_service(DosRegs* regs, RecordedCall* call);
+    // Finds function in table, records the call's kind and answers it.
+    void dispatch(std::span<const Answerer> table, uint8_t function, DosRegs* regs, RecordedCall* call);
+    void answer_host(DosRegs* regs, RecordedCall* call);
+    void answer_check(DosRegs* regs);
+    void answer_get_drive(DosRegs* regs);
+    void answer_select_drive(DosRegs* regs);
+    void answer_menu(DosRegs* regs);
+    void answer_open(DosRegs* regs);
     void answer_list(DosRegs* regs);
 
     Int21Handler previous_;

@@ -14,9 +14,10 @@
 
 #include "kob_texts.h"
 #include "platform/posix/far_posix.h"
-#include "protocol/link_wire.h"
 #include "platform/platform.h"
 #include "protocol/host_protocol.h"
+#include "protocol/link_wire.h"
+#include "protocol/menu_record.h"
 
 namespace {
 
@@ -64,14 +65,6 @@ uint32_t text_bytes(const uint8_t* p, uint32_t limit) {
     return nul != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - p) : limit;
 }
 
-// The bytes of the MenuRecord at p: width, count, count + 1 strings.
-uint32_t record_bytes(const uint8_t* p, uint32_t limit) {
-    if (limit < 2) return limit;
-    uint32_t at = 2;
-    for (uint32_t i = 0; i <= p[1] && at < limit; ++i) at += text_bytes(p + at, limit - at) + 1;
-    return at < limit ? at : limit;
-}
-
 // Copies what ES:DX points at for this call behind the header; returns its size.
 uint32_t copy_payload(const DosRegs& regs, uint8_t* out) {
     HostPayload kind = payload_kind(regs);
@@ -80,7 +73,8 @@ uint32_t copy_payload(const DosRegs& regs, uint8_t* out) {
     const uint8_t* p = far_resolve(FarPtr{regs.ES, regs.DX}, &available);
     if (p == nullptr) return 0;
     uint32_t limit = available < kLinkMaxPayload ? available : kLinkMaxPayload;
-    uint32_t n = kind == kTextPayload ? text_bytes(p, limit) : record_bytes(p, limit);
+    if (kind == kRecordPayload) limit = measure_menu_record(MenuRecordBytes{p}, limit).Length;
+    uint32_t n = kind == kTextPayload ? text_bytes(p, limit) : limit;
     memcpy(out, p, n);
     return n;
 }
@@ -119,13 +113,13 @@ size_t receive_reply() {
 // then the names. Returns nullptr, or what is wrong with the list when the
 // payload is not CX names each with its NUL or they do not fit.
 const char* store_list(const uint8_t* names, uint32_t size, uint16_t count) {
-    uint32_t at = count * kLinkFarPointerBytes;
+    uint32_t at = count * kFarPointerBytes;
     if (at + size > kLinkListAreaBytes) return kTextLinkListTooLarge;
     memcpy(ListArea + at, names, size);
     uint32_t end = at + size;
     for (uint16_t i = 0; i < count; ++i) {
         if (at >= end) return kTextLinkListTooFewNames;
-        uint8_t* pointer = ListArea + i * kLinkFarPointerBytes;
+        uint8_t* pointer = ListArea + i * kFarPointerBytes;
         pointer[0] = at & 0xFF;
         pointer[1] = (at >> 8) & 0xFF;
         pointer[2] = kHostAreaSegment & 0xFF;
