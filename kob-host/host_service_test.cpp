@@ -3,8 +3,8 @@
 #include "kob-host/host_service.h"
 
 #include "gtest/gtest.h"
-#include "host/host_calls.h"
 #include "kob-host/script.h"
+#include "protocol/host_protocol.h"
 #include "protocol/link_wire.h"
 
 namespace {

@@ -9,13 +9,9 @@
 #include "kob-host/interactive.h"
 #include "kob-host/stop_signal.h"
 #include "kob-host/terminal/terminal_host.h"
+#include "protocol/host_protocol.h"
 
 namespace {
-
-// The signal code that asks the host to ring the bell.
-constexpr uint8_t kBellSignal = 5;
-// The open mode of a file opened for reading only.
-constexpr uint8_t kReadOnlyMode = 2;
 
 class TerminalPerson : public Person {
   public:
@@ -32,7 +28,7 @@ class TerminalPerson : public Person {
         struct stat st;
         bool folder = stat(local.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         bool known = std::any_of(opened_.begin(), opened_.end(), [&](const OpenedFile& f) { return f.Path == local; });
-        if (!local.empty() && !folder && !known) opened_.push_back(OpenedFile{local, mode == kReadOnlyMode});
+        if (!local.empty() && !folder && !known) opened_.push_back(OpenedFile{local, mode == kOpenReadOnly});
         return fallback;
     }
 

@@ -10,6 +10,7 @@
 
 #include "kob-host/cp932.h"
 #include "kob-host/quoted_word.h"
+#include "protocol/host_protocol.h"
 #include "protocol/link_wire.h"
 
 namespace {
@@ -312,7 +313,7 @@ bool load_script(const std::string& path, Script* out, std::string* err) {
 }
 
 MenuChoice ScriptPerson::menu(const MenuShown& shown) {
-    MenuChoice choice = {.Result = -1, .Cursor = shown.Cursor};
+    MenuChoice choice = {.Result = kMenuLeft, .Cursor = shown.Cursor};
     if (script_.Menus.empty()) return choice;
     const ScriptMenu& next = script_.Menus.front();
     choice.Result = next.Result;

@@ -243,7 +243,7 @@ MenuAnswer menu_apply(MenuModel* m, MenuAction action) {
         case MenuAction::Home: move_to_line(m, 1); return kNotDone;
         case MenuAction::End: move_to_line(m, menu_line_count(*m)); return kNotDone;
         case MenuAction::Toggle: {
-            bool from_zero = m->HostVersion < kTogglePositionVersion;
+            bool from_zero = m->HostVersion < kPositionHostVersion;
             return answer(kMenuToggled, from_zero ? m->Cursor - 1 : m->Cursor);
         }
         case MenuAction::Choose: return answer(kMenuChosen, m->Cursor);
@@ -263,7 +263,7 @@ MenuAnswer menu_click(MenuModel* model, int row, bool double_click) {
 
 int menu_marked_count(const std::vector<std::string>& items) {
     return static_cast<int>(std::count_if(items.begin(), items.end(), [](const std::string& item) {
-        return !item.empty() && item[0] == kMarkByte;
+        return !item.empty() && item[0] == kMarked;
     }));
 }
 

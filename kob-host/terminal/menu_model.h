@@ -22,23 +22,7 @@
 
 #include "kob-host/terminal/display_text.h"
 #include "kob-host/terminal/key_decoder.h"
-
-// The first host version (100 x major + minor) whose toggle answers the
-// item's position from 1; older hosts answered its index from 0.
-inline constexpr uint16_t kTogglePositionVersion = 135;
-
-// The drive step values of result 1.
-inline constexpr int16_t kPreviousDrive = 1;
-inline constexpr int16_t kNextDrive = 2;
-
-// The results the menu answers with.
-inline constexpr int16_t kMenuChosen = 0;
-inline constexpr int16_t kMenuDrive = 1;
-inline constexpr int16_t kMenuToggled = 2;
-inline constexpr int16_t kMenuLeft = -1;
-
-// The byte an item starts with when KOB shows it marked.
-inline constexpr char kMarkByte = '*';
+#include "protocol/host_protocol.h"
 
 // What a key does in the menu.
 enum class MenuAction : uint8_t {

@@ -191,7 +191,7 @@ void draw_item(const MenuScreen& s, const MenuLayout& l, const MenuModel& m, int
     int item = menu_line_item(m, m.Top + row);
     int y = l.Top + 1 + row;
     attr_t attrs = item == m.Cursor ? A_REVERSE : A_NORMAL;
-    if (s.Items[item - 1][0] == kMarkByte) attrs |= A_BOLD;
+    if (s.Items[item - 1][0] == kMarked) attrs |= A_BOLD;
     wattrset(stdscr, attrs);
     mvwhline(stdscr, y, l.Left + 1, ' ', l.Width - 2);
     put_ascii(y, l.Left + 2, text_format("%*d", l.NumberWidth, item), l.NumberWidth);

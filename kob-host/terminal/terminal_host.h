@@ -58,7 +58,8 @@ class TerminalHost {
     // Shows a menu record: entries[0] is the title, entries[1..] the items
     // (CP932 bytes), width the record's width byte, cursor the starting
     // position (from 1, clamped to the items). host_version is what the
-    // installation check reports (100 x major + minor): below 135 a toggle
+    // installation check reports (100 x major + minor): below
+    // kPositionHostVersion (protocol/host_protocol.h) a toggle
     // answers the item's index from 0 instead of its position.
     TerminalMenuReply menu(uint8_t width, const std::vector<std::string>& entries, int16_t cursor,
                            uint16_t host_version);
