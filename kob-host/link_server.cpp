@@ -104,3 +104,19 @@ void serve_link(int fd, HostService* service) {
         if (!send_message(fd, out)) return;
     }
 }
+
+std::string link_format_text() {
+    std::string text = "link header: ";
+    for (const LinkHeaderField& field : kLinkHeaderFields) {
+        if (&field != kLinkHeaderFields) text += ", ";
+        text += field.Name;
+        text += field.Words > 1 ? " " + std::to_string(field.Words) + " x " : " ";
+        text += "u" + std::to_string(8 * field.WordBytes);
+    }
+    text += " (" + std::to_string(sizeof(LinkHeader)) + " bytes, in this machine's byte order)\nlink kinds: ";
+    for (const LinkKindName& kind : kLinkKindNames) {
+        if (&kind != kLinkKindNames) text += ", ";
+        text += std::string(kind.Name) + " " + std::to_string(kind.Kind);
+    }
+    return text + "\n";
+}

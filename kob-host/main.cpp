@@ -13,6 +13,7 @@
 #include "kob-host/child.h"
 #include "kob-host/host_service.h"
 #include "kob-host/interactive.h"
+#include "kob-host/link_server.h"
 #include "kob-host/options.h"
 #include "kob-host/resident_log.h"
 #include "kob-host/script.h"
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     if (options.Help) return print_text(usage_text());
     if (options.Version) {
         return print_text(std::string("kob-host ") + kKobHostVersion + " (link version " +
-                          std::to_string(kLinkWireVersion) + ")\n");
+                          std::to_string(kLinkWireVersion) + ")\n" + link_format_text());
     }
     if (options.DosLogPath) return dos_log_main(*options.DosLogPath, options.TranscriptPath);
     // Like a shell waiting for its command: the keyboard's quit is for the

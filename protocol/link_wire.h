@@ -23,6 +23,7 @@
 #ifndef KOB_PROTOCOL_LINK_WIRE_H_
 #define KOB_PROTOCOL_LINK_WIRE_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "platform/platform.h"
@@ -54,6 +55,46 @@ struct LinkHeader {
 };
 static_assert(sizeof(DosRegs) == 18, "the register block is nine words");
 static_assert(sizeof(LinkHeader) == 28, "the header has no hidden padding");
+
+// LinkHeader field by field, for a reader that is not C++: kob-host
+// --version prints this table, and the end-to-end tests' own host packs its
+// replies by it.
+struct LinkHeaderField {
+    const char* Name;
+    uint32_t Offset;     // from the header's start
+    uint32_t WordBytes;  // the bytes of one number: 2 or 4
+    uint32_t Words;      // how many numbers of that size
+};
+inline constexpr LinkHeaderField kLinkHeaderFields[] = {
+    {.Name = "version", .Offset = offsetof(LinkHeader, Version), .WordBytes = 2, .Words = 1},
+    {.Name = "kind", .Offset = offsetof(LinkHeader, Kind), .WordBytes = 2, .Words = 1},
+    {.Name = "payload_bytes", .Offset = offsetof(LinkHeader, PayloadBytes), .WordBytes = 4, .Words = 1},
+    {.Name = "registers", .Offset = offsetof(LinkHeader, Regs), .WordBytes = 2, .Words = sizeof(DosRegs) / 2},
+    {.Name = "reserved", .Offset = offsetof(LinkHeader, Reserved), .WordBytes = 2, .Words = 1},
+};
+
+// True when the table's fields follow each other without a gap and fill the
+// header, so that a reader of the table reads the header right.
+inline constexpr bool link_header_fields_fill_it() {
+    uint32_t at = 0;
+    for (const LinkHeaderField& field : kLinkHeaderFields) {
+        if (field.Offset != at) return false;
+        at += field.WordBytes * field.Words;
+    }
+    return at == sizeof(LinkHeader);
+}
+static_assert(link_header_fields_fill_it(), "kLinkHeaderFields is the header's layout");
+
+// The message kinds by name, for the same readers.
+struct LinkKindName {
+    const char* Name;
+    LinkKind Kind;
+};
+inline constexpr LinkKindName kLinkKindNames[] = {
+    {.Name = "request", .Kind = kLinkRequest},
+    {.Name = "reply", .Kind = kLinkReply},
+    {.Name = "refused", .Kind = kLinkRefused},
+};
 
 // The file list lives in KOB's host area of one segment: the CX far pointers
 // (kFarPointerBytes each) and the names with their NULs must fit in it

@@ -12,8 +12,10 @@ does when the link breaks.
     e2e.py --list               name every case, one a line (CMake asks)
 """
 
+import functools
 import json
 import os
+import re
 import resource
 import shutil
 import signal
@@ -170,7 +172,7 @@ FAULT_CASES = {
     "fault_reply_empty": dict(script="reply-size 0 2\n", rc=1, stderr=LINK_GONE),
     "fault_list_reply_cut": dict(script="menu 0 2\nreply-size 40 5\n", rc=1, stderr=MALFORMED + " (wrong length)"),
     "fault_reply_of_another_version": dict(script="menu 2 1\nreply-version 2 5\n", rc=1,
-                                           stderr="kob-host speaks link version 2; this KOB speaks version 1"),
+                                           stderr="kob-host speaks link version 2; this KOB speaks version {wire}"),
 }
 for _name, _case in FAULT_CASES.items():
     CASES[_name] = dict(definition=LOGS, files=LOG_FILES, **_case)
@@ -227,7 +229,7 @@ def run_case(build, name, update):
         done = subprocess.run(command, cwd=tmp, capture_output=True, timeout=TIMEOUT)
         with open(transcript, encoding="utf-8", errors="surrogateescape") as f:
             got = f.read().replace(tmp, "$DIR")
-    check_streams(done, case)
+    check_streams(done, case, build)
     expected_path = os.path.join(HERE, "expected", case.get("expect", name) + ".jsonl")
     if update:
         with open(expected_path, "w", encoding="utf-8", errors="surrogateescape") as f:
@@ -239,13 +241,16 @@ def run_case(build, name, update):
         fail("transcript differs\n--- expected\n" + expected + "--- got\n" + got)
 
 
-def check_streams(done, case):
+def check_streams(done, case, build):
+    """Exit code and streams; {wire} in an expected stream is the link's version."""
     out = done.stdout.decode("utf-8", "replace")
     err = done.stderr.decode("utf-8", "replace")
     if done.returncode != case["rc"]:
         fail("exit code %d, expected %d\nstdout: %s\nstderr: %s" % (done.returncode, case["rc"], out, err))
     for stream, text in (("stdout", out), ("stderr", err)):
         want = case.get(stream)
+        if want is not None:
+            want = want.replace("{wire}", str(link_format(build).version))
         if want is not None and want not in text:
             fail("%s lacks %r: %r" % (stream, want, text))
         if want is None and text:
@@ -254,13 +259,43 @@ def check_streams(done, case):
 
 # --- KOB under a host of the test's own -------------------------------------
 
-HEADER = struct.Struct("<HHI9HH")  # version, kind, payload bytes, registers, reserved
-REQUEST, REPLY = 1, 2
-WIRE_VERSION = 1
+class LinkFormat:
+    """The link's wire version, header layout and message kinds, as kob-host
+    --version states them (kob-host and KOB share one header)."""
+
+    def __init__(self, build):
+        text = subprocess.run([os.path.join(build, "kob-host"), "--version"], capture_output=True,
+                              text=True, timeout=TIMEOUT, check=True).stdout
+        self.version = int(re.search(r"\(link version (\d+)\)", text).group(1))
+        header = re.search(r"^link header: (.*) \((\d+) bytes", text, re.M)
+        self.fields, layout = [], "="  # this machine's byte order, no padding
+        for field in header.group(1).split(", "):
+            name, count, bits = re.fullmatch(r"(\w+) (?:(\d+) x )?u(16|32)", field).groups()
+            self.fields.append((name, int(count or 1)))
+            layout += (count or "") + {"16": "H", "32": "I"}[bits]
+        self.header = struct.Struct(layout)
+        if self.header.size != int(header.group(2)):
+            fail("link header: %d bytes by its fields, %s stated" % (self.header.size, header.group(2)))
+        kinds = re.search(r"^link kinds: (.*)$", text, re.M).group(1)
+        self.kinds = {name: int(value) for name, value in re.findall(r"(\w+) (\d+)", kinds)}
+
+    def pack(self, **values):
+        """A header of these field values (a field of several numbers takes a list); others 0."""
+        numbers = []
+        for name, count in self.fields:
+            value = values.get(name, [0] * count if count > 1 else 0)
+            numbers += value if count > 1 else [value]
+        return self.header.pack(*numbers)
+
+
+@functools.lru_cache(maxsize=None)
+def link_format(build):
+    return LinkFormat(build)
 
 
 def own_host_run(build, answer):
-    """Runs KOB with one end of a socket pair; answer(sock) plays the host."""
+    """Runs KOB with one end of a socket pair; answer(sock, wire) plays the
+    host, wire the link's format."""
     with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
         program = os.path.join(tmp, "kob.exe")
         shutil.copy(os.path.join(build, "kob.exe"), program)
@@ -274,7 +309,7 @@ def own_host_run(build, answer):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         child.close()
         try:
-            answer(host)
+            answer(host, link_format(build))
             out, err = proc.communicate(timeout=TIMEOUT)
         except (socket.timeout, subprocess.TimeoutExpired):
             fail("KOB did not ask or end within %d s" % TIMEOUT)
@@ -286,14 +321,16 @@ def own_host_run(build, answer):
         return proc.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
 
 
-def reply(sock, regs, version=WIRE_VERSION, kind=REPLY, payload=b"", claimed=None):
+def reply(sock, wire, regs, version=None, payload=b"", claimed=None):
     size = len(payload) if claimed is None else claimed
-    sock.send(HEADER.pack(version, kind, size, *regs, 0) + payload)
+    header = wire.pack(version=wire.version if version is None else version, kind=wire.kinds["reply"],
+                       payload_bytes=size, registers=regs)
+    sock.send(header + payload)
 
 
-def answer_check(sock):
+def answer_check(sock, wire):
     sock.recv(70000)
-    reply(sock, [0x564D, 0x2301, 0, 0, 0, 0, 0, 0, 0])  # "VM", version 1.35
+    reply(sock, wire, [0x564D, 0x2301, 0, 0, 0, 0, 0, 0, 0])  # "VM", version 1.35
 
 
 def expect(result, rc, stderr):
@@ -352,16 +389,18 @@ def run_own_host_case(build, name):
             if done.returncode != 1 or "Vemo 1.30" not in out:
                 fail("without a link: exit %d, stdout %r" % (done.returncode, out))
     elif name == "link_closed_mid_run":
-        def host(sock):
-            answer_check(sock)
+        def host(sock, wire):
+            answer_check(sock, wire)
             sock.recv(70000)  # get-drive: never answered
             sock.close()
         expect(own_host_run(build, host), 1, "link to kob-host closed")
     elif name == "host_of_another_version":
-        expect(own_host_run(build, lambda s: (s.recv(70000), reply(s, [0] * 9, version=WIRE_VERSION + 1))),
-               1, "kob-host speaks link version 2")
+        other = link_format(build).version + 1
+        expect(own_host_run(build, lambda s, wire: (s.recv(70000), reply(s, wire, [0] * 9, version=other))),
+               1, "kob-host speaks link version %d" % other)
     elif name == "reply_of_wrong_size":
-        expect(own_host_run(build, lambda s: (s.recv(70000), reply(s, [0] * 9, claimed=5))), 1, "malformed")
+        expect(own_host_run(build, lambda s, wire: (s.recv(70000), reply(s, wire, [0] * 9, claimed=5))), 1,
+               "malformed")
 
 
 # --- kob-host when the world around it fails ------------------------------
