@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/run_state.h"
+#include "protocol/host_protocol.h"
 #include "testing/platform_hooks.h"
 #include "testing/cp932.h"
 #include "testing/definition_file.h"
@@ -194,6 +195,135 @@ TEST(KobMain, TypicalRunMarksTwoAndOpensThem) {
     EXPECT_EQ(0, RunState.MarkCount);
     EXPECT_EQ("check get_drive select_drive menu menu menu open open select_drive", host.kinds());
     EXPECT_EQ(0, platform_test_live_blocks());
+}
+
+// Runs KOB as <dir>/kob.exe, which reads <dir>/kob.def, with definition as
+// that file's bytes.
+int run_kob(DefinitionFile* def, const std::string& definition) {
+    def->write(definition);
+    std::string program = def->path().substr(0, def->path().size() - 3) + "exe";
+    char* argv[] = {program.data(), nullptr};
+    return kob_main(1, argv);
+}
+
+// Whole runs of kob_main against the fake host.
+class KobRunTest : public ::testing::Test {
+  protected:
+    int run(const std::string& definition) { return run_kob(&def, definition); }
+
+    // The paths the host was asked to open, joined by blanks.
+    std::string opened() const {
+        std::string out;
+        for (const RecordedCall& c : host.calls("open")) out += (out.empty() ? "" : " ") + c.Text;
+        return out;
+    }
+
+    // The items of the n-th menu shown, joined by "|".
+    std::string shown(size_t n) const {
+        std::vector<RecordedCall> menus = host.calls("menu");
+        if (n >= menus.size()) return "(not shown)";
+        std::string out;
+        for (const std::string& e : menus[n].Entries) out += e + "|";
+        return out;
+    }
+
+    FakeHost host;
+    DefinitionFile def;
+};
+
+constexpr char kTwoEntries[] = "C:\\A.TXT;first\r\nC:\\B.TXT;second\r\n";
+
+TEST_F(KobRunTest, ARetryInTheMiddleOfAListStillOpensEveryNameOnce) {
+    host.menu(kMenuChosen, 1);
+    host.list({"C:\\SRC\\A.C", "C:\\SRC\\B.C", "C:\\SRC\\C.C"});
+    host.open(0);
+    host.open(2);
+    host.open(0);
+    EXPECT_EQ(kExitNormal, run("C:\\SRC\\ R;sources\r\n"));
+    EXPECT_EQ("check get_drive select_drive menu file_list open open command open select_drive",
+              host.kinds());
+    EXPECT_EQ("C:\\SRC\\*.*", host.calls("file_list")[0].Text);
+    EXPECT_EQ("C:\\SRC\\A.C C:\\SRC\\B.C C:\\SRC\\C.C", opened());
+}
+
+TEST_F(KobRunTest, ASinglePathIsOpenedAgainForAsLongAsTheHostAsksForARetry) {
+    host.menu(kMenuChosen, 2);
+    host.open(2);
+    host.open(2);
+    host.open(0);
+    EXPECT_EQ(kExitNormal, run(kTwoEntries));
+    EXPECT_EQ("check get_drive select_drive menu open command open command open select_drive",
+              host.kinds());
+    EXPECT_EQ("C:\\B.TXT C:\\B.TXT C:\\B.TXT", opened());
+}
+
+TEST_F(KobRunTest, MarksAreGoneAfterAMoveToTheNextDriveAndBack) {
+    host.menu(kMenuToggled, 1);
+    host.menu(kMenuToggled, 2);
+    host.menu(kMenuDrive, 2);
+    host.menu(kMenuDrive, 1);
+    host.leave();
+    EXPECT_EQ(kExitNormal, run(std::string(kTwoEntries) + "D:\\D.TXT;drive d\r\n"));
+    ASSERT_EQ(5u, host.calls("menu").size());
+    EXPECT_EQ(" KOB 0.9   Drive[C] |*C:\\A.TXT                        :first|"
+              "*C:\\B.TXT                        :second|",
+              shown(2));
+    EXPECT_EQ(" KOB 0.9   Drive[D] | D:\\D.TXT                        :drive d|", shown(3));
+    EXPECT_EQ(" KOB 0.9   Drive[C] | C:\\A.TXT                        :first|"
+              " C:\\B.TXT                        :second|",
+              shown(4));
+    // Drive D starts at its own first item, drive C after its last toggle.
+    EXPECT_EQ(1, host.calls("menu")[3].Regs.CX & 0xFF);
+    EXPECT_EQ(3, host.calls("menu")[4].Regs.CX & 0xFF);
+    EXPECT_EQ("", opened());
+}
+
+TEST_F(KobRunTest, TheMergedMenuShowsAgainAfterADriveRequestBeforeAChoiceOpens) {
+    host.menu(kMenuDrive, 2);
+    host.menu(kMenuChosen, 1);
+    host.menu(kMenuChosen, 2);
+    EXPECT_EQ(kExitNormal, run(std::string("@DispMode Merge\r\n") + kTwoEntries +
+                               "D:\\D.TXT;drive d\r\n"));
+    ASSERT_EQ(3u, host.calls("menu").size());
+    for (size_t n = 0; n < 3; ++n) {
+        EXPECT_EQ(" KOB 0.9   AllSel | C:\\A.TXT                        :first|"
+                  " C:\\B.TXT                        :second|"
+                  " D:\\D.TXT                        :drive d|",
+                  shown(n))
+            << n;
+    }
+    EXPECT_EQ("C:\\B.TXT", opened());
+}
+
+struct VersionCase {
+    uint16_t Version;
+    std::string Opened;
+};
+
+TEST(KobRun, TheHostVersionDecidesWhichItemAToggleMarks) {
+    const std::vector<VersionCase> cases = {
+        {135, "C:\\A.TXT"}, {200, "C:\\A.TXT"}, {130, "C:\\B.TXT"}, {134, "C:\\B.TXT"}};
+    for (const VersionCase& c : cases) {
+        FakeHost host;
+        DefinitionFile def;
+        host.Version = c.Version;
+        host.menu(kMenuToggled, 1);
+        host.menu(kMenuChosen, 3);  // the marks decide, not the position
+        EXPECT_EQ(kExitNormal, run_kob(&def, kTwoEntries)) << c.Version;
+        ASSERT_EQ(1u, host.calls("open").size()) << c.Version;
+        EXPECT_EQ(c.Opened, host.calls("open")[0].Text) << c.Version;
+    }
+}
+
+TEST_F(KobRunTest, AChoiceInAMenuWithoutItemsOpensNothing) {
+    host.menu(kMenuChosen, 1);
+    host.menu(kMenuToggled, 1);
+    host.leave();
+    EXPECT_EQ(kExitNormal, run("D:\\D.TXT;drive d\r\n"));
+    ASSERT_EQ(3u, host.calls("menu").size());
+    EXPECT_EQ(" KOB 0.9   Drive[C] |Nothing |", shown(2));
+    EXPECT_EQ("", opened());
+    EXPECT_EQ(0, RunState.MarkCount);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "deffile/entry_line.h"
-#include "driver/kob_main.h"
 #include "base/run_state.h"
 #include "kob_texts.h"
 #include "platform/platform.h"
