@@ -241,7 +241,7 @@ TEST_F(OpenEntriesTest, AnEmptyListOpensAndShowsNothingAndTheNextMarkFollows) {
     EXPECT_EQ(0, marks_left());
 }
 
-TEST_F(OpenEntriesTest, AListAnswered020SendsTheCommandAndGoesOn) {
+TEST_F(OpenEntriesTest, ARetryOnANameOfAListSendsTheCommandAndGoesOnToTheNext) {
     menu({{.Path = "C:\\*.TXT"}});
     host.list({"C:\\A.TXT", "C:\\B.TXT", "C:\\C.TXT"});
     host.open(0);
@@ -253,7 +253,7 @@ TEST_F(OpenEntriesTest, AListAnswered020SendsTheCommandAndGoesOn) {
     EXPECT_EQ("$M04F", host.calls("command")[0].Text);
 }
 
-TEST_F(OpenEntriesTest, ASinglePathAnswered220IsOpenedThreeTimes) {
+TEST_F(OpenEntriesTest, ARetryOnASinglePathSendsTheCommandAndOpensItAgain) {
     menu({{.Path = "C:\\A.TXT"}});
     host.open(2);
     host.open(2);
@@ -306,6 +306,29 @@ TEST_F(OpenEntriesTest, NamesThatCannotBeTakenWholeArePassedOver) {
     host.Calls.clear();
     open_chosen_entries(1);
     EXPECT_EQ(Paths{"C:\\C"}, opened());
+}
+
+// The list is read only within its segment: a pointer table that crosses
+// offset FFFFh is read up to the last pointer that lies whole before it. The
+// fake lays the table on from offset 0, so a read that wrapped would find
+// the pointer of the name past the crossing there.
+TEST_F(OpenEntriesTest, APointerTableCrossingTheSegmentEndIsReadUpToTheCrossing) {
+    struct Case {
+        uint16_t TableOffset;
+        Paths Opened;
+    } cases[] = {
+        {0xFFF4, {"C:\\A", "C:\\B", "C:\\C"}},  // the third pointer ends at FFFFh
+        {0xFFF8, {"C:\\A", "C:\\B"}},           // the third pointer starts at 0
+        {0xFFFA, {"C:\\A"}},                    // the second pointer straddles FFFFh
+        {0xFFFE, {}},                            // so does the first
+    };
+    menu({{.Path = "C:\\*.*"}});
+    for (const Case& c : cases) {
+        host.Calls.clear();
+        host.ListAnswers.push_back({.Names = {"C:\\A", "C:\\B", "C:\\C"}, .TableOffset = c.TableOffset});
+        open_chosen_entries(1);
+        EXPECT_EQ(c.Opened, opened()) << c.TableOffset;
+    }
 }
 
 TEST_F(OpenEntriesTest, ACountBeyondTheNamesNeitherHangsNorRereadsTheList) {
