@@ -3,11 +3,10 @@
 #include "host/host_calls.h"
 #include "platform/bytes.h"
 #include "platform/platform.h"
+#include "protocol/menu_record.h"
 
 namespace {
 
-// The record's two leading bytes: width, then count.
-constexpr uint16_t kRecordHeaderBytes = 2;
 // The largest block the heap hands out, in one 64 KB segment.
 constexpr size_t kLargestBlock = 0xFFFF;
 
@@ -15,7 +14,7 @@ constexpr size_t kLargestBlock = 0xFFFF;
 // bytes: width is one more than the longest piece a "," ends, count the
 // number of ",". The piece after the last "," is not measured.
 void split_pieces(uint8_t* record, uint16_t length) {
-    char* text = reinterpret_cast<char*>(record + kRecordHeaderBytes);
+    char* text = reinterpret_cast<char*>(record + kMenuRecordHeaderBytes);
     uint16_t count = 0;
     uint16_t longest = 0;
     uint16_t start = 0;
@@ -34,11 +33,11 @@ void split_pieces(uint8_t* record, uint16_t length) {
 
 int16_t run_host_menu(const char* text, int16_t* cursor) {
     size_t length = text_length(text);
-    if (length + kRecordHeaderBytes + 1 > kLargestBlock) return kMenuOutOfMemory;
+    if (length + kMenuRecordHeaderBytes + 1 > kLargestBlock) return kMenuOutOfMemory;
     uint8_t* record = static_cast<uint8_t*>(
-        platform_alloc(static_cast<uint16_t>(length + kRecordHeaderBytes + 1)));
+        platform_alloc(static_cast<uint16_t>(length + kMenuRecordHeaderBytes + 1)));
     if (record == nullptr) return kMenuOutOfMemory;
-    bytes_copy(record + kRecordHeaderBytes, text, length + 1);
+    bytes_copy(record + kMenuRecordHeaderBytes, text, length + 1);
     split_pieces(record, static_cast<uint16_t>(length));
     int16_t result = host_menu(record, cursor);
     platform_free(record);

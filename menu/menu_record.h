@@ -3,7 +3,9 @@
 // A MenuRecord is one heap block of L + 3 bytes for a menu text of L bytes: a
 // width byte (one more than the longest piece that a "," ends), a count byte
 // (the number of ","), then the text with every "," replaced by NUL and its
-// own terminator. It lives for one showing of the menu.
+// own terminator. It lives for one showing of the menu. The record's layout
+// is the host protocol's (protocol/menu_record.h), whose walker every reader
+// of a record uses.
 
 #ifndef KOB_MENU_MENU_RECORD_H_
 #define KOB_MENU_MENU_RECORD_H_

@@ -8,17 +8,19 @@
 // next. A message is a LinkHeader, which holds the register block, followed by
 // PayloadBytes bytes:
 //
-//   request, AX = 20CAh, BL = 4, BH = 08h/10h/20h/21h: the text or path at
-//            ES:DX, without its NUL;
-//   request, AX = 20CAh, BL = 4, BH = 15h: the MenuRecord at ES:DX, its width
-//            byte, count byte and count + 1 NUL-terminated strings;
-//   reply to BH = 21h: the CX names of the file list, each with its NUL;
-//   every other message: no payload.
+//   a request: what the call passes at ES:DX, by the service's payload in
+//              kHostServicePayloads (protocol/host_protocol.h): a text or path
+//              without its NUL, or a MenuRecord as far as walk_menu_record
+//              (protocol/menu_record.h) measures it; nothing for the others;
+//   the reply to a file list: the CX names, each with its NUL;
+//   every other reply: no payload.
 //
-// Both sides include this header; it is the only place the format is written
-// down. Any change to the layout or the meaning of a message must bump
-// kLinkWireVersion, so that a KOB and a kob-host built apart refuse each
-// other with a message instead of misreading each other.
+// KOB's end (platform/posix/link_posix.cpp) and kob-host include this header
+// and keep no copy of it; the end-to-end tests' own host reads the header's
+// layout from `kob-host --version`, which prints kLinkHeaderFields. Any change
+// to the layout or the meaning of a message must bump kLinkWireVersion, so
+// that a KOB and a kob-host built apart refuse each other with a message
+// instead of misreading each other.
 
 #ifndef KOB_PROTOCOL_LINK_WIRE_H_
 #define KOB_PROTOCOL_LINK_WIRE_H_

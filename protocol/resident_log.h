@@ -1,21 +1,23 @@
 // The log KOBHOST.COM writes: every call it answers or records, in binary.
 //
-// KOBHOST is the resident host for testing KOB.COM under DOS. It writes this
-// log to a file opened at install, and `kob-host --dos-log LOG` turns it into
-// the transcript that kob-host itself writes, so that one set of expected
-// transcripts serves both platforms. Both programs include this header; it
-// is the only place the format is written down. Any change to the layout or
-// the meaning of a record must bump kDosLogVersion, so that a converter and a
-// KOBHOST built apart refuse each other's logs instead of misreading them.
+// KOBHOST (resident/) is the resident host for testing KOB.COM under DOS. It
+// writes this log to a file opened at install, and `kob-host --dos-log LOG`
+// (kob-host/resident_log.cpp) turns it into the transcript that kob-host
+// itself writes, so that one set of expected transcripts serves both
+// platforms. Both include this header and keep no copy of it. Any change to
+// the layout or the meaning of a record must bump kDosLogVersion, so that a
+// converter and a KOBHOST built apart refuse each other's logs instead of
+// misreading them.
 //
 // The file is a DosLogHeader followed by records, each a DosLogRecord and
 // then PassedBytes and AnswerBytes bytes:
 //
-//   passed, AX = 20CAh, BL = 4, BH = 08h/10h/20h/21h: the text or path at
-//           ES:DX, without its NUL;
-//   passed, AX = 20CAh, BL = 4, BH = 15h: the MenuRecord at ES:DX, its width
-//           byte, count byte and count + 1 NUL-terminated strings;
-//   answer to BH = 21h: the CX names of the file list, each with its NUL;
+//   passed: what the call passes at ES:DX, by the service's payload in
+//           kHostServicePayloads (protocol/host_protocol.h): a text or path
+//           without its NUL, or a MenuRecord as far as walk_menu_record
+//           (protocol/menu_record.h) measures it within its segment;
+//           nothing for the others;
+//   answer to a file list: the CX names, each with its NUL;
 //   every other record: none.
 //
 // Numbers are little-endian words, as DOS and this machine both keep them.

@@ -2,7 +2,7 @@
 //
 // The hook (hook.asm) sends five kinds of call here:
 //   AX = 20CAh  the host: the installation check ("VM" and the version, or
-//               no answer under /A), signals (BL = 3) and the six services
+//               no answer under /A), signals (BL = 3) and the five services
 //               (BL = 4), answered from the script;
 //   AH = 19h, 0Eh  DOS's drive services, passed on to DOS and recorded with
 //               DOS's answer;
@@ -10,7 +10,7 @@
 //   AX = 20CBh  KOBHOST's own calls from a later run of KOBHOST.COM (BX
 //               selects one; they are not recorded).
 // Every recorded call is written to the log at once, in the format of
-// dos_log_format.h, with KOBHOST's own PSP made current for the write,
+// protocol/resident_log.h, with KOBHOST's own PSP made current for the write,
 // since the log's handle belongs to it.
 
 #ifndef KOB_RESIDENT_RESIDENT_H_

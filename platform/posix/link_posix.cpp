@@ -1,5 +1,5 @@
 // KOB's end of the link: each INT 21h call as one request and one reply on
-// the socket that kob-host handed down. See link_wire.h for the format.
+// the socket that kob-host handed down. See protocol/link_wire.h for the format.
 
 #include "platform/posix/link_posix.h"
 

@@ -5,7 +5,7 @@
 // every interrupt becomes one request (the registers, and the text, path or
 // MenuRecord at ES:DX) and one reply (the registers, and the names of a file
 // list, which the link keeps in the host area as far pointers until the next
-// list). The format is in link_wire.h. A link that closes or answers nonsense
+// list). The format is in protocol/link_wire.h. A link that closes or answers nonsense
 // ends KOB at once with a message on standard error and exit code 1: there is
 // no way to go on without the host, and waiting could hang.
 
