@@ -15,6 +15,7 @@
 #include "menu/dispatch_menu.h"
 #include "menu/menu_text.h"
 #include "platform/platform.h"
+#include "protocol/host_protocol.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void BM_OneShowing(benchmark::State& state) {
     std::string path = write_definition();
     run_state_reset();
     memcpy(RunState.DefinitionPath, path.c_str(), path.size() + 1);
-    RunState.HostVersion = 135;
+    RunState.HostVersion = kPositionHostVersion;
     RunState.DriveCount = 26;
     RunState.CurrentDrive = 2;
     for (auto& row : RunState.MarkTable) memset(row, kUnmarked, kMaxItems);

@@ -29,9 +29,7 @@ uint16_t host_check() {
     HostRegs.CX = kHostMark;
     platform_int21(&HostRegs);
     if (HostRegs.AX != kHostMark) return 0;
-    uint8_t major = HostRegs.BX & 0xFF;
-    uint8_t minor = HostRegs.BX >> 8;
-    return static_cast<uint16_t>(major * 100 + minor);
+    return host_version(HostRegs.BX & 0xFF, HostRegs.BX >> 8);
 }
 
 void host_signal(uint8_t code) { call_host(kHostSignalGroup, code); }

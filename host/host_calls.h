@@ -1,12 +1,12 @@
 // The host service calls: the only way KOB reaches the resident host.
 //
 // The host answers INT 21h with AH = 20h and AL = CAh; BL selects the group
-// and BH the function (the values are protocol/host_protocol.h's). Every call goes through one static register block,
-// HostRegs, that persists between calls: each call loads the registers from
-// it and writes them all back, so a register that a call does not set holds
-// the previous call's value. A pointer goes as its segment in ES and its
-// offset in DX; where CL carries a byte, CH keeps its previous value. No call
-// tests the carry flag.
+// and BH the function (the values are protocol/host_protocol.h's). Every call
+// goes through one static register block, HostRegs, that persists between
+// calls: each call loads the registers from it and writes them all back, so a
+// register that a call does not set holds the previous call's value. A
+// pointer goes as its segment in ES and its offset in DX; where CL carries a
+// byte, CH keeps its previous value. No call tests the carry flag.
 
 #ifndef KOB_HOST_HOST_CALLS_H_
 #define KOB_HOST_HOST_CALLS_H_

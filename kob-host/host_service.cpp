@@ -85,7 +85,7 @@ void HostService::check(HostCall* call) {
     call->Line.text("call", "check").boolean("answered", !setup_.Absent);
     if (setup_.Absent) return;
     call->Regs->AX = kHostMark;
-    call->Regs->BX = static_cast<uint16_t>((setup_.Version / 100) | ((setup_.Version % 100) << 8));
+    call->Regs->BX = host_version_bx(setup_.Version);
     call->Line.number("version", setup_.Version);
 }
 

@@ -66,7 +66,7 @@ bool set_host_version(const std::string& v, Options* o, std::string* why) {
         *why = quoted_word(v) + " is not a version X.YY (X from 0 to 255, YY two digits)";
         return false;
     }
-    o->HostVersion = static_cast<uint16_t>(major * 100 + minor);
+    o->HostVersion = host_version(static_cast<uint8_t>(major), static_cast<uint8_t>(minor));
     return true;
 }
 

@@ -18,6 +18,16 @@ inline constexpr uint16_t kHostFunction = 0x20CA;
 // The installation check's mark, "VM": 'V' in the high byte.
 inline constexpr uint16_t kHostMark = ('V' << 8) | 'M';
 
+// A host version as KOB counts it, 100 x major + minor (1.35 is 135), from
+// its two parts.
+inline constexpr uint16_t host_version(uint8_t major, uint8_t minor) {
+    return static_cast<uint16_t>(major * 100 + minor);
+}
+// The installation check's answer in BX for a version: BL = major, BH = minor.
+inline constexpr uint16_t host_version_bx(uint16_t version) {
+    return static_cast<uint16_t>((version / 100) | ((version % 100) << 8));
+}
+
 // The groups in BL. Any other BL asks for the installation check.
 inline constexpr uint8_t kHostSignalGroup = 3;
 inline constexpr uint8_t kHostServiceGroup = 4;

@@ -85,7 +85,7 @@ bool parse_version(const char* text, uint16_t* out) {
         minor = minor * kDecimal + (*p - '0');
     }
     if (*p != '\0') return false;
-    *out = static_cast<uint16_t>(major * 100 + minor);
+    *out = host_version(static_cast<uint8_t>(major), static_cast<uint8_t>(minor));
     return true;
 }
 

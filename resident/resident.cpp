@@ -59,7 +59,7 @@ uint16_t ListPointers[kMaxListNames * kFarPointerWords];
 void answer_check(DosRegs* r) {
     if (Resident.Absent) return;
     r->AX = kHostMark;
-    r->BX = static_cast<uint16_t>((Resident.HostVersion / 100) | ((Resident.HostVersion % 100) << 8));
+    r->BX = host_version_bx(Resident.HostVersion);
 }
 
 void answer_menu(DosRegs* r) {

@@ -141,7 +141,7 @@ void FakeHost::answer_host(DosRegs* regs, RecordedCall* call) {
 void FakeHost::answer_check(DosRegs* regs) {
     if (Absent) return;
     regs->AX = kHostMark;
-    regs->BX = static_cast<uint16_t>((Version / 100) | ((Version % 100) << 8));
+    regs->BX = host_version_bx(Version);
 }
 
 void FakeHost::answer_get_drive(DosRegs* regs) {
