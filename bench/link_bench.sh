@@ -10,8 +10,10 @@ build=$(cd "${1:-$root/build}" && pwd)
 toggles=10000
 items=100
 
+# The runtime that ships (streams, heap, clock) is an object of its own, not
+# part of libkobplatform.a: compile it in as kob.exe links it.
 c++ -std=c++20 -O2 -I"$root" -I"$build/generated" "$root/bench/link_bench.cpp" \
-  "$build/libkobcore.a" "$build/libkobplatform.a" -o "$build/link_bench"
+  "$root/platform/posix/runtime_posix.cpp" "$build/libkobcore.a" "$build/libkobplatform.a" -o "$build/link_bench"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

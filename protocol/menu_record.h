@@ -13,6 +13,8 @@
 
 #include <stdint.h>
 
+#include "platform/bytes.h"
+
 // The record's two leading bytes: width, then count.
 inline constexpr uint32_t kMenuRecordHeaderBytes = 2;
 
@@ -29,9 +31,10 @@ struct MenuRecordWalk {
 // string's first byte, length excludes its NUL); a cut string is passed as
 // far as it goes, and strings past the cut are not passed. read may be any
 // callable taking a uint32_t and returning the byte, so that a reader of far
-// memory walks a record as a reader of a buffer does.
+// memory walks a record as a reader of a buffer does; a reader that also has
+// find_nul(from, size), the first NUL's index or size, is searched with it.
 template <typename ReadByte, typename OnString>
-constexpr MenuRecordWalk walk_menu_record(const ReadByte& read, uint32_t size, OnString&& string) {
+MenuRecordWalk walk_menu_record(const ReadByte& read, uint32_t size, OnString&& string) {
     MenuRecordWalk walk = {.Width = 0, .Count = 0, .Length = size, .Cut = true};
     if (size > 0) walk.Width = read(0);
     if (size < kMenuRecordHeaderBytes) return walk;
@@ -40,7 +43,11 @@ constexpr MenuRecordWalk walk_menu_record(const ReadByte& read, uint32_t size, O
     for (uint32_t strings = walk.Count + 1u; strings > 0; --strings) {
         if (at >= size) return walk;
         uint32_t end = at;
-        while (end < size && read(end) != 0) ++end;
+        if constexpr (requires { read.find_nul(at, size); }) {
+            end = read.find_nul(at, size);
+        } else {
+            while (end < size && read(end) != 0) ++end;
+        }
         string(at, end - at);
         if (end == size) return walk;
         at = end + 1;
@@ -53,12 +60,17 @@ constexpr MenuRecordWalk walk_menu_record(const ReadByte& read, uint32_t size, O
 // A reader of a record in memory, for walk_menu_record.
 struct MenuRecordBytes {
     const uint8_t* Bytes;
-    constexpr uint8_t operator()(uint32_t i) const { return Bytes[i]; }
+    uint8_t operator()(uint32_t i) const { return Bytes[i]; }
+    uint32_t find_nul(uint32_t from, uint32_t size) const {
+        const char* text = reinterpret_cast<const char*>(Bytes);
+        const char* nul = bytes_find(text + from, '\0', size - from);
+        return nul != nullptr ? static_cast<uint32_t>(nul - text) : size;
+    }
 };
 
 // The record's length alone.
 template <typename ReadByte>
-constexpr MenuRecordWalk measure_menu_record(const ReadByte& read, uint32_t size) {
+MenuRecordWalk measure_menu_record(const ReadByte& read, uint32_t size) {
     return walk_menu_record(read, size, [](uint32_t, uint32_t) {});
 }
 
