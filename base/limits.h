@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "protocol/menu_record.h"
 
 // Drive letters A to Z; a drive index counts from 0 (= A).
 inline constexpr uint16_t kMaxDrives = 26;
@@ -44,8 +45,8 @@ inline constexpr uint16_t kValueWordSize = 16;
 // The menu text with its terminator.
 inline constexpr uint16_t kMenuBufferSize = 8000;
 
-// Width of the path column of a menu item ("%-32s").
-inline constexpr uint16_t kPathColumnWidth = 32;
+// The path column of a menu item, kPathColumnWidth, is the host protocol's:
+// see protocol/menu_record.h.
 
 // The missing-file message: its own 36 bytes around the longest path (255
 // bytes), and the terminator, so that the whole path is always shown.

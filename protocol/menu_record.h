@@ -15,6 +15,12 @@
 
 #include "platform/bytes.h"
 
+// An item of KOB's menu is its mark byte (kMarked or kUnmarked), its path
+// padded with blanks to kPathColumnWidth bytes, ':' and its comment, as
+// texts.txt's ItemFormat "%c%-32s:%s" writes it; a host that takes items
+// apart (the terminal host's filter) reads them by this width.
+inline constexpr uint16_t kPathColumnWidth = 32;
+
 // The record's two leading bytes: width, then count.
 inline constexpr uint32_t kMenuRecordHeaderBytes = 2;
 

@@ -1,7 +1,7 @@
 #include "kob-host/terminal/menu_filter.h"
 
-#include "base/limits.h"
 #include "protocol/cp932.h"
+#include "protocol/menu_record.h"
 
 namespace {
 
