@@ -1,11 +1,11 @@
 #include "kob-host/drive_paths.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
 #include "kob-host/cp932.h"
+#include "kob-host/folder_index.h"
 
 namespace {
 
@@ -66,15 +66,6 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
 }
 
-std::string join(const std::string& folder, const std::string& name) {
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
 bool is_folder(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -85,28 +76,10 @@ bool is_regular(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The names in folder, sorted; empty when it cannot be read.
-std::vector<std::string> folder_names(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return names;
-    while (struct dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The name in folder that wanted stands for: itself when it exists, else the
-// first that differs from it only in ASCII case, else "".
+// The name in folder that wanted stands for: itself when it exists, else one
+// that differs from it only in ASCII case, else "".
 std::string find_name(const std::string& folder, const std::string& wanted) {
-    if (exists(join(folder, wanted))) return wanted;
-    for (const std::string& name : folder_names(folder)) {
-        if (same_ignoring_ascii_case(name, wanted)) return name;
-    }
-    return "";
+    return path_exists(folder_join(folder, wanted)) ? wanted : folder_find_ignoring_case(folder, wanted);
 }
 
 // The CP932 characters of a text, each one or two bytes.
@@ -144,10 +117,10 @@ bool resolve_dos_path(const DriveMap& drives, std::string_view dos_path, LocalPa
         if (!cp932_to_utf8(component, &wanted) || !is_folder(folders.back())) return false;
         std::string found = find_name(folders.back(), wanted);
         missing = found.empty();
-        folders.push_back(join(folders.back(), missing ? wanted : found));
+        folders.push_back(folder_join(folders.back(), missing ? wanted : found));
     }
     out->Path = folders.back();
-    out->Exists = !missing && exists(out->Path);
+    out->Exists = !missing && path_exists(out->Path);
     return true;
 }
 
@@ -184,7 +157,7 @@ std::vector<std::string> list_dos_files(const DriveMap& drives, std::string_view
     if (!resolve_dos_path(drives, folder_part, &folder) || !folder.Exists) return out;
     for (const std::string& name : folder_names(folder.Path)) {
         std::string cp932;
-        if (!is_regular(join(folder.Path, name)) || !utf8_to_cp932(name, &cp932)) continue;
+        if (!is_regular(folder_join(folder.Path, name)) || !utf8_to_cp932(name, &cp932)) continue;
         if (dos_wildcard_match(last, cp932)) out.push_back(std::string(folder_part) + cp932);
     }
     std::sort(out.begin(), out.end());

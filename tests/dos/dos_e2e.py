@@ -39,6 +39,8 @@ TIMEOUT = 30  # seconds for one DOSBox run; one takes about a second
 #  - KOBHOST has no file system of its own: the answers that kob-host took
 #    from its mapped folders (open results, file lists) are appended to the
 #    script, taken from the expected transcript.
+#  - A case checked without an expected transcript (too long to keep) has
+#    no DOS counterpart.
 #  - A program without '.' in its name cannot be started on DOS, so that
 #    case has no DOS counterpart; nor have the cases of POSIX's own files and
 #    names (a definition path that is a folder, a FIFO or a device; a program
@@ -93,7 +95,7 @@ def runs_on_dos(name):
     """True when the Linux case has a DOS counterpart (see DOS_DIFFERENCES)."""
     words = [line.split("#")[0].split() for line in e2e.CASES[name]["script"].splitlines()]
     plain = all(w[0] in ("menu", "open", "list") and not any(x.startswith("--") for x in w) for w in words if w)
-    return plain and name not in NOT_ON_DOS
+    return plain and name not in NOT_ON_DOS and "check" not in e2e.CASES[name]
 
 
 def dos_expected(linux_transcript):

@@ -177,6 +177,24 @@ FAULT_CASES = {
 for _name, _case in FAULT_CASES.items():
     CASES[_name] = dict(definition=LOGS, files=LOG_FILES, **_case)
 
+# Cases whose transcripts are too long to keep: a check reads the records.
+def opens_check(count):
+    """Every one of count opens finds its file."""
+    def check(records):
+        found = sum(1 for r in records if r.get("call") == "open" and r["result"] == 0)
+        if found != count:
+            fail("%d files opened, expected %d" % (found, count))
+    return check
+
+
+# Upper-case paths in a large tree: 1,000 opens below a folder of 20,000
+# names, each spelled in another case than on disk. Reading that folder for
+# every open takes far longer than the case may run.
+CASES["lookup_ignoring_case_scales"] = dict(
+    definition=lines(r"C:\BIG\SUB\*.TXT ;all"),
+    files=["big/n%05d" % i for i in range(20000)] + ["big/sub/F%04d.TXT" % i for i in range(1000)],
+    script="menu 0 1\n", rc=0, check=opens_check(1000))
+
 # Cases without kob-host: KOB alone, or KOB under a host of the test's own.
 OWN_HOST_CASES = ["kob_host_exit_codes", "no_link", "link_closed_mid_run", "host_of_another_version", "reply_of_wrong_size"]
 
@@ -226,10 +244,16 @@ def run_case(build, name, update):
         options = [o.replace("$DIR", tmp) for o in case.get("options", [])]
         command = [os.path.join(build, "kob-host"), "--script", script, "--transcript", transcript,
                    "--drive", "C=" + tmp] + options + ["--", program]
-        done = subprocess.run(command, cwd=tmp, capture_output=True, timeout=TIMEOUT)
+        try:
+            done = subprocess.run(command, cwd=tmp, capture_output=True, timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            fail("the run did not end within %d s" % TIMEOUT)
         with open(transcript, encoding="utf-8", errors="surrogateescape") as f:
             got = f.read().replace(tmp, "$DIR")
     check_streams(done, case, build)
+    if "check" in case:
+        case["check"]([json.loads(line) for line in got.splitlines()])
+        return
     expected_path = os.path.join(HERE, "expected", case.get("expect", name) + ".jsonl")
     if update:
         with open(expected_path, "w", encoding="utf-8", errors="surrogateescape") as f:
