@@ -97,6 +97,94 @@ bool same_char(std::string_view pattern, std::string_view name) {
     return pattern.size() == 1 ? same_ignoring_ascii_case(pattern, name) : pattern == name;
 }
 
+// The characters DOS does not allow in a name, besides the control characters
+// (below a blank, and DEL) and the separators '\' and '/'.
+constexpr std::string_view kDosReservedCharacters = ":*?\"<>|";
+constexpr char kDelete = 0x7F;
+
+// True when c, a one-byte CP932 character, may stand in a DOS name.
+bool dos_allows(char c) {
+    bool control = static_cast<unsigned char>(c) < 0x20 || c == kDelete;
+    return !control && !is_separator(c) && kDosReservedCharacters.find(c) == std::string_view::npos;
+}
+
+// Stands for a character that has no CP932 form, in a name matched against a
+// pattern: two bytes that no CP932 character of a pattern can be (0xFF is no
+// lead byte), so only '?' and '*' match it.
+constexpr std::string_view kNoCp932Character = "\xFF\xFF";
+
+// The lead bytes of UTF-8's characters of more than one byte, by length.
+struct Utf8Lead {
+    unsigned char First;
+    unsigned char Last;
+    size_t Length;
+};
+constexpr Utf8Lead kUtf8Leads[] = {
+    {.First = 0xC2, .Last = 0xDF, .Length = 2},
+    {.First = 0xE0, .Last = 0xEF, .Length = 3},
+    {.First = 0xF0, .Last = 0xF4, .Length = 4},
+};
+
+// The length of the UTF-8 character at the start of text, or 1 when its
+// first byte begins no whole character. REQUIRES: text is not empty.
+size_t utf8_char_length(std::string_view text) {
+    unsigned char lead = static_cast<unsigned char>(text[0]);
+    size_t n = 1;
+    for (const Utf8Lead& row : kUtf8Leads) {
+        if (lead >= row.First && lead <= row.Last) n = row.Length;
+    }
+    if (n > text.size()) return 1;
+    for (size_t i = 1; i < n; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
+    }
+    return n;
+}
+
+// The characters of an on-disk name as a pattern sees them: the CP932 form
+// of each that has one, kNoCp932Character for the others and for each byte
+// that begins no UTF-8 character.
+std::vector<std::string> pattern_chars_of(std::string_view utf8) {
+    std::vector<std::string> out;
+    while (!utf8.empty()) {
+        size_t n = utf8_char_length(utf8);
+        std::string cp932;
+        out.push_back(utf8_to_cp932(utf8.substr(0, n), &cp932) ? cp932 : std::string(kNoCp932Character));
+        utf8.remove_prefix(n);
+    }
+    return out;
+}
+
+// DOS's wildcard match, character by character (see dos_wildcard_match).
+bool wildcard_match(std::string_view pattern, const std::vector<std::string_view>& n) {
+    if (pattern == "*.*") return true;
+    std::vector<std::string_view> p = cp932_chars(pattern);
+    size_t pi = 0, ni = 0;
+    size_t star = std::string_view::npos, resume = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && p[pi] == "*") {
+            star = pi++;
+            resume = ni;
+        } else if (pi < p.size() && (p[pi] == "?" || same_char(p[pi], n[ni]))) {
+            ++pi;
+            ++ni;
+        } else if (star != std::string_view::npos) {
+            pi = star + 1;
+            ni = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == "*") ++pi;
+    return pi == p.size();
+}
+
+// True when an on-disk name that DOS cannot hold would match pattern if it
+// could: such a name is counted as left out of the list.
+bool unheld_name_matches(std::string_view pattern, std::string_view utf8) {
+    std::vector<std::string> chars = pattern_chars_of(utf8);
+    return wildcard_match(pattern, std::vector<std::string_view>(chars.begin(), chars.end()));
+}
+
 }  // namespace
 
 bool resolve_dos_path(const DriveMap& drives, std::string_view dos_path, LocalPath* out) {
@@ -124,32 +212,21 @@ bool resolve_dos_path(const DriveMap& drives, std::string_view dos_path, LocalPa
     return true;
 }
 
-bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
-    if (pattern == "*.*") return true;
-    std::vector<std::string_view> p = cp932_chars(pattern);
-    std::vector<std::string_view> n = cp932_chars(name);
-    size_t pi = 0, ni = 0;
-    size_t star = std::string_view::npos, resume = 0;
-    while (ni < n.size()) {
-        if (pi < p.size() && p[pi] == "*") {
-            star = pi++;
-            resume = ni;
-        } else if (pi < p.size() && (p[pi] == "?" || same_char(p[pi], n[ni]))) {
-            ++pi;
-            ++ni;
-        } else if (star != std::string_view::npos) {
-            pi = star + 1;
-            ni = ++resume;
-        } else {
-            return false;
-        }
+bool dos_name_of(std::string_view utf8, std::string* cp932) {
+    std::string back;
+    if (!utf8_to_cp932(utf8, cp932) || !cp932_to_utf8(*cp932, &back) || back != utf8) return false;
+    for (std::string_view c : cp932_chars(*cp932)) {
+        if (c.size() == 1 && !dos_allows(c[0])) return false;
     }
-    while (pi < p.size() && p[pi] == "*") ++pi;
-    return pi == p.size();
+    return !cp932->empty();
 }
 
-std::vector<std::string> list_dos_files(const DriveMap& drives, std::string_view pattern) {
-    std::vector<std::string> out;
+bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
+    return wildcard_match(pattern, cp932_chars(name));
+}
+
+DosFileList list_dos_files(const DriveMap& drives, std::string_view pattern) {
+    DosFileList out;
     size_t folder_length = folder_part_length(pattern);
     std::string_view folder_part = pattern.substr(0, folder_length);
     std::string_view last = pattern.substr(folder_length);
@@ -157,10 +234,16 @@ std::vector<std::string> list_dos_files(const DriveMap& drives, std::string_view
     if (!resolve_dos_path(drives, folder_part, &folder) || !folder.Exists) return out;
     for (const std::string& name : folder_names(folder.Path)) {
         std::string cp932;
-        if (!is_regular(folder_join(folder.Path, name)) || !utf8_to_cp932(name, &cp932)) continue;
-        if (dos_wildcard_match(last, cp932)) out.push_back(std::string(folder_part) + cp932);
+        bool held = dos_name_of(name, &cp932);
+        bool matches = held ? dos_wildcard_match(last, cp932) : unheld_name_matches(last, name);
+        if (!matches || !is_regular(folder_join(folder.Path, name))) continue;
+        if (held) {
+            out.Names.push_back(std::string(folder_part) + cp932);
+        } else {
+            ++out.LeftOut;
+        }
     }
-    std::sort(out.begin(), out.end());
+    std::sort(out.Names.begin(), out.Names.end());
     return out;
 }
 

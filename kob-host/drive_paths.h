@@ -7,7 +7,9 @@
 // match on disk falls back to one that differs only in ASCII case, and names
 // are converted from CP932 to the file system's UTF-8. A path without "X:" is
 // taken on the current drive. Wildcards ('*', '?') are matched as DOS
-// matches them, ignoring ASCII case, one CP932 character at a time.
+// matches them, ignoring ASCII case, one CP932 character at a time. A file
+// list holds only names that DOS can hold as one component, so that the
+// pattern's folder joined with a listed name opens that file and no other.
 
 #ifndef KOB_KOB_HOST_DRIVE_PATHS_H_
 #define KOB_KOB_HOST_DRIVE_PATHS_H_
@@ -42,15 +44,30 @@ struct LocalPath {
 // mapped, a name does not convert to UTF-8, or a folder on the way is missing.
 bool resolve_dos_path(const DriveMap& drives, std::string_view dos_path, LocalPath* out);
 
+// The CP932 form of an on-disk name (UTF-8) when DOS can hold it as one
+// component: it converts to CP932 and back to exactly the same bytes (so that
+// the CP932 form names this file and no other), and holds no character DOS
+// reserves ('\' ':' '*' '?' '"' '<' '>' '|') and no control character.
+// Returns false for any other name, which no file list hands over.
+bool dos_name_of(std::string_view utf8, std::string* cp932);
+
 // True when the CP932 name matches the DOS wildcard pattern: '?' is one
 // character, '*' any run of them, "*.*" every name; ASCII case is ignored.
 bool dos_wildcard_match(std::string_view pattern, std::string_view name);
 
+// A file list as the drives answer it.
+struct DosFileList {
+    std::vector<std::string> Names;  // CP932: the folder part as written + the name
+    uint32_t LeftOut = 0;            // matching files whose names DOS cannot hold
+};
+
 // The regular files that a wildcard path names: those of the pattern's folder
-// whose names (in CP932; others are left out) match its last component, each
-// as the pattern's folder part as written followed by the name, sorted by
-// their bytes. Empty when the folder cannot be resolved.
-std::vector<std::string> list_dos_files(const DriveMap& drives, std::string_view pattern);
+// whose names match its last component, each as the pattern's folder part as
+// written followed by the name, sorted by their bytes. A file whose name DOS
+// cannot hold (see dos_name_of) is left out and counted; were it listed, KOB
+// would open the folder joined with, say, "..\X", another file. Empty when
+// the folder cannot be resolved.
+DosFileList list_dos_files(const DriveMap& drives, std::string_view pattern);
 
 // What host_open answers from the drives alone: 0 for an existing regular
 // file, 1 for anything else. Writes the local path (or "") into *local.

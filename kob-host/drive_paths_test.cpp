@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "gtest/gtest.h"
+#include "kob-host/cp932.h"
 
 namespace {
 
@@ -100,18 +101,95 @@ TEST_F(DosPathsTest, ListsRegularFilesAsWritten) {
     const struct {
         const char* pattern;
         std::vector<std::string> names;
+        uint32_t left_out;
     } cases[] = {
-        {"C:\\SRC\\*.*", {"C:\\SRC\\B.C", "C:\\SRC\\a.c"}},  // no folder, sorted by bytes
-        {"c:\\src\\*.c", {"c:\\src\\B.C", "c:\\src\\a.c"}},
-        {"C:\\SRC\\A.*", {"C:\\SRC\\a.c"}},
-        {"C:\\*.*", {"C:\\top.txt"}},  // the emoji name has no CP932 form
-        {"*.TXT", {"top.txt"}},
-        {"D:*.*", {"D:Readme", "D:memo.txt"}},
-        {"C:\\\x95\x5c\\*.*", {"C:\\\x95\x5c\\x.txt"}},
-        {"C:\\NOPE\\*.*", {}},
-        {"E:\\*.*", {}},
+        {"C:\\SRC\\*.*", {"C:\\SRC\\B.C", "C:\\SRC\\a.c"}, 0},  // no folder, sorted by bytes
+        {"c:\\src\\*.c", {"c:\\src\\B.C", "c:\\src\\a.c"}, 0},
+        {"C:\\SRC\\A.*", {"C:\\SRC\\a.c"}, 0},
+        {"C:\\*.*", {"C:\\top.txt"}, 1},  // the emoji name has no CP932 form
+        {"C:\\*.C", {}, 1},               // ... and would match
+        {"C:\\?.C", {}, 1},               // ... its emoji counting as one character
+        {"C:\\??.C", {}, 0},
+        {"*.TXT", {"top.txt"}, 0},
+        {"D:*.*", {"D:Readme", "D:memo.txt"}, 0},
+        {"C:\\\x95\x5c\\*.*", {"C:\\\x95\x5c\\x.txt"}, 0},
+        {"C:\\NOPE\\*.*", {}, 0},
+        {"E:\\*.*", {}, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(list_dos_files(drives_, c.pattern), c.names) << c.pattern;
+    for (const auto& c : cases) {
+        DosFileList list = list_dos_files(drives_, c.pattern);
+        EXPECT_EQ(list.Names, c.names) << c.pattern;
+        EXPECT_EQ(list.LeftOut, c.left_out) << c.pattern;
+    }
+}
+
+TEST(DosNameOf, HoldsOnlyNamesThatNameTheFileAgain) {
+    const struct {
+        const char* utf8;
+        const char* cp932;  // null: DOS cannot hold it
+    } cases[] = {
+        {"MEMO.TXT", "MEMO.TXT"},
+        {"a b.txt", "a b.txt"},
+        {"\xe8\xa1\xa8", "\x95\x5c"},  // its trail byte is '\', but it is one character
+        {"\xef\xbd\xb1", "\xb1"},      // a half-width katakana
+        {"..\\SECRET.TXT", nullptr},
+        {"A:B", nullptr},
+        {"a*b", nullptr},
+        {"a?b", nullptr},
+        {"\"q\"", nullptr},
+        {"<a>", nullptr},
+        {"a|b", nullptr},
+        {"new\nline", nullptr},
+        {"esc\x1b[31m", nullptr},
+        {"del\x7f", nullptr},
+        {"tab\t", nullptr},
+        {"\xc2\xa5..\xc2\xa5X", nullptr},  // CP932 writes the yen sign as '\'
+        {"\xe2\x80\xbe", nullptr},         // ... and the overline as '~', which reads back as '~'
+        {"\xe3\x80\x9c.TXT", nullptr},     // the wave dash comes back as the full-width tilde
+        {"\xf0\x9f\x98\x80.c", nullptr},   // no CP932 form
+        {"\xff.TXT", nullptr},             // not UTF-8
+    };
+    for (const auto& c : cases) {
+        std::string cp932;
+        bool held = dos_name_of(c.utf8, &cp932);
+        EXPECT_EQ(held, c.cp932 != nullptr) << c.utf8;
+        if (held && c.cp932 != nullptr) {
+            EXPECT_EQ(cp932, c.cp932) << c.utf8;
+        }
+    }
+}
+
+// Files named as an attacker would name them, beside an ordinary one: none
+// of them may be listed, and every name that is listed must open exactly the
+// file it came from, the pattern's folder joined with the name.
+TEST_F(DosPathsTest, NoListedNameOpensAnotherFile) {
+    mkdir((root_ + "/DROP").c_str(), 0755);
+    const char* hostile[] = {"..\\SECRET.TXT", "..\\..\\NEW.TXT", "A:B", "a*b", "a?b", "new\nline", "esc\x1b]0;x\x07",
+                             "\xc2\xa5..\xc2\xa5top.txt", "\xe3\x80\x9c.TXT", "\xff.TXT", "a<b>c|d\"e"};
+    for (const char* name : hostile) std::ofstream(root_ + "/DROP/" + name) << "x";
+    for (const char* name : {"OK.TXT", "\xef\xbd\x9e.TXT", "\xe8\xa1\xa8.TXT"}) {
+        std::ofstream(root_ + "/DROP/" + name) << "x";
+    }
+    const struct {
+        const char* pattern;
+        size_t folder_part;  // its length
+        uint32_t left_out;
+    } cases[] = {
+        {"C:\\DROP\\*.*", 8, std::size(hostile)},
+        {"C:\\drop\\*", 8, std::size(hostile)},
+        {"C:\\DROP\\..\\DROP\\*.TXT", 16, 5},  // the names that end in .TXT, in any case
+    };
+    for (const auto& c : cases) {
+        DosFileList list = list_dos_files(drives_, c.pattern);
+        EXPECT_EQ(list.Names.size(), 3u) << c.pattern;
+        EXPECT_EQ(list.LeftOut, c.left_out) << c.pattern;
+        for (const std::string& name : list.Names) {
+            std::string local, on_disk;
+            ASSERT_TRUE(cp932_to_utf8(name.substr(c.folder_part), &on_disk)) << name;
+            EXPECT_EQ(default_open_answer(drives_, name, &local), 0) << name;
+            EXPECT_EQ(local, root_ + "/DROP/" + on_disk) << name;
+        }
+    }
 }
 
 TEST_F(DosPathsTest, OpenAnswersZeroOnlyForAnExistingFile) {

@@ -39,8 +39,9 @@ MenuRecordWalk walk_record(std::string_view record, std::vector<std::string>* en
     });
 }
 
-// Keeps the names that fit KOB's host area with their far pointers.
-void fit_list_area(std::vector<std::string>* names) {
+// Keeps the names that fit KOB's host area with their far pointers. Returns
+// how many were cut.
+uint32_t fit_list_area(std::vector<std::string>* names) {
     uint32_t used = 0;
     size_t kept = 0;
     for (; kept < names->size(); ++kept) {
@@ -48,7 +49,17 @@ void fit_list_area(std::vector<std::string>* names) {
         if (used + need > kLinkListAreaBytes) break;
         used += need;
     }
+    uint32_t cut = static_cast<uint32_t>(names->size() - kept);
     names->resize(kept);
+    return cut;
+}
+
+// What the person is told when a file list left names out: which list, how
+// many, and why.
+std::string left_out_notice(std::string_view pattern, uint32_t unheld, uint32_t cut) {
+    return std::string(pattern) + ": " + std::to_string(unheld + cut) + " names left out of the list (" +
+           std::to_string(unheld) + " that DOS cannot hold, " + std::to_string(cut) +
+           " past KOB's " + std::to_string(kLinkListAreaBytes / 1024) + " KB host area)";
 }
 
 }  // namespace
@@ -145,12 +156,22 @@ void HostService::file_list(HostCall* call) {
     uint8_t kind = low(call->Regs->CX);
     std::optional<std::vector<std::string>> answered = person_->list();
     ListFault fault = answered ? person_->list_fault() : ListFault{};
-    *call->Names = answered ? std::move(*answered) : list_dos_files(*drives_, call->Payload);
-    fit_list_area(call->Names);
+    uint32_t unheld = 0;
+    if (answered) {
+        *call->Names = std::move(*answered);
+    } else {
+        DosFileList found = list_dos_files(*drives_, call->Payload);
+        *call->Names = std::move(found.Names);
+        unheld = found.LeftOut;
+    }
+    uint32_t cut = fit_list_area(call->Names);
     call->Regs->CX = fault.Count.value_or(static_cast<uint16_t>(call->Names->size()));
     call->Fault->Unterminated = fault.Unterminated;
     call->Regs->BX = 0;
     call->Line.text("path", call->Payload).number("kind", kind).texts("names", *call->Names);
+    if (unheld + cut == 0) return;
+    call->Line.number("left_out", unheld + cut);
+    person_->notice(left_out_notice(call->Payload, unheld, cut));
 }
 
 void HostService::finish(bool signalled, int code) {

@@ -76,9 +76,14 @@ TEST_F(HostServiceTest, FileListKeepsWhatFitsTheHostArea) {
     for (int i = 0; i < 70; ++i) names += " " + name;
     ASSERT_TRUE(parse_script(names, "s", &script, &err));
     person_ = ScriptPerson(std::move(script));
+    ::testing::internal::CaptureStderr();
     DosRegs answer = call(DosRegs{.AX = kHostFunction, .BX = 0x2104, .CX = 1}, "C:\\*.*");
     EXPECT_EQ(answer.CX, kLinkListAreaBytes / 1004);
     EXPECT_EQ(names_.size(), answer.CX);
+    // The five that were cut are not dropped unseen.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kob-host: C:\\*.*: 5 names left out of the list (0 that DOS cannot hold, 5 past KOB's 64 KB host "
+              "area)\n");
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ class TerminalPerson : public Person {
 
     void message(const std::string& text) override { terminal_.message(text); }
 
+    void notice(const std::string& text) override { terminal_.message(text); }
+
     void signal(uint8_t code) override {
         if (code == kBellSignal) terminal_.bell();
     }

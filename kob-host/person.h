@@ -72,6 +72,10 @@ class Person {
     // Shows a message text (CP932).
     virtual void message(const std::string& text) = 0;
 
+    // Tells the person what the host did that KOB itself cannot show, such
+    // as names left out of a file list (CP932 text).
+    virtual void notice(const std::string& text) = 0;
+
     // Receives a signal code.
     virtual void signal(uint8_t code) = 0;
 

@@ -27,6 +27,7 @@ class ReplayPerson : public Person {
     int16_t open(const std::string&, uint8_t, int16_t) override { return static_cast<int16_t>(answered_.BX); }
     std::optional<std::vector<std::string>> list() override { return names_; }
     void message(const std::string&) override {}
+    void notice(const std::string&) override {}
     void signal(uint8_t) override {}
 
   private:

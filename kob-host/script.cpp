@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -336,6 +337,28 @@ std::optional<std::vector<std::string>> ScriptPerson::list() {
     script_.Lists.pop_front();
     last_list_fault_ = next.Fault;
     return std::move(next.Names);
+}
+
+void ScriptPerson::notice(const std::string& text) {
+    std::string utf8;
+    auto escape = [&](uint8_t byte) {
+        char buf[8];
+        snprintf(buf, sizeof buf, "\\x%02x", byte);
+        utf8 += buf;
+    };
+    // A control character or a byte that does not decode goes as \xNN, so
+    // that no text can work the terminal that shows standard error.
+    auto take = [&](std::string_view run) {
+        for (char c : run) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                escape(static_cast<uint8_t>(c));
+            } else {
+                utf8 += c;
+            }
+        }
+    };
+    cp932_decode(text, take, escape);
+    fprintf(stderr, "kob-host: %s\n", utf8.c_str());
 }
 
 ReplyFault ScriptPerson::reply_fault(uint32_t call) {

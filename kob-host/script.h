@@ -89,6 +89,8 @@ class ScriptPerson : public Person {
     int16_t open(const std::string& local, uint8_t mode, int16_t fallback) override;
     std::optional<std::vector<std::string>> list() override;
     void message(const std::string&) override {}
+    // Writes the notice on standard error, as UTF-8.
+    void notice(const std::string& text) override;
     void signal(uint8_t) override {}
     bool reads_menu_entries() const override { return false; }
     ReplyFault reply_fault(uint32_t call) override;

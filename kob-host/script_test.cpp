@@ -141,4 +141,13 @@ TEST(ScriptPerson, AnswersInOrderThenFallsBack) {
     EXPECT_FALSE(p.list().has_value());
 }
 
+// A notice names a list from KOB's definition file, which may hold anything:
+// nothing of it may work the terminal that shows standard error.
+TEST(ScriptPerson, NoticesGoToStandardErrorWithControlsEscaped) {
+    ScriptPerson p{Script{}};
+    ::testing::internal::CaptureStderr();
+    p.notice("C:\\\x95\\\\\x1b]0;x\x07\\\x80*.*: 2 names");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kob-host: C:\\\xe8\xa1\xa8\\\\x1b]0;x\\x07\\\\x80*.*: 2 names\n");
+}
+
 }  // namespace

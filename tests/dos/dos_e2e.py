@@ -17,6 +17,7 @@ differences in DOS_DIFFERENCES.
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -39,6 +40,8 @@ TIMEOUT = 30  # seconds for one DOSBox run; one takes about a second
 #  - KOBHOST has no file system of its own: the answers that kob-host took
 #    from its mapped folders (open results, file lists) are appended to the
 #    script, taken from the expected transcript.
+#  - So KOBHOST's lists leave nothing out: the names kob-host left out of a
+#    list, and its "left_out" count, never reach it.
 #  - A case checked without an expected transcript (too long to keep) has
 #    no DOS counterpart.
 #  - A program without '.' in its name cannot be started on DOS, so that
@@ -108,6 +111,7 @@ def dos_expected(linux_transcript):
             line = json.dumps(record, ensure_ascii=False, separators=(",", ":"))
         for linux, dos in DOS_DIFFERENCES:
             line = line.replace(linux, dos)
+        line = re.sub(r',"left_out":\d+', "", line)
         out.append(line + "\n")
     return "".join(out)
 

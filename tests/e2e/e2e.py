@@ -177,7 +177,34 @@ FAULT_CASES = {
 for _name, _case in FAULT_CASES.items():
     CASES[_name] = dict(definition=LOGS, files=LOG_FILES, **_case)
 
+# Files on disk whose names DOS cannot hold: a reserved character, a control
+# character, no CP932 form that names the file again (the wave dash comes back
+# as the full-width tilde), not UTF-8. Each is left out of the list, counted
+# and told, and the ordinary file beside them still opens. Were they listed,
+# KOB would open "C:\DROP\" joined with "..\X", which is C:\X.
+HOSTILE_NAMES = ["..\\X", "A:B", "a*b", "new\nline", "esc\x1b]0;title\x07", "\u301c.TXT", "\udcff.TXT"]
+LEFT_OUT = "names left out of the list (%d that DOS cannot hold, %d past KOB's 64 KB host area)"
+CASES["list_leaves_out_names_dos_cannot_hold"] = dict(
+    definition=lines(r"C:\DROP\ ;drop"), files=["X", "DROP/OK.TXT"] + ["DROP/" + n for n in HOSTILE_NAMES],
+    script="menu 0 1\n", rc=0, stderr="kob-host: C:\\DROP\\*.*: 7 " + LEFT_OUT % (7, 0))
+# Anyone who can drop a file into C:\DROP\ names it so that the entry C:\DROP\*
+# opens C:\SECRET.TXT, or makes C:\NEW.TXT: only C:\DROP\OK.TXT opens.
+CASES["list_name_cannot_climb_out"] = dict(
+    definition=lines(r"C:\DROP\* ;drop"),
+    files=["SECRET.TXT", "DROP/OK.TXT", "DROP/..\\SECRET.TXT", "DROP/..\\..\\NEW.TXT"],
+    script="menu 0 1\n", rc=0, stderr="kob-host: C:\\DROP\\*: 2 " + LEFT_OUT % (2, 0))
+
+
 # Cases whose transcripts are too long to keep: a check reads the records.
+def kept_in_host_area(names):
+    """How many of names fit KOB's 64 KB host area with their far pointers."""
+    used = kept = 0
+    while kept < len(names) and used + len(names[kept]) + 5 <= 0x10000:
+        used += len(names[kept]) + 5
+        kept += 1
+    return kept
+
+
 def opens_check(count):
     """Every one of count opens finds its file."""
     def check(records):
@@ -186,6 +213,31 @@ def opens_check(count):
             fail("%d files opened, expected %d" % (found, count))
     return check
 
+
+def left_out_check(names, opens):
+    """The one file list holds the names that fit, counts the others, and
+    KOB opens them if opens (a name too long for a path is passed over)."""
+    kept = kept_in_host_area(names)
+    def check(records):
+        lists = [r for r in records if r.get("call") == "file_list"]
+        if len(lists) != 1 or lists[0]["names"] != names[:kept] or lists[0].get("left_out") != len(names) - kept:
+            fail("the file list: %r" % [(len(r["names"]), r.get("left_out")) for r in lists])
+        opens_check(kept if opens else 0)(records)
+    return check, len(names) - kept
+
+
+MANY = ["C:\\MANY\\F%04d.TXT" % i for i in range(5000)]
+_check, _cut = left_out_check(MANY, True)
+CASES["list_cut_to_host_area"] = dict(
+    definition=lines(r"C:\MANY\ ;many"), files=[n[3:].replace("\\", "/") for n in MANY], script="menu 0 1\n",
+    rc=0, stderr="kob-host: C:\\MANY\\*.*: %d %s" % (_cut, LEFT_OUT % (0, _cut)), check=_check)
+# A script's list line too long for the host area gets the same; KOB passes
+# over the names it keeps, each too long for a path.
+LONG_NAMES = ["C:\\%03d" % i + "N" * 996 for i in range(70)]
+_check, _cut = left_out_check(LONG_NAMES, False)
+CASES["script_list_cut_to_host_area"] = dict(
+    definition=lines(r"C:\LOG\*.LOG ;logs"), script="menu 0 1\nlist " + " ".join(LONG_NAMES) + "\n", rc=0,
+    stderr="kob-host: C:\\LOG\\*.LOG: %d %s" % (_cut, LEFT_OUT % (0, _cut)), check=_check)
 
 # Upper-case paths in a large tree: 1,000 opens below a folder of 20,000
 # names, each spelled in another case than on disk. Reading that folder for

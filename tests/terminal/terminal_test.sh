@@ -322,6 +322,24 @@ DEF
   expect_stopped 2 "$program"
 }
 
+# Names DOS cannot hold are left out of a folder's list, and a box says so;
+# only the ordinary file beside them opens, by its absolute path.
+case_list_left_out() {
+  definition <<'DEF'
+C:\DROP\ ;drop
+DEF
+  mkdir -p "$work/c/DROP"
+  files c/SECRET.TXT c/DROP/OK.TXT 'c/DROP/..\SECRET.TXT' 'c/DROP/A:B' "c/DROP/$(printf 'esc\033]0;x\a')"
+  start 120 15 --print
+  wait_for "drop"
+  keys Enter
+  wait_for "C:\\DROP\\*.*: 3 names left out of the list (3 that DOS cannot hold, 0 past KOB's 64 KB host area)"
+  keys x
+  wait_for ENDED
+  expect_exit 0
+  [ "$(screen | grep -- "$work/")" = "$work/c/DROP/OK.TXT" ] || fail "--print did not name OK.TXT alone"
+}
+
 case_sample() {
   start_sample kobm.exe
   wait_for "AllSel"
