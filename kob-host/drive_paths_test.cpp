@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,29 @@ TEST_F(DosPathsTest, ResolvesInTheDriveFolder) {
         EXPECT_EQ(out.Path, root_ + c.local) << c.dos;
         EXPECT_EQ(out.Exists, c.exists) << c.dos;
     }
+}
+
+// A symbolic link inside a drive folder is followed, wherever it points;
+// ".." after it goes back in the DOS path, not in the link's target.
+TEST_F(DosPathsTest, FollowsLinksAndClimbsTheDosPath) {
+    ASSERT_EQ(symlink((root_ + "/Src").c_str(), (root_ + "/DOC/SRCLINK").c_str()), 0);
+    const struct {
+        const char* dos;
+        const char* local;  // below the root
+        bool exists;
+    } cases[] = {
+        {"C:\\DOC\\SRCLINK\\A.C", "/DOC/SRCLINK/a.c", true},
+        {"C:\\DOC\\SRCLINK\\..\\MEMO.TXT", "/DOC/memo.txt", true},
+        {"D:\\SRCLINK\\..\\..\\B.C", "/DOC/B.C", false},  // D: is DOC, whatever the link reaches
+    };
+    for (const auto& c : cases) {
+        LocalPath out;
+        ASSERT_TRUE(resolve_dos_path(drives_, c.dos, &out)) << c.dos;
+        EXPECT_EQ(out.Path, root_ + c.local) << c.dos;
+        EXPECT_EQ(out.Exists, c.exists) << c.dos;
+    }
+    EXPECT_EQ(list_dos_files(drives_, "D:\\SRCLINK\\*.C").Names,
+              (std::vector<std::string>{"D:\\SRCLINK\\B.C", "D:\\SRCLINK\\a.c"}));
 }
 
 TEST(DosWildcardMatch, MatchesAsDosDoes) {
