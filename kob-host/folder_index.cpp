@@ -10,8 +10,9 @@
 namespace {
 
 // The most names kept over all folders: past it, what was kept is dropped
-// and the folders are read afresh. About 100 MB at the longest names.
-constexpr size_t kMaxIndexedNames = size_t{1} << 20;
+// and the folders are read afresh. Five folders of 50,000 names; some 30 MB
+// at names of 20 bytes (two strings and a hash node each).
+constexpr size_t kMaxIndexedNames = size_t{1} << 18;
 
 // A folder as it was when its names were read: a folder replaced by another
 // (a new inode) or changed (a new modification time) is read again.
