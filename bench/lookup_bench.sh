@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 files=2000
 parent_names=50000
-runs=5
+runs=7
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,19 +28,19 @@ cp "$build/kob.exe" "$work/disk.exe"
 printf 'C:\\BIG\\SUB\\*.* ;upper case\r\n' > "$work/upper.def"
 printf 'C:\\big\\sub\\*.* ;as on disk\r\n' > "$work/disk.def"
 
-# The best of $runs runs of the program $1, in seconds.
-best_run() {
-  python3 - "$runs" "$build/kob-host" --script "$work/choose.txt" --drive "C=$work/c" -- "$1" <<'PY'
+echo -n "$files opens below a folder of $parent_names names: "
+# The best of $runs runs of each program, wall time, taken in turn so that a
+# change in the machine's load falls on both alike.
+python3 - "$runs" "$work/upper.exe" "$work/disk.exe" "$build/kob-host" --script "$work/choose.txt" \
+  --drive "C=$work/c" -- <<'PY'
 import subprocess, sys, time
-best = 1e9
-for _ in range(int(sys.argv[1])):
-    s = time.perf_counter()
-    subprocess.run(sys.argv[2:], check=True)
-    best = min(best, time.perf_counter() - s)
-print(f"{best:.4f}")
+runs, upper, disk, host = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
+best = {upper: 1e9, disk: 1e9}
+for _ in range(runs):
+    for program in (upper, disk):
+        start = time.perf_counter()
+        subprocess.run(host + [program], check=True)
+        best[program] = min(best[program], time.perf_counter() - start)
+print("in upper case %.4f s, as on disk %.4f s" % (best[upper], best[disk]))
+print("ratio upper case / as on disk:                %.2f (target: at most 1.5)" % (best[upper] / best[disk]))
 PY
-}
-upper=$(best_run "$work/upper.exe")
-disk=$(best_run "$work/disk.exe")
-echo "$files opens below a folder of $parent_names names, in upper case: $upper s; as on disk: $disk s"
-awk -v u="$upper" -v d="$disk" 'BEGIN { printf "ratio upper case / as on disk:                %.2f (target: at most 1.5)\n", u / d }'

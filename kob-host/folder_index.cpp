@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // The most names kept over all folders: past it, what was kept is dropped
-// and the folders are read afresh. Five folders of 50,000 names; some 30 MB
-// at names of 20 bytes (two strings and a hash node each).
+// and the folders are read afresh. Five folders of 50,000 names: two strings
+// a name, some 16 MB for names of up to 15 bytes, twice that at 30 bytes.
 constexpr size_t kMaxIndexedNames = size_t{1} << 18;
 
 // A folder as it was when its names were read: a folder replaced by another
@@ -22,11 +24,17 @@ struct FolderStamp {
     struct timespec Modified;
 };
 
-// The names of one folder by their ASCII upper-case spelling; of names that
-// spell the same, the first in byte order.
+// A name under its ASCII upper-case spelling.
+using SpelledName = std::pair<std::string, std::string>;
+
+// The names of one folder, sorted by their ASCII upper-case spelling and then
+// by their bytes, so that of names that spell the same the first in byte
+// order comes first. A sorted array is built in about half the time a hash
+// table of as many nodes takes, and a lookup in it is a few dozen
+// comparisons.
 struct FolderIndex {
     FolderStamp Stamp;
-    std::unordered_map<std::string, std::string> ByUpper;
+    std::vector<SpelledName> ByUpper;
 };
 
 // The folders read so far, by their local path.
@@ -66,10 +74,8 @@ bool each_name(const std::string& folder, const std::function<void(std::string&&
 // Reads folder's names into its index, replacing what was kept of it.
 const FolderIndex& read_index(const std::string& folder, const FolderStamp& stamp) {
     FolderIndex index = {.Stamp = stamp, .ByUpper = {}};
-    each_name(folder, [&](std::string&& name) {
-        auto [at, added] = index.ByUpper.try_emplace(ascii_upper(name), name);
-        if (!added && name < at->second) at->second = std::move(name);
-    });
+    each_name(folder, [&](std::string&& name) { index.ByUpper.emplace_back(ascii_upper(name), std::move(name)); });
+    std::sort(index.ByUpper.begin(), index.ByUpper.end());
     auto kept = gIndexes.find(folder);
     if (kept != gIndexes.end()) {
         gIndexedNames -= kept->second.ByUpper.size();
@@ -85,9 +91,10 @@ const FolderIndex& read_index(const std::string& folder, const FolderStamp& stam
 
 // The name the index holds for wanted, when it is still on disk; else "".
 std::string indexed_name(const FolderIndex& index, const std::string& folder, const std::string& wanted) {
-    auto found = index.ByUpper.find(ascii_upper(wanted));
-    if (found == index.ByUpper.end() || !path_exists(folder_join(folder, found->second))) return "";
-    return found->second;
+    SpelledName key = {ascii_upper(wanted), ""};
+    auto found = std::lower_bound(index.ByUpper.begin(), index.ByUpper.end(), key);
+    if (found == index.ByUpper.end() || found->first != key.first) return "";
+    return path_exists(folder_join(folder, found->second)) ? found->second : "";
 }
 
 }  // namespace
