@@ -5,11 +5,12 @@
 // among its folder's names. Reading a large folder on every host call would
 // make a run of many opens quadratic, so each folder's names are kept for the
 // run, filed by their ASCII upper-case spelling, and read again when the
-// folder's identity or modification time changes. A name taken from what was
-// kept is checked on disk before it is used, and a name not found there is
-// looked for once more in a fresh reading, so a change that leaves the
-// modification time as it was (within one tick of the file system's clock)
-// is never missed.
+// folder's identity or modification time changes. A name of a few letters
+// has few spellings: those are tried on disk instead, in byte order, and the
+// one found is kept the same way. A name taken from what was kept is checked
+// on disk before it is used, and a name not found there is looked for once
+// more afresh, so a change that leaves the modification time as it was
+// (within one tick of the file system's clock) is never missed.
 
 #ifndef KOB_HOST_FOLDER_INDEX_H_
 #define KOB_HOST_FOLDER_INDEX_H_

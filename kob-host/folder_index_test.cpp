@@ -62,4 +62,19 @@ TEST_F(FolderIndexTest, AnswersFromTheFolderAsItIsNow) {
     EXPECT_EQ(folder_find_ignoring_case(root_, "other"), "OTHER");
 }
 
+// A name of a few letters is found by trying its spellings: the same answer
+// as from the folder's names, kept until the folder changes.
+TEST_F(FolderIndexTest, TriesTheSpellingsOfAShortName) {
+    touch("src");
+    touch("Src");
+    EXPECT_EQ(folder_find_ignoring_case(root_, "SRC"), "Src");  // "Src" sorts before "src"
+    std::filesystem::remove(root_ + "/Src");
+    EXPECT_EQ(folder_find_ignoring_case(root_, "SRC"), "src");
+    rename_file("src", "sRc");
+    EXPECT_EQ(folder_find_ignoring_case(root_, "SRC"), "sRc");
+    EXPECT_EQ(folder_find_ignoring_case(root_, "LOG"), "");
+    touch("Log");
+    EXPECT_EQ(folder_find_ignoring_case(root_, "LOG"), "Log");
+}
+
 }  // namespace
