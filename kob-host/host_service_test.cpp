@@ -13,7 +13,7 @@ namespace {
 class HostServiceTest : public ::testing::Test {
   protected:
     HostServiceTest() : person_(Script{}) {
-        drives_.Folders[2] = "/";
+        drives_.Folders[2] = std::string(1, '/');  // not = "/": GCC 12's -Wrestrict misfires on it
         drives_.Current = 2;
         drives_.Count = 3;
     }

@@ -14,12 +14,21 @@ int16_t format(char* dst, uint16_t capacity, const char* format, ...) {
     return n;
 }
 
+// Formats with the C library's formatter, as format() does with DOS's.
+int reference_format(char* dst, size_t capacity, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(dst, capacity, format, args);
+    va_end(args);
+    return n;
+}
+
 // Formats with both formatters and compares text and result.
 template <typename... Args>
 void expect_as_printf(const char* format_string, Args... args) {
     char expected[256];
     char got[256];
-    int n = snprintf(expected, sizeof expected, format_string, args...);
+    int n = reference_format(expected, sizeof expected, format_string, args...);
     EXPECT_EQ(format(got, sizeof got, format_string, args...), n) << format_string;
     EXPECT_STREQ(got, expected) << format_string;
 }
