@@ -23,6 +23,11 @@ extern char** environ;
 
 namespace {
 
+// The program's file name, beside kob-host or in the installation's folder
+// for it; KOB_PROGRAM_FOLDER_FROM_BIN (set by the build) leads from the
+// installed bin/ to that folder.
+constexpr char kProgramName[] = "kob.exe";
+
 // The search path when PATH is not set, as execvp takes it.
 constexpr char kDefaultSearchPath[] = "/usr/local/bin:/usr/bin:/bin";
 
@@ -109,15 +114,20 @@ ChildEnd run_end(const ChildEnd& program) {
 
 }  // namespace
 
-std::string default_program() {
+std::string own_folder() {
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = ".";
-    if (n > 0) {
-        std::string exe(self, n);
-        dir = exe.substr(0, exe.rfind('/'));
-    }
-    return dir + "/kob.exe";
+    if (n <= 0) return ".";
+    std::string exe(self, n);
+    return exe.substr(0, exe.rfind('/'));
+}
+
+std::string default_program() {
+    std::string dir = own_folder();
+    std::string beside = dir + "/" + kProgramName;
+    std::string installed = dir + "/" + KOB_PROGRAM_FOLDER_FROM_BIN + "/" + kProgramName;
+    return file_state(beside) == FileState::kMissing && file_state(installed) != FileState::kMissing ? installed
+                                                                                                   : beside;
 }
 
 int find_program(const std::string& program, std::string* path, std::string* err) {
@@ -143,8 +153,8 @@ int find_program(const std::string& program, std::string* path, std::string* err
     return state_code(best, program, err);
 }
 
-int run_with_link(const std::string& path, const std::vector<std::string>& args, HostService* service,
-                  ChildEnd* end, std::string* err) {
+int run_with_link(const std::string& path, const std::string& argument_zero, const std::vector<std::string>& args,
+                  HostService* service, ChildEnd* end, std::string* err) {
     int link[2], report[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, link) != 0) {
         *err = std::string("cannot make the link: ") + strerror(errno);
@@ -156,7 +166,7 @@ int run_with_link(const std::string& path, const std::vector<std::string>& args,
         return kExitUsage;
     }
     std::vector<std::string> argv_strings = args.empty() ? std::vector<std::string>{path} : args;
-    argv_strings[0] = path;
+    argv_strings[0] = argument_zero;
     std::vector<std::string> env_strings = child_environment(link[1]);
     std::vector<char*> argv = pointers(argv_strings);
     std::vector<char*> envp = pointers(env_strings);

@@ -16,6 +16,7 @@
 #include "kob-host/link_server.h"
 #include "kob-host/options.h"
 #include "kob-host/resident_log.h"
+#include "kob-host/run_folder.h"
 #include "kob-host/script.h"
 #include "kob-host/stop_signal.h"
 #include "kob-host/transcript.h"
@@ -60,6 +61,24 @@ int print_text(const std::string& text) {
     return 0;
 }
 
+// The argument zero to run the program at path under: with --definition
+// the name in the run's own folder, which this makes; else --argv0's, or
+// the path. Returns false with a message.
+bool choose_argument_zero(const Options& options, const std::string& path, RunFolder* folder,
+                          std::string* argument_zero, std::string* err) {
+    if (!options.DefinitionPath) {
+        *argument_zero = options.ArgumentZero.value_or(path);
+        return true;
+    }
+    std::vector<LeftOutLine> left_out;
+    if (!folder->make(path, *options.DefinitionPath, working_folder(), &left_out, err)) return false;
+    for (const LeftOutLine& line : left_out) {
+        fprintf(stderr, "kob-host: %s\n", left_out_message(*options.DefinitionPath, line).c_str());
+    }
+    *argument_zero = folder->argument_zero();
+    return true;
+}
+
 int run(const Options& options) {
     std::string err;
     DriveMap drives;
@@ -76,11 +95,14 @@ int run(const Options& options) {
     std::string path;
     std::string program = options.Program.empty() ? default_program() : options.Program[0];
     if (int code = find_program(program, &path, &err)) return fail(code, err);
+    RunFolder folder;
+    std::string argument_zero;
+    if (!choose_argument_zero(options, path, &folder, &argument_zero, &err)) return fail(kExitUsage, err);
     if (!person && !(person = start_interactive(options, &err))) return fail(kExitUsage, err);
     HostService service(HostSetup{.Version = options.HostVersion, .Absent = options.Absent}, &drives,
                         person.get(), &transcript);
     ChildEnd end;
-    if (int code = run_with_link(path, options.Program, &service, &end, &err)) {
+    if (int code = run_with_link(path, argument_zero, options.Program, &service, &end, &err)) {
         person->finish(code);
         return fail(code, err);
     }

@@ -57,6 +57,16 @@ bool set_dos_log(const std::string& v, Options* o, std::string*) {
     return true;
 }
 
+bool set_argument_zero(const std::string& v, Options* o, std::string*) {
+    o->ArgumentZero = v;
+    return true;
+}
+
+bool set_definition(const std::string& v, Options* o, std::string*) {
+    o->DefinitionPath = v;
+    return true;
+}
+
 bool set_host_version(const std::string& v, Options* o, std::string* why) {
     size_t dot = v.find('.');
     int major = 0, minor = 0;
@@ -133,6 +143,11 @@ constexpr OptionRow kOptions[] = {
      .Set = set_transcript},
     {.Name = "dos-log", .Value = "LOG", .Help = "write the transcript of KOBHOST.COM's LOG (to standard output without --transcript)",
      .Set = set_dos_log},
+    {.Name = "argv0", .Value = "NAME", .Help = "run PROGRAM under argument zero NAME (the path it was found at)",
+     .Set = set_argument_zero},
+    {.Name = "definition", .Value = "FILE",
+     .Help = "run PROGRAM on the definition file FILE, wherever it lies (UTF-8 is converted)",
+     .Set = set_definition},
     {.Name = "host-version", .Value = "X.YY", .Help = "the version the installation check reports (1.35)",
      .Set = set_host_version},
     {.Name = "absent", .Value = nullptr, .Help = "leave the installation check unanswered", .Set = set_absent},
@@ -238,6 +253,10 @@ bool parse_options(int argc, char** argv, Options* out, std::string* err) {
         if (!parse_one(argc, argv, &i, out, err)) return false;
     }
     out->Program.assign(argv + i, argv + argc);
+    if (out->ArgumentZero && out->DefinitionPath) {
+        *err = "--argv0 and --definition both choose argument zero; give one of them";
+        return false;
+    }
     return true;
 }
 

@@ -32,6 +32,8 @@ struct Options {
     std::optional<std::string> ScriptPath;      // --script
     std::optional<std::string> TranscriptPath;  // --transcript
     std::optional<std::string> DosLogPath;      // --dos-log: convert KOBHOST's log, run nothing
+    std::optional<std::string> ArgumentZero;    // --argv0: run PROGRAM under this argument zero
+    std::optional<std::string> DefinitionPath;  // --definition: run PROGRAM on this definition file
     uint16_t HostVersion = kStandInHostVersion; // --host-version, as 100 x X + YY
     bool Absent = false;                        // --absent
     std::vector<std::string> DriveMappings;     // --drive, each "L=DIR"

@@ -32,6 +32,13 @@ TEST(ParseOptions, TakesValuesBothWaysAndStopsAtTheProgram) {
     EXPECT_EQ(o.DriveCount, 26);
     EXPECT_EQ(o.Program, (std::vector<std::string>{"prog", "--absent", "x"}));
 
+    Options named;
+    ASSERT_TRUE(parse({"--argv0", "/x/work.exe"}, &named, &err)) << err;
+    EXPECT_EQ(named.ArgumentZero, "/x/work.exe");
+    Options defined;
+    ASSERT_TRUE(parse({"--definition=~/kob.def"}, &defined, &err)) << err;
+    EXPECT_EQ(defined.DefinitionPath, "~/kob.def");
+
     Options d;
     ASSERT_TRUE(parse({"--", "--prog"}, &d, &err));
     EXPECT_EQ(d.HostVersion, 135);
@@ -56,6 +63,7 @@ TEST(ParseOptions, NamesTheBadOption) {
         {{"--current", "CD"}, "--current: 'CD' is not a drive letter"},
         {{"--drives", "0"}, "--drives: '0' is not a number from 1 to 255"},
         {{"--drives", "256"}, "--drives: '256' is not a number from 1 to 255"},
+        {{"--argv0", "x.exe", "--definition", "k.def"}, "--argv0 and --definition both choose argument zero"},
     };
     for (const auto& c : cases) {
         Options o;
