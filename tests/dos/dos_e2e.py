@@ -44,8 +44,9 @@ TIMEOUT = 30  # seconds for one DOSBox run; one takes about a second
 #    list, and its "left_out" count, never reach it.
 #  - A case checked without an expected transcript (too long to keep) has
 #    no DOS counterpart.
-#  - A program without '.' in its name cannot be started on DOS, so that
-#    case has no DOS counterpart; nor have the cases of POSIX's own files and
+#  - A program without '.' in its name cannot be started on DOS, and DOS
+#    names the program itself (no --argv0), so those cases have no DOS
+#    counterpart; nor have the cases of POSIX's own files and
 #    names (a definition path that is a folder, a FIFO or a device; a program
 #    in a folder with a Japanese name), nor the cases of a host at fault on
 #    the link (script lines other than menu, open and list, or a list's
@@ -54,8 +55,8 @@ DOS_DIFFERENCES = [
     ('"text":"定義ファイルが読めません($DIR/kob.def)"', '"text":"定義ファイルが読めません(C:\\\\KOB.def)"'),
 ]
 DOS_DRIVE_COUNT = 26
-NOT_ON_DOS = {"no_dot_in_argument_zero", "definition_is_a_folder", "definition_is_a_fifo",
-              "definition_is_a_device", "program_in_japanese_folder"}
+NOT_ON_DOS = {"no_dot_in_argument_zero", "argument_zero_option", "definition_is_a_folder",
+              "definition_is_a_fifo", "definition_is_a_device", "program_in_japanese_folder"}
 
 CONF = """[sdl]
 fullscreen=false

@@ -66,6 +66,9 @@ CASES = {
         definition=lines(r"C:\LOG\*.LOG ;logs"),
         script="menu 0 1\nlist C:\\LOG\\表.LOG C:\\LOG\\B.LOG\nopen 2\n",
         rc=0),
+    # --argv0 names the program: KOB looks for the definition file after it.
+    "argument_zero_option": dict(
+        definition=lines(r"C:\A.TXT"), options=["--argv0", "$DIR/work.exe"], script="", rc=0),
     # The host version decides how a toggle is read: 1.30 reports an index.
     "old_host_toggle": dict(
         definition=lines(r"C:\A.TXT ;a", r"C:\B.TXT ;b"), options=["--host-version", "1.30"],
