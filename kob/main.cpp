@@ -62,8 +62,11 @@ bool write_starter(const std::string& path, std::string* err) {
 int no_definition(const std::string& path, const std::string& default_path) {
     fprintf(stderr, "kob: no definition file at %s\n", path.c_str());
     if (path != default_path) {
-        return fail(kExitUsage, "write one (see kob(1)), or run kob without --def to have a commented starter written to " +
-                                    default_path);
+        struct stat st;
+        bool default_there = stat(default_path.c_str(), &st) == 0;
+        return fail(kExitUsage, default_there ? "write one (see kob(1)); without --def kob reads " + default_path
+                                              : "write one (see kob(1)), or run kob without --def to have a "
+                                                "commented starter written to " + default_path);
     }
     std::string err;
     if (!write_starter(path, &err)) return fail(kExitUsage, "cannot write a starter there: " + err);
