@@ -1,0 +1,53 @@
+// Any definition file: when it is taken as UTF-8, its CP932 copy holds every
+// line but those left out, each converted back to exactly the line it came
+// from, and each line left out is named with a character of that line that
+// CP932 cannot write.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "kob-host/cp932.h"
+#include "kob-host/definition_copy.h"
+
+namespace {
+
+// The lines of text, each with its '\n' where it has one.
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (!is_utf8_definition(text)) return 0;
+    std::vector<LeftOutLine> left_out;
+    std::string copy = definition_to_cp932(text, &left_out);
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::vector<std::string_view> lines = lines_of(text);
+    std::string back, kept;
+    size_t next_left_out = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (next_left_out < left_out.size() && left_out[next_left_out].Line == i + 1) {
+            const LeftOutLine& line = left_out[next_left_out++];
+            FUZZ_CHECK(!line.Character.empty() && lines[i].find(line.Character) != std::string_view::npos);
+            FUZZ_CHECK(!utf8_to_cp932(line.Character, &back));
+            continue;
+        }
+        kept += lines[i];
+    }
+    FUZZ_CHECK(next_left_out == left_out.size());
+    FUZZ_CHECK(cp932_to_utf8(copy, &back));
+    std::string again;
+    FUZZ_CHECK(utf8_to_cp932(back, &again) && again == copy);
+    FUZZ_CHECK(utf8_to_cp932(kept, &again) && again == copy);
+    return 0;
+}
