@@ -126,7 +126,8 @@ TEST(EntryLineTest, CommentIsCutAfterItsLastWholeCharacter) {
         // The 127th byte would be the first half of a character: it goes.
         {repeat(kana, 70), repeat(kana, 63)},
         {repeat(kana, 63) + "\x82\xa2zz", repeat(kana, 63)},
-        {"c" + repeat(kana, 70), "c" + repeat(kana, 63)},
+        // Appended, not "c" + ...: GCC 12's -Wrestrict misjudges that.
+        {std::string("c").append(repeat(kana, 70)), std::string("c").append(repeat(kana, 63))},
         // A lead byte whose second byte lies past the line goes as well.
         {"ab\x82", "ab"},
         {"ab\x82\r\n", "ab\x82"},  // the file's own lone lead byte stays
