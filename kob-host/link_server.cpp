@@ -109,11 +109,14 @@ std::string link_format_text() {
     std::string text = "link header: ";
     for (const LinkHeaderField& field : kLinkHeaderFields) {
         if (&field != kLinkHeaderFields) text += ", ";
-        text += field.Name;
-        text += field.Words > 1 ? " " + std::to_string(field.Words) + " x " : " ";
-        text += "u" + std::to_string(8 * field.WordBytes);
+        // Appended piece by piece: GCC 12 misjudges "text" + std::string&&
+        // as an overlapping copy (-Wrestrict) when it inlines it.
+        text.append(field.Name).append(" ");
+        if (field.Words > 1) text.append(std::to_string(field.Words)).append(" x ");
+        text.append("u").append(std::to_string(8 * field.WordBytes));
     }
-    text += " (" + std::to_string(sizeof(LinkHeader)) + " bytes, in this machine's byte order)\nlink kinds: ";
+    text.append(" (").append(std::to_string(sizeof(LinkHeader)));
+    text += " bytes, in this machine's byte order)\nlink kinds: ";
     for (const LinkKindName& kind : kLinkKindNames) {
         if (&kind != kLinkKindNames) text += ", ";
         text += std::string(kind.Name) + " " + std::to_string(kind.Kind);
