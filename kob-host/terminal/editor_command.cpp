@@ -17,16 +17,33 @@ namespace {
 // The characters that make git hand an editor value to the shell.
 constexpr char kShellCharacters[] = "|&;<>()$`\\\"' \t\n*?[#~=%";
 
-// Editors that take a read-only flag, by the base name of their program.
-struct ReadOnlyFlag {
+// Makes emacs, which has no read-only flag, turn every buffer visiting a file
+// read-only once the files on its command line have been read.
+constexpr char kEmacsReadOnly[] =
+    "(dolist (b (buffer-list)) (with-current-buffer b (when buffer-file-name (read-only-mode 1))))";
+
+// Editors that can open files read-only, by the base name of their program:
+// what goes ahead of the paths and what behind them (null: nothing).
+struct ReadOnlyRow {
     const char* Program;
-    const char* Flag;
+    const char* Before[2];
+    const char* After[2];
 };
-constexpr ReadOnlyFlag kReadOnlyFlags[] = {
-    {.Program = "vi", .Flag = "-R"},   {.Program = "vim", .Flag = "-R"},
-    {.Program = "nvim", .Flag = "-R"}, {.Program = "view", .Flag = "-R"},
-    {.Program = "nano", .Flag = "-v"},
+constexpr ReadOnlyRow kReadOnlyRows[] = {
+    {.Program = "vi", .Before = {"-R"}, .After = {}},
+    {.Program = "vim", .Before = {"-R"}, .After = {}},
+    {.Program = "nvim", .Before = {"-R"}, .After = {}},
+    {.Program = "view", .Before = {"-R"}, .After = {}},
+    {.Program = "nano", .Before = {"-v"}, .After = {}},
+    {.Program = "micro", .Before = {"-readonly", "true"}, .After = {}},
+    {.Program = "emacs", .Before = {}, .After = {"--eval", kEmacsReadOnly}},
 };
+
+void append_words(const char* const (&words)[2], std::vector<std::string>* out) {
+    for (const char* w : words) {
+        if (w != nullptr) out->push_back(w);
+    }
+}
 
 bool is_set(const char* value) { return value != nullptr && value[0] != '\0'; }
 
@@ -48,6 +65,17 @@ std::string current_directory() {
     return buffer.data();
 }
 
+// Gives the editor the terminal for its standard input and output where
+// kob-host's own are not one (kob-host --print in a pipe, or > list.txt).
+void attach_terminal() {
+    int tty = open(kTerminalDevice, O_RDWR | O_CLOEXEC);
+    if (tty < 0) return;
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+        if (!isatty(fd)) dup2(tty, fd);
+    }
+    close(tty);
+}
+
 // Sends errno of a failed exec through fd (close-on-exec, so the parent reads
 // nothing when the exec worked) and ends the child.
 [[noreturn]] void exec_or_report(const std::vector<std::string>& argv, int fd) {
@@ -56,31 +84,46 @@ std::string current_directory() {
     args.push_back(nullptr);
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
+    attach_terminal();
     execvp(args[0], args.data());
     int error = errno;
     ssize_t ignored = write(fd, &error, sizeof error);
     (void)ignored;
-    _exit(127);
+    _exit(kEditorNotFound);
 }
 
 // Waits for the editor with SIGINT and SIGQUIT ignored, as system() does: the
-// editor handles them, kob-host must not die under it.
+// editor handles them, kob-host must not die under it. Returns its status.
 int wait_for(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return 128 + WTERMSIG(status);
+    return status;
 }
 
-// Starts argv and waits for it; its exit status, or -1 with a message when it
-// could not be started.
-int run_editor(const std::vector<std::string>& argv, std::string* err) {
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        *err = text_format(kTextTermEditorFailed, argv[0].c_str(), strerror(errno));
-        return -1;
+// The code for an editor that could not be started with errno error, as a
+// shell gives it, with the message.
+int start_failure(const std::string& value, int error, std::string* err) {
+    *err = text_format(kTextTermEditorFailed, value.c_str(), strerror(error));
+    return error == ENOENT ? kEditorNotFound : kEditorNotRunnable;
+}
+
+// The code for an editor that ended with status: 0, its own exit code, or
+// 128 + N after signal N, with a message when it is not 0.
+int end_code(const std::string& value, int status, std::string* err) {
+    if (WIFSIGNALED(status)) {
+        *err = text_format(kTextTermEditorSignalled, value.c_str(), WTERMSIG(status));
+        return kSignalExitBase + WTERMSIG(status);
     }
+    int code = WEXITSTATUS(status);
+    if (code != 0) *err = text_format(kTextTermEditorExited, value.c_str(), code);
+    return code;
+}
+
+// Starts argv, the command for the editor value, and waits for it.
+int run_editor(const std::string& value, const std::vector<std::string>& argv, std::string* err) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return start_failure(value, errno, err);
     struct sigaction ignore = {}, old_int, old_quit;
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, &old_int);
@@ -91,14 +134,11 @@ int run_editor(const std::vector<std::string>& argv, std::string* err) {
     close(report[1]);
     if (pid > 0 && read(report[0], &error, sizeof error) != sizeof error) error = 0;
     close(report[0]);
-    int status = pid > 0 ? wait_for(pid) : -1;
+    int status = pid > 0 ? wait_for(pid) : 0;
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
-    if (pid < 0 || error != 0) {
-        *err = text_format(kTextTermEditorFailed, argv[0].c_str(), strerror(error));
-        return -1;
-    }
-    return status;
+    if (pid < 0 || error != 0) return start_failure(value, error, err);
+    return end_code(value, status, err);
 }
 
 }  // namespace
@@ -113,12 +153,15 @@ bool editor_needs_shell(const std::string& value) {
     return value.find_first_of(kShellCharacters) != std::string::npos;
 }
 
-std::string editor_read_only_flag(const std::string& value) {
+EditorReadOnly editor_read_only_args(const std::string& value) {
+    EditorReadOnly args;
     std::string program = first_word_base_name(value);
-    for (const ReadOnlyFlag& r : kReadOnlyFlags) {
-        if (program == r.Program) return r.Flag;
+    for (const ReadOnlyRow& r : kReadOnlyRows) {
+        if (program != r.Program) continue;
+        append_words(r.Before, &args.Before);
+        append_words(r.After, &args.After);
     }
-    return "";
+    return args;
 }
 
 std::string editor_absolute_path(const std::string& path, const std::string& cwd) {
@@ -137,9 +180,10 @@ std::vector<std::string> editor_argv(const std::string& value,
     }
     bool all_read_only = !files.empty() && std::all_of(files.begin(), files.end(),
                                                        [](const OpenedFile& f) { return f.ReadOnly; });
-    std::string flag = editor_read_only_flag(value);
-    if (all_read_only && !flag.empty()) argv.push_back(flag);
+    EditorReadOnly read_only = all_read_only ? editor_read_only_args(value) : EditorReadOnly{};
+    argv.insert(argv.end(), read_only.Before.begin(), read_only.Before.end());
     for (const OpenedFile& f : files) argv.push_back(f.Path);
+    argv.insert(argv.end(), read_only.After.begin(), read_only.After.end());
     return argv;
 }
 
@@ -149,5 +193,5 @@ int open_in_editor(const std::vector<OpenedFile>& files, std::string* err) {
     std::vector<OpenedFile> absolute = files;
     for (OpenedFile& f : absolute) f.Path = editor_absolute_path(f.Path, cwd);
     std::string value = editor_choose(getenv("VISUAL"), getenv("EDITOR"));
-    return run_editor(editor_argv(value, absolute), err);
+    return run_editor(value, editor_argv(value, absolute), err);
 }

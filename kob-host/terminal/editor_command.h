@@ -27,16 +27,25 @@ std::string editor_choose(const char* visual, const char* editor);
 // same set git looks for), so it must run through sh -c.
 bool editor_needs_shell(const std::string& value);
 
-// The read-only flag of the editor the value names ("-R" for vi, vim, nvim,
-// view; "-v" for nano), or "" when it has none. Looks at the base name of the
-// value's first word.
-std::string editor_read_only_flag(const std::string& value);
+// The arguments that make an editor open its files read-only: Before goes
+// ahead of the paths, After behind them.
+struct EditorReadOnly {
+    std::vector<std::string> Before;
+    std::vector<std::string> After;
+};
+
+// The read-only arguments of the editor the value names: "-R" for vi, vim,
+// nvim and view; "-v" for nano; "-readonly true" for micro; for emacs, which
+// has no such flag, an --eval after the files that makes each file's buffer
+// read-only. Empty for any other editor, which opens the files normally.
+// Looks at the base name of the value's first word.
+EditorReadOnly editor_read_only_args(const std::string& value);
 
 // The path made absolute against cwd (a path starting with '/' is kept).
 std::string editor_absolute_path(const std::string& path, const std::string& cwd);
 
-// The argument vector that starts the editor on files. The read-only flag is
-// given only when every file was opened read-only: an editor started once
+// The argument vector that starts the editor on files. The read-only
+// arguments are given only when every file was opened read-only: an editor started once
 // cannot take it for some files, and a file the user meant to edit must stay
 // editable. REQUIRES: the paths of files are absolute.
 std::vector<std::string> editor_argv(const std::string& value, const std::vector<OpenedFile>& files);

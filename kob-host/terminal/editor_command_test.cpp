@@ -1,6 +1,7 @@
 #include "kob-host/terminal/editor_command.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,17 +28,36 @@ TEST(EditorCommandTest, ChoosesVisualThenEditorThenVi) {
     }
 }
 
-TEST(EditorCommandTest, ReadOnlyFlagByProgramName) {
+TEST(EditorCommandTest, ReadOnlyArgumentsByProgramName) {
+    const Argv none;
+    const Argv emacs_after = {"--eval", editor_read_only_args("emacs").After.at(1)};
     const struct {
         const char* Value;
-        const char* Flag;
+        Argv Before;
+        Argv After;
     } cases[] = {
-        {"vi", "-R"},         {"vim", "-R"},          {"/usr/bin/nvim", "-R"},
-        {"nano", "-v"},       {"vim -u NONE", "-R"},  {"  nano -l", "-v"},
-        {"emacs", ""},        {"code --wait", ""},    {"vimx", ""},
-        {"/opt/vim/bin/ed", ""},
+        {"vi", {"-R"}, none},
+        {"vim", {"-R"}, none},
+        {"/usr/bin/nvim", {"-R"}, none},
+        {"view", {"-R"}, none},
+        {"nano", {"-v"}, none},
+        {"vim -u NONE", {"-R"}, none},
+        {"  nano -l", {"-v"}, none},
+        {"micro", {"-readonly", "true"}, none},
+        {"/usr/local/bin/micro -syntax off", {"-readonly", "true"}, none},
+        {"emacs", none, emacs_after},
+        {"emacs -nw", none, emacs_after},
+        {"code --wait", none, none},
+        {"vimx", none, none},
+        {"emacsclient", none, none},
+        {"/opt/vim/bin/ed", none, none},
     };
-    for (const auto& c : cases) EXPECT_EQ(editor_read_only_flag(c.Value), c.Flag) << c.Value;
+    for (const auto& c : cases) {
+        EditorReadOnly got = editor_read_only_args(c.Value);
+        EXPECT_EQ(got.Before, c.Before) << c.Value;
+        EXPECT_EQ(got.After, c.After) << c.Value;
+    }
+    EXPECT_NE(emacs_after[1].find("read-only-mode 1"), std::string::npos) << emacs_after[1];
 }
 
 TEST(EditorCommandTest, ArgvIsExecvpOrShWithPathsAsArguments) {
@@ -55,7 +75,11 @@ TEST(EditorCommandTest, ArgvIsExecvpOrShWithPathsAsArguments) {
         {"all read-only", "vim", {ro, ro2}, {"vim", "-R", "/w/b.txt", "/w/c.txt"}},
         {"nano read-only", "nano", {ro}, {"nano", "-v", "/w/b.txt"}},
         {"some read-only: editable", "vim", {ro, rw}, {"vim", "/w/b.txt", "/w/a.txt"}},
-        {"no flag known", "emacs", {ro}, {"emacs", "/w/b.txt"}},
+        {"micro read-only", "micro", {ro}, {"micro", "-readonly", "true", "/w/b.txt"}},
+        {"emacs: after the files", "emacs", {ro, ro2},
+         {"emacs", "/w/b.txt", "/w/c.txt", "--eval", editor_read_only_args("emacs").After[1]}},
+        {"emacs, some read-only: editable", "emacs", {ro, rw}, {"emacs", "/w/b.txt", "/w/a.txt"}},
+        {"no flag known", "code", {ro}, {"code", "/w/b.txt"}},
         {"with arguments", "code --wait", {rw},
          {"sh", "-c", "code --wait \"$@\"", "code --wait", "/w/a.txt"}},
         {"shell value, read-only", "vim -u NONE", {ro},
@@ -136,11 +160,45 @@ TEST_F(EditorStartTest, RelativePathsReachTheEditorAbsolute) {
     EXPECT_NE(out.find("/x.txt\n"), std::string::npos) << out;
 }
 
-TEST_F(EditorStartTest, AnEditorThatCannotStartIsAnError) {
-    setenv("VISUAL", (dir_ + "/no-such-editor").c_str(), 1);
-    std::string err;
-    EXPECT_EQ(open_in_editor({{.Path = "/x", .ReadOnly = false}}, &err), -1);
-    EXPECT_NE(err.find("no-such-editor"), std::string::npos) << err;
+TEST_F(EditorStartTest, AnEditorThatCannotStartGivesTheShellsCode) {
+    std::string not_runnable = dir_ + "/not-runnable";
+    std::ofstream(not_runnable) << "#!/bin/sh\n";
+    chmod(not_runnable.c_str(), 0644);
+    const struct {
+        std::string Value;
+        int Code;
+    } cases[] = {
+        {dir_ + "/no-such-editor", kEditorNotFound},
+        {"kob-no-such-editor-anywhere", kEditorNotFound},
+        {not_runnable, kEditorNotRunnable},
+        {dir_, kEditorNotRunnable},  // a folder
+    };
+    for (const auto& c : cases) {
+        setenv("VISUAL", c.Value.c_str(), 1);
+        std::string err;
+        EXPECT_EQ(open_in_editor({{.Path = "/x", .ReadOnly = false}}, &err), c.Code) << c.Value;
+        EXPECT_NE(err.find("cannot start the editor '" + c.Value + "'"), std::string::npos) << err;
+    }
+}
+
+TEST_F(EditorStartTest, AFailingEditorGivesItsOwnCodeAndSaysSo) {
+    const struct {
+        const char* Body;
+        int Code;
+        const char* Says;
+    } cases[] = {
+        {"exit 0", 0, ""},
+        {"exit 4", 4, "ended with exit code 4"},
+        {"kill -TERM $$", kSignalExitBase + SIGTERM, "was ended by signal 15"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(script_) << "#!/bin/sh\n" << c.Body << "\n";
+        setenv("VISUAL", script_.c_str(), 1);
+        std::string err;
+        EXPECT_EQ(open_in_editor({{.Path = "/x", .ReadOnly = false}}, &err), c.Code) << c.Body;
+        EXPECT_NE(err.find(c.Says), std::string::npos) << c.Body << ": " << err;
+        EXPECT_EQ(err.find(script_) != std::string::npos, c.Code != 0) << c.Body << ": " << err;
+    }
 }
 
 TEST_F(EditorStartTest, NoFilesStartsNothing) {
