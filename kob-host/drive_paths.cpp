@@ -193,22 +193,27 @@ bool resolve_dos_path(const DriveMap& drives, std::string_view dos_path, LocalPa
     if (drive >= kDriveLetters || drives.Folders[drive].empty()) return false;
     std::vector<std::string_view> components = split_components(parts.Rest);
     std::vector<std::string> folders = {drives.Folders[drive]};
-    bool missing = false;
     for (std::string_view component : components) {
         if (component.empty() || component == ".") continue;
-        if (missing) return false;  // a folder on the way does not exist
         if (component == "..") {
             if (folders.size() > 1) folders.pop_back();
             continue;
         }
         std::string wanted;
-        if (!cp932_to_utf8(component, &wanted) || !is_folder(folders.back())) return false;
-        std::string found = find_name(folders.back(), wanted);
-        missing = found.empty();
-        folders.push_back(folder_join(folders.back(), missing ? wanted : found));
+        if (!cp932_to_utf8(component, &wanted)) return false;
+        const std::string& parent = folders.back();
+        if (is_folder(parent)) {
+            std::string found = find_name(parent, wanted);
+            folders.push_back(folder_join(parent, found.empty() ? wanted : found));
+        } else if (!path_exists(parent)) {
+            // A folder that is not there yet: the name as written.
+            folders.push_back(folder_join(parent, wanted));
+        } else {
+            return false;  // a file on the way
+        }
     }
     out->Path = folders.back();
-    out->Exists = !missing && path_exists(out->Path);
+    out->Exists = path_exists(out->Path);
     return true;
 }
 

@@ -33,15 +33,15 @@ struct DriveMap {
 };
 
 // The local file a DOS path names: the path, and whether something exists
-// there. The last component need not exist (a new file); every folder on the
-// way must.
+// there. Nothing on the way need exist: a missing name is kept as written, so
+// that a new file in a new folder still has its path.
 struct LocalPath {
     std::string Path;
     bool Exists = false;
 };
 
 // Resolves dos_path (CP932) in the map. Returns false when its drive is not
-// mapped, a name does not convert to UTF-8, or a folder on the way is missing.
+// mapped, a name does not convert to UTF-8, or a name on the way is a file.
 bool resolve_dos_path(const DriveMap& drives, std::string_view dos_path, LocalPath* out);
 
 // The CP932 form of an on-disk name (UTF-8) when DOS can hold it as one

@@ -55,10 +55,11 @@ TEST_F(DosPathsTest, ResolvesInTheDriveFolder) {
         {"C:\\..", "", true},
         {"C:\\", "", true},
         {"D:\\..\\MEMO.TXT", "/DOC/memo.txt", true},
-        {"D:\\..\\Src\\A.C", nullptr, false},  // Src is not on D:
+        {"D:\\..\\Src\\A.C", "/DOC/Src/A.C", false},  // Src is not on D:
         {"C:\\DOC\\NEW.TXT", "/DOC/NEW.TXT", false},
-        {"C:\\NOPE\\X.TXT", nullptr, false},
-        {"C:\\NOPE\\..\\TOP.TXT", nullptr, false},
+        {"C:\\NOPE\\X.TXT", "/NOPE/X.TXT", false},  // a new file in a new folder
+        {"C:\\NOPE\\New\\..\\..\\..\\X.TXT", "/X.TXT", false},
+        {"C:\\NOPE\\..\\TOP.TXT", "/top.txt", true},
         {"C:\\TOP.TXT\\X", nullptr, false},  // a file is no folder
         {"E:\\X", nullptr, false},           // not mapped
         {"C:\\\x95\x5c\\X.TXT", "/\xe8\xa1\xa8/x.txt", true},
@@ -223,6 +224,7 @@ TEST_F(DosPathsTest, OpenAnswersZeroOnlyForAnExistingFile) {
     } cases[] = {
         {"C:\\DOC\\MEMO.TXT", 0},
         {"C:\\DOC\\NEW.TXT", 1},
+        {"C:\\NEW\\NEW.TXT", 1},
         {"C:\\DOC", 1},
         {"E:\\X", 1},
     };
@@ -230,6 +232,9 @@ TEST_F(DosPathsTest, OpenAnswersZeroOnlyForAnExistingFile) {
         std::string local;
         EXPECT_EQ(default_open_answer(drives_, c.dos, &local), c.answer) << c.dos;
     }
+    std::string local;
+    default_open_answer(drives_, "C:\\NEW\\NEW.TXT", &local);
+    EXPECT_EQ(local, root_ + "/NEW/NEW.TXT") << "a new file in a new folder lost its path";
 }
 
 }  // namespace
