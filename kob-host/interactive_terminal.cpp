@@ -2,25 +2,43 @@
 
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "kob-host/interactive.h"
 #include "kob-host/stop_signal.h"
+#include "kob-host/terminal/path_print.h"
 #include "kob-host/terminal/terminal_host.h"
 #include "protocol/host_protocol.h"
 
 namespace {
 
+// kob-host's code when the person left the menu without choosing, as fzf's.
+constexpr int kExitLeft = 130;
+
+// What becomes of the files when KOB has ended.
+enum class HandOver : uint8_t {
+    Editor,  // they open in the user's editor
+    Print,   // --print: their paths, one a line
+    Print0,  // --print0: their paths, each followed by a NUL
+};
+
+HandOver hand_over_for(const Options& options) {
+    if (!options.Print) return HandOver::Editor;
+    return options.PrintNul ? HandOver::Print0 : HandOver::Print;
+}
+
 class TerminalPerson : public Person {
   public:
-    explicit TerminalPerson(bool print) : print_(print) {}
+    explicit TerminalPerson(HandOver hand_over) : hand_over_(hand_over) {}
 
-    bool start(std::string* err) { return TerminalHost::available(err) && terminal_.start(err); }
+    bool start(std::string* err) { return terminal_.start(err); }
 
     MenuChoice menu(const MenuShown& shown) override {
         TerminalMenuReply reply = terminal_.menu(shown.Width, shown.Entries, shown.Cursor, shown.HostVersion);
+        left_ = reply.Result == kMenuLeft;
         return MenuChoice{.Result = reply.Result, .Cursor = reply.Cursor};
     }
 
@@ -44,22 +62,41 @@ class TerminalPerson : public Person {
 
     void watch_link(int fd) override { terminal_.watch_link(fd); }
 
+    // KOB's own code stands when it is not 0; else the code says how the
+    // person's run ended (see hand_over).
     int finish(int exit_code) override {
         terminal_.stop();
         // A run that a stop signal ended opens and prints nothing.
         if (stop_signal() != 0) return exit_code;
-        if (print_) {
-            for (const OpenedFile& f : opened_) printf("%s\n", f.Path.c_str());
-            fflush(stdout);
-        } else if (!opened_.empty()) {
-            std::string err;
-            if (open_in_editor(opened_, &err) < 0) fprintf(stderr, "kob-host: %s\n", err.c_str());
-        }
-        return exit_code;
+        int code = hand_over();
+        return exit_code != 0 ? exit_code : code;
     }
 
   private:
-    bool print_;
+    // Opens or prints the files. Returns 0 when there were files and they
+    // were opened or printed; kExitLeft when the person left the menu without
+    // choosing; else the editor's code (see open_in_editor), with its message.
+    int hand_over() {
+        if (opened_.empty()) return left_ ? kExitLeft : 0;
+        if (hand_over_ != HandOver::Editor) return print();
+        std::string err;
+        int code = open_in_editor(opened_, &err);
+        if (code != 0) fprintf(stderr, "kob-host: %s\n", err.c_str());
+        return code;
+    }
+
+    int print() {
+        std::vector<std::string> paths;
+        for (const OpenedFile& f : opened_) paths.push_back(f.Path);
+        PrintForm form = hand_over_ == HandOver::Print0 ? PrintForm::Nul : PrintForm::Lines;
+        std::string text = print_paths(paths, form, isatty(STDOUT_FILENO));
+        fwrite(text.data(), 1, text.size(), stdout);
+        fflush(stdout);
+        return 0;
+    }
+
+    HandOver hand_over_;
+    bool left_ = false;  // the last menu was left without a choice
     TerminalHost terminal_;
     std::vector<OpenedFile> opened_;
 };
@@ -67,7 +104,7 @@ class TerminalPerson : public Person {
 }  // namespace
 
 std::unique_ptr<Person> start_interactive(const Options& options, std::string* err) {
-    auto person = std::make_unique<TerminalPerson>(options.Print);
+    auto person = std::make_unique<TerminalPerson>(hand_over_for(options));
     if (!person->start(err)) return nullptr;
     return person;
 }

@@ -119,6 +119,12 @@ bool set_print(const std::string&, Options* o, std::string*) {
     return true;
 }
 
+bool set_print0(const std::string&, Options* o, std::string*) {
+    o->Print = true;
+    o->PrintNul = true;
+    return true;
+}
+
 bool set_help(const std::string&, Options* o, std::string*) {
     o->Help = true;
     return true;
@@ -157,8 +163,10 @@ constexpr OptionRow kOptions[] = {
      .Set = set_current},
     {.Name = "drives", .Value = "N", .Help = "the drive count select-drive reports, 1-255 (past the last drive)",
      .Set = set_drives},
-    {.Name = "print", .Value = nullptr, .Help = "print the opened files instead of starting the editor",
+    {.Name = "print", .Value = nullptr, .Help = "print the opened files' host paths, one a line, instead of starting the editor",
      .Set = set_print},
+    {.Name = "print0", .Value = nullptr, .Help = "the same, each path followed by a NUL (for xargs -0)",
+     .Set = set_print0},
     {.Name = "help", .Value = nullptr, .Help = "show this help and exit", .Set = set_help},
     {.Name = "version", .Value = nullptr, .Help = "show kob-host's version and exit", .Set = set_version},
 };

@@ -39,7 +39,8 @@ struct Options {
     std::vector<std::string> DriveMappings;     // --drive, each "L=DIR"
     std::optional<char> Current;                // --current, an upper-case letter
     std::optional<uint16_t> DriveCount;         // --drives
-    bool Print = false;                         // --print
+    bool Print = false;                         // --print or --print0
+    bool PrintNul = false;                      // --print0: a NUL after each path
     bool Help = false;                          // --help
     bool Version = false;                       // --version
     std::vector<std::string> Program;           // PROGRAM and its arguments

@@ -1,6 +1,7 @@
 #include "kob-host/terminal/terminal_host.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <locale.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,6 +34,9 @@ constexpr char kMouseOff[] = "\033[?1000l\033[?1002l\033[?1003l\033[?1006l";
 // The terminal as this process left it in curses mode, and the way back.
 struct TerminalState {
     bool Active;
+    int Fd = -1;           // the controlling terminal, open for reading and writing
+    FILE* Out = nullptr;   // curses' output and input on it (Out owns Fd, In a copy)
+    FILE* In = nullptr;
     SCREEN* Screen;
     int InputFd = -1;  // the keyboard curses reads
     int LinkFd = -1;   // the program's link, watched beside the keyboard; -1 for none
@@ -48,12 +52,11 @@ ClickMemory gClicks;
 // the same menu again after a toggle.
 std::string gKeptFilter;
 
-// Sends a mouse mode to the terminal at once. putp goes through stdio, which
-// curses' own writes pass by: without the flush the mode would reach the
-// terminal only when kob-host exits.
+// Sends a mouse mode to the terminal at once, on the descriptor curses
+// writes to (curses' own writes pass by stdio, so nothing waits in a buffer).
 void set_mouse_reports(const char* mode) {
-    putp(mode);
-    fflush(nullptr);
+    ssize_t ignored = write(gTerminal.Fd, mode, strlen(mode));
+    (void)ignored;
 }
 
 int64_t now_ms() {
@@ -360,27 +363,52 @@ MenuAnswer menu_key(MenuModel* m, const MenuScreen& s, const MenuLayout& l, cons
     return menu_apply(m, action);
 }
 
+// Closes the controlling terminal that open_terminal opened.
+void close_terminal() {
+    if (gTerminal.In != nullptr) fclose(gTerminal.In);
+    if (gTerminal.Out != nullptr) {
+        fclose(gTerminal.Out);
+    } else if (gTerminal.Fd >= 0) {
+        close(gTerminal.Fd);
+    }
+    gTerminal.In = gTerminal.Out = nullptr;
+    gTerminal.Fd = -1;
+}
+
+// Opens the controlling terminal as curses' output and input. False when
+// there is none (no terminal, or a process without one, as under setsid).
+bool open_terminal() {
+    gTerminal.Fd = open(kTerminalDevice, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (gTerminal.Fd < 0) return false;
+    int in = fcntl(gTerminal.Fd, F_DUPFD_CLOEXEC, 0);
+    gTerminal.Out = fdopen(gTerminal.Fd, "w");
+    gTerminal.In = in >= 0 ? fdopen(in, "r") : nullptr;
+    if (gTerminal.Out != nullptr && gTerminal.In != nullptr) return true;
+    if (gTerminal.In == nullptr && in >= 0) close(in);
+    close_terminal();
+    return false;
+}
+
 }  // namespace
 
 TerminalHost::~TerminalHost() { stop(); }
 
-bool TerminalHost::available(std::string* err) {
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return true;
-    *err = kTextTermNoTerminal;
-    return false;
-}
-
 bool TerminalHost::start(std::string* err) {
     if (gTerminal.Active) return true;
+    if (!open_terminal()) {
+        *err = kTextTermNoTerminal;
+        return false;
+    }
     setlocale(LC_CTYPE, "");
-    tcgetattr(STDIN_FILENO, &gTerminal.Saved);
-    gTerminal.Screen = newterm(nullptr, stdout, stdin);
+    tcgetattr(gTerminal.Fd, &gTerminal.Saved);
+    gTerminal.Screen = newterm(nullptr, gTerminal.Out, gTerminal.In);
     if (gTerminal.Screen == nullptr) {
+        close_terminal();
         const char* term = getenv("TERM");
         *err = text_format(kTextTermStartFailed, term != nullptr ? term : "");
         return false;
     }
-    gTerminal.InputFd = fileno(stdin);
+    gTerminal.InputFd = fileno(gTerminal.In);
     cbreak();
     noecho();
     nonl();
@@ -399,7 +427,8 @@ void TerminalHost::stop() {
     endwin();
     delscreen(gTerminal.Screen);
     gTerminal.Screen = nullptr;
-    tcsetattr(STDIN_FILENO, TCSANOW, &gTerminal.Saved);
+    tcsetattr(gTerminal.Fd, TCSANOW, &gTerminal.Saved);
+    close_terminal();
 }
 
 TerminalMenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entries,

@@ -1,7 +1,8 @@
 // The terminal host: kob-host's answers for a person at a terminal.
 //
-// Without --script, kob-host shows KOB's menus and messages on the terminal
-// with ncursesw and takes the person's keys. The screen stays in curses mode
+// Without --script, kob-host shows KOB's menus and messages on the controlling
+// terminal with ncursesw and takes the person's keys there, so that standard
+// output stays free for the paths --print writes. The screen stays in curses mode
 // from one call to the next, so that a menu rebuilt after every toggle does not
 // flicker, and is restored when KOB ends, also when a stop signal (Ctrl-C
 // among them, stop_signal.h) ends the run: the menu then returns at once and
@@ -39,16 +40,15 @@ class TerminalHost {
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
 
-    // True when standard input and standard output are terminals; else false
-    // with a message in *err (the caller then exits with 125).
-    static bool available(std::string* err);
-
-    // Sets LC_CTYPE from the environment and enters curses mode (cbreak, so
+    // Opens the controlling terminal (kTerminalDevice), on which the host
+    // draws and reads keys whatever standard input and output are; sets
+    // LC_CTYPE from the environment and enters curses mode there (cbreak, so
     // that Ctrl-C still interrupts; the keyboard's bytes decoded by
     // key_decode, so that Esc is answered within 50 ms; SGR mouse reports
-    // on). Returns false with a message when the terminal cannot be started
-    // (an unknown TERM). REQUIRES: the stop signals' handlers are installed,
-    // so that curses leaves those signals alone.
+    // on). Returns false with a message when there is no controlling terminal
+    // or it cannot be started (an unknown TERM); the caller then exits with
+    // 125. REQUIRES: the stop signals' handlers are installed, so that curses
+    // leaves those signals alone.
     bool start(std::string* err);
 
     // Restores the terminal. Safe to call more than once; the destructor

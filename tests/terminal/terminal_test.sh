@@ -189,7 +189,7 @@ DEF
   wait_for "first"
   keys Escape
   wait_for ENDED
-  expect_exit 0
+  expect_exit 130
   screen | grep -qF -- "$work/" && fail "leaving the menu opened a file"
   return 0
 }
@@ -236,7 +236,7 @@ case_resize() {
   wait_for "28 *C:\\F28"
   keys Escape
   wait_for ENDED
-  expect_exit 0
+  expect_exit 130
 }
 
 case_editor() {
@@ -347,7 +347,7 @@ case_sample() {
   wait_for "買い物リスト"
   keys q
   wait_for ENDED
-  expect_exit 0
+  expect_exit 130
   start_sample kob.exe
   wait_for "Drive[C]"
   wait_for "C のソースだけ"
