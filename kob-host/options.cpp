@@ -163,7 +163,7 @@ constexpr OptionRow kOptions[] = {
      .Set = set_current},
     {.Name = "drives", .Value = "N", .Help = "the drive count select-drive reports, 1-255 (past the last drive)",
      .Set = set_drives},
-    {.Name = "print", .Value = nullptr, .Help = "print the opened files' host paths, one a line, instead of starting the editor",
+    {.Name = "print", .Value = nullptr, .Help = "print the opened files' host paths, one a line, instead of editing them",
      .Set = set_print},
     {.Name = "print0", .Value = nullptr, .Help = "the same, each path followed by a NUL (for xargs -0)",
      .Set = set_print0},
@@ -272,15 +272,35 @@ std::string usage_text() {
     std::string text =
         "Usage: kob-host [OPTION]... [--] [PROGRAM [ARG]...]\n"
         "Start PROGRAM (kob.exe beside kob-host) as a DOS program under a resident\n"
-        "host, answer its host and drive calls, and exit with its exit code.\n\n";
+        "host, answer its host and drive calls, and exit with its exit code.\n"
+        "PROGRAM reads the definition file named after its own path with the\n"
+        "extension \"def\": kob.exe reads the kob.def beside it.\n\n";
     for (const OptionRow& o : kOptions) {
         std::string left = std::string("  --") + o.Name + (o.Value ? std::string(" ") + o.Value : "");
         left.resize(std::max<size_t>(left.size() + 2, kHelpColumn), ' ');
         text += left + o.Help + "\n";
     }
     text +=
-        "\nExit status: PROGRAM's, or 128+N when signal N ended it; 125 for a bad\n"
-        "option or script, 126 when PROGRAM cannot be run, 127 when it is not found.\n";
+        "\nWithout --script the menu is drawn on the controlling terminal, so standard\n"
+        "output may be a pipe or a file. Its keys:\n"
+        "  Up Down, k j, Ctrl-P Ctrl-N  move the cursor\n"
+        "  PgUp PgDn, Home End, g G     move by a page, or to the first or last item\n"
+        "  1 to 99                      go to that item\n"
+        "  Space, Tab                   mark or unmark the item\n"
+        "  Enter, a double click        open the marked entries, or else the one under the cursor\n"
+        "  Left Right, h l              previous or next drive\n"
+        "  /                            show only the items whose path or comment holds a text\n"
+        "  ? or F1                      show the keys\n"
+        "  Esc, q                       leave without opening anything\n"
+        "The chosen files then open in $VISUAL, else $EDITOR, else vi.\n"
+        "\nExit status: PROGRAM's code when it is not 0, and always with --script;\n"
+        "128+N when signal N ended it. Else, without --script:\n"
+        "  0        files were chosen, and opened or printed\n"
+        "  130      the menu was left without a choice, or Ctrl-C\n"
+        "  127, 126 the editor is not found, or cannot be run\n"
+        "  N        the editor ended with the code N\n"
+        "kob-host's own failures: 125 for a bad option or script or no terminal,\n"
+        "126 when PROGRAM cannot be run, 127 when it is not found.\n";
     return text;
 }
 

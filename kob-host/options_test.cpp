@@ -46,6 +46,37 @@ TEST(ParseOptions, TakesValuesBothWaysAndStopsAtTheProgram) {
     EXPECT_EQ(d.Program, (std::vector<std::string>{"--prog"}));
 }
 
+TEST(ParseOptions, PrintFormsAndTheirOrder) {
+    const struct {
+        std::vector<std::string> Words;
+        bool Print;
+        bool Nul;
+    } cases[] = {
+        {{}, false, false},
+        {{"--print"}, true, false},
+        {{"--print0"}, true, true},
+        {{"--print", "--print0"}, true, true},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        std::string err;
+        ASSERT_TRUE(parse(c.Words, &o, &err)) << err;
+        EXPECT_EQ(o.Print, c.Print) << c.Words.size();
+        EXPECT_EQ(o.PrintNul, c.Nul) << c.Words.size();
+    }
+    Options o;
+    std::string err;
+    EXPECT_FALSE(parse({"--print0=yes"}, &o, &err));
+}
+
+TEST(Usage, NamesTheKeysTheDefinitionFileAndTheExitCodes) {
+    std::string usage = usage_text();
+    for (const char* said : {"--print0", "kob.def", "Esc, q", "Space, Tab", "? or F1", "Left Right, h l",
+                             "  130 ", "  127, 126 ", "  N ", "125 for a bad option", "128+N"}) {
+        EXPECT_NE(usage.find(said), std::string::npos) << said;
+    }
+}
+
 TEST(ParseOptions, NamesTheBadOption) {
     const struct {
         std::vector<std::string> words;

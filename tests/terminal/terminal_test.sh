@@ -83,9 +83,11 @@ definition() {
 
 # Variables for kob-host's environment, NAME=VALUE each ($VISUAL is unset).
 run_env=()
+# Shell text after kob-host's command, e.g. a pipe for its standard output.
+run_tail=""
 
-# Runs kob-host in folder $3 with the arguments after it, in a window of $1
-# columns and $2 rows; when it ends, its exit code goes to $work/exit and the
+# Runs kob-host in folder $3 with the arguments after it, and $run_tail, in a
+# window of $1 columns and $2 rows; when it ends, its exit code goes to $work/exit and the
 # screen shows ENDED below what it printed; $work/stty-after holds the
 # terminal's modes as kob-host left them, and $work/leftover what the keyboard
 # held that kob-host left unread (for the shell to read).
@@ -98,8 +100,9 @@ launch() {
   # A server of its own for each run: a server being killed may still answer.
   tmux_ kill-server 2>/dev/null || true
   socket=$work/tmux.$((++launches)).sock
-  tmux_ new-session -d -x "$cols" -y "$rows" "cd $(printf '%q' "$dir") && $cmd; \
-    echo \$? > $(printf '%q' "$work/exit.tmp"); mv $(printf '%q %q' "$work/exit.tmp" "$work/exit"); \
+  # The trap keeps the window's shell alive through a Ctrl-C (its children keep the default).
+  tmux_ new-session -d -x "$cols" -y "$rows" "trap : INT; cd $(printf '%q' "$dir") && { $cmd; \
+    echo \$? > $(printf '%q' "$work/exit.tmp"); } $run_tail; mv $(printf '%q %q' "$work/exit.tmp" "$work/exit"); \
     stty -a > $(printf '%q' "$work/stty-after"); \
     read -r -s -t 0.1 -n 1000 left; printf '%s' \"\$left\" > $(printf '%q' "$work/leftover"); \
     echo ENDED; sleep 600"
@@ -532,6 +535,134 @@ DEF
     [ "$(tail -n 1 "$work/transcript")" = "{\"signal\":$((code - 128))}" ] ||
       fail "the transcript ends with: $(tail -n 1 "$work/transcript")"
   done
+
+# A name that would retitle the terminal and clear it, were it written raw.
+odd_name=$'x\033]0;owned\007\033[2J.LOG'
+
+case_print_pipe() {
+  definition <<'DEF'
+C:\A.TXT ;first
+C:\*.LOG ;the logs
+DEF
+  mkdir -p "$work/c"
+  files c/A.TXT "c/$odd_name"
+  run_tail="| cat > $(printf '%q' "$work/out")"
+  start 60 12 --print
+  wait_for "first"  # the menu is on the terminal although standard output is a pipe
+  keys Space Space
+  wait_for "marked: 2"
+  keys Enter
+  wait_for ENDED
+  expect_exit 0
+  printf '%s\n' "$work/c/A.TXT" "$work/c/$odd_name" | cmp -s - "$work/out" ||
+    fail "the pipe got: $(od -c "$work/out" | head)"
+  screen | grep -qF -- "$work/c/A.TXT" && fail "the paths reached the terminal"
+  return 0
+}
+
+case_print0() {
+  definition <<'DEF'
+C:\*.TXT ;all
+DEF
+  mkdir -p "$work/c"
+  files c/A.TXT "c/B"$'\n'"C.TXT" "c/$odd_name.TXT"
+  run_tail="| cat > $(printf '%q' "$work/out")"
+  start 60 12 --print0
+  wait_for "all"
+  keys Enter
+  wait_for ENDED
+  expect_exit 0
+  printf '%s\0' "$work/c/A.TXT" "$work/c/B"$'\n'"C.TXT" "$work/c/$odd_name.TXT" | cmp -s - "$work/out" ||
+    fail "--print0 wrote: $(od -c "$work/out" | head)"
+  [ "$(xargs -0 -n 1 < "$work/out" | grep -c '^')" = 4 ] || fail "xargs -0 did not take the paths whole"
+}
+
+case_print_escapes_on_terminal() {
+  definition <<'DEF'
+C:\*.LOG ;the log
+DEF
+  mkdir -p "$work/c"
+  files "c/$odd_name"
+  start 60 12 --print
+  wait_for "the log"
+  local title
+  title=$(tmux_ display -p '#{pane_title}')
+  keys Enter
+  wait_for ENDED
+  expect_exit 0
+  wait_for "$work/c/x\\033]0;owned\\a\\033[2J.LOG"
+  [ "$(tmux_ display -p '#{pane_title}')" = "$title" ] || fail "a printed name retitled the terminal"
+}
+
+case_new_file_in_missing_folder() {
+  definition <<'DEF'
+C:\NEW\SUB\NEW.TXT ;not there yet
+DEF
+  start 70 15 --print
+  wait_for "not there yet"
+  keys Enter
+  wait_for "[C:\\NEW\\SUB\\NEW.TXT]は存在しません"
+  keys x
+  wait_for ENDED
+  expect_exit 0
+  screen | grep -qx -- "$work/c/NEW/SUB/NEW.TXT" || fail "the new file in a new folder was not printed"
+}
+
+# Each way an interactive run ends, and the code kob-host gives for it.
+case_exit_codes() {
+  definition <<'DEF'
+C:\A.TXT ;first
+DEF
+  mkdir -p "$work/c" "$work/bin"
+  files c/A.TXT
+  printf '#!/bin/sh\nexit 3\n' > "$work/bin/fails"
+  printf '#!/bin/sh\nkill -TERM $$\n' > "$work/bin/killed"
+  printf '#!/bin/sh\nexit 0\n' > "$work/bin/noexec"
+  chmod +x "$work/bin/fails" "$work/bin/killed"
+  local row editor key code says
+  # EDITOR (or --print), the key at the menu, the code, what the screen says.
+  while IFS='|' read -r editor key code says; do
+    if [ "$editor" = --print ]; then
+      run_env=()
+      start 60 12 --print
+    else
+      run_env=(EDITOR="$work/bin/$editor")
+      start 60 12
+    fi
+    wait_for "first"
+    keys "$key"
+    wait_for ENDED
+    expect_exit "$code"
+    [ -z "$says" ] || wait_for "$says"
+  done <<ROWS
+--print|Enter|0|
+--print|Escape|130|
+--print|q|130|
+--print|C-c|130|
+fails|Enter|3|kob-host: the editor '$work/bin/fails' ended with exit code 3
+killed|Enter|143|kob-host: the editor '$work/bin/killed' was ended by signal 15
+missing|Enter|127|kob-host: cannot start the editor '$work/bin/missing': No such file or directory
+noexec|Enter|126|kob-host: cannot start the editor '$work/bin/noexec': Permission denied
+ROWS
+  # KOB's own code stands: without a '.' in its name it ends with 1 at once.
+  ln -s "$build/kob.exe" "$work/kobexe"
+  launch 60 12 "$work" --print --drive "C=$work/c" -- "$work/kobexe"
+  wait_for ENDED
+  expect_exit 1
+}
+
+case_no_terminal() {
+  definition <<'DEF'
+C:\A.TXT ;first
+DEF
+  mkdir -p "$work/c"
+  local code=0
+  setsid -w "$build/kob-host" --print --drive "C=$work/c" -- "$work/kob.exe" \
+    < /dev/null > "$work/out" 2> "$work/err" || code=$?
+  [ "$code" = 125 ] || fail "exit code $code without a controlling terminal, expected 125"
+  grep -qF "kob-host: the interactive host needs a controlling terminal" "$work/err" ||
+    fail "the message was: $(cat "$work/err")"
+  [ ! -s "$work/out" ] || fail "standard output got: $(cat "$work/out")"
 }
 
 "case_$case_name"
