@@ -382,7 +382,7 @@ DEF
   wait_gone "leave without opening anything"
   keys Escape
   wait_for ENDED
-  expect_exit 0
+  expect_exit 130  # left without a choice
   screen | grep -qF -- "$work/" && fail "a key that closed the help opened a file"
   return 0
 }
@@ -403,7 +403,7 @@ DEF
   screen | grep -qF "drive" && fail "the merged menu offers the drive keys"
   keys q
   wait_for ENDED
-  expect_exit 0
+  expect_exit 130  # left without a choice
 }
 
 case_digit_jump() {
@@ -535,6 +535,7 @@ DEF
     [ "$(tail -n 1 "$work/transcript")" = "{\"signal\":$((code - 128))}" ] ||
       fail "the transcript ends with: $(tail -n 1 "$work/transcript")"
   done
+}
 
 # A name that would retitle the terminal and clear it, were it written raw.
 odd_name=$'x\033]0;owned\007\033[2J.LOG'
