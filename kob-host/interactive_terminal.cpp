@@ -1,6 +1,8 @@
 // Interactive mode on the terminal host.
 
+#include <errno.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,14 +87,16 @@ class TerminalPerson : public Person {
         return code;
     }
 
+    // Writes the paths on standard output; a write that fails (a full disk,
+    // a closed pipe) is kob-host's own failure.
     int print() {
         std::vector<std::string> paths;
         for (const OpenedFile& f : opened_) paths.push_back(f.Path);
         PrintForm form = hand_over_ == HandOver::Print0 ? PrintForm::Nul : PrintForm::Lines;
         std::string text = print_paths(paths, form, isatty(STDOUT_FILENO));
-        fwrite(text.data(), 1, text.size(), stdout);
-        fflush(stdout);
-        return 0;
+        if (fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0) return 0;
+        fprintf(stderr, "kob-host: cannot write standard output: %s\n", strerror(errno));
+        return kExitUsage;
     }
 
     HandOver hand_over_;

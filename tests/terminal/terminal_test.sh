@@ -645,6 +645,16 @@ killed|Enter|143|kob-host: the editor '$work/bin/killed' was ended by signal 15
 missing|Enter|127|kob-host: cannot start the editor '$work/bin/missing': No such file or directory
 noexec|Enter|126|kob-host: cannot start the editor '$work/bin/noexec': Permission denied
 ROWS
+  # Paths that cannot be written are kob-host's own failure.
+  run_env=()
+  run_tail="> /dev/full"
+  start 60 12 --print
+  wait_for "first"
+  keys Enter
+  wait_for ENDED
+  expect_exit 125
+  wait_for "kob-host: cannot write standard output: No space left on device"
+  run_tail=""
   # KOB's own code stands: without a '.' in its name it ends with 1 at once.
   ln -s "$build/kob.exe" "$work/kobexe"
   launch 60 12 "$work" --print --drive "C=$work/c" -- "$work/kobexe"
