@@ -537,16 +537,23 @@ DEF
   done
 }
 
-# A name that would retitle the terminal and clear it, were it written raw.
-odd_name=$'x\033]0;owned\007\033[2J.LOG'
+# A folder name that would retitle the terminal and clear it, were it written
+# raw; drive C is that folder (through the link $work/c, which --drive resolves),
+# so every host path printed holds it.
+odd_name=$'t\n\033]0;owned\007\033[2J'
+odd_drive() {
+  mkdir -p "$work/$odd_name"
+  ln -s "$work/$odd_name" "$work/c"
+  local f
+  for f in "$@"; do echo "$f" > "$work/$odd_name/$f"; done
+}
 
 case_print_pipe() {
   definition <<'DEF'
 C:\A.TXT ;first
 C:\*.LOG ;the logs
 DEF
-  mkdir -p "$work/c"
-  files c/A.TXT "c/$odd_name"
+  odd_drive A.TXT B.LOG
   run_tail="| cat > $(printf '%q' "$work/out")"
   start 60 12 --print
   wait_for "first"  # the menu is on the terminal although standard output is a pipe
@@ -555,9 +562,9 @@ DEF
   keys Enter
   wait_for ENDED
   expect_exit 0
-  printf '%s\n' "$work/c/A.TXT" "$work/c/$odd_name" | cmp -s - "$work/out" ||
+  printf '%s\n' "$work/$odd_name/A.TXT" "$work/$odd_name/B.LOG" | cmp -s - "$work/out" ||
     fail "the pipe got: $(od -c "$work/out" | head)"
-  screen | grep -qF -- "$work/c/A.TXT" && fail "the paths reached the terminal"
+  screen | grep -qF -- "A.TXT" && fail "the paths reached the terminal"
   return 0
 }
 
@@ -565,25 +572,23 @@ case_print0() {
   definition <<'DEF'
 C:\*.TXT ;all
 DEF
-  mkdir -p "$work/c"
-  files c/A.TXT "c/B"$'\n'"C.TXT" "c/$odd_name.TXT"
+  odd_drive A.TXT B.TXT
   run_tail="| cat > $(printf '%q' "$work/out")"
   start 60 12 --print0
   wait_for "all"
   keys Enter
   wait_for ENDED
   expect_exit 0
-  printf '%s\0' "$work/c/A.TXT" "$work/c/B"$'\n'"C.TXT" "$work/c/$odd_name.TXT" | cmp -s - "$work/out" ||
+  printf '%s\0' "$work/$odd_name/A.TXT" "$work/$odd_name/B.TXT" | cmp -s - "$work/out" ||
     fail "--print0 wrote: $(od -c "$work/out" | head)"
   [ "$(xargs -0 -n 1 < "$work/out" | grep -c '^')" = 4 ] || fail "xargs -0 did not take the paths whole"
 }
 
 case_print_escapes_on_terminal() {
   definition <<'DEF'
-C:\*.LOG ;the log
+C:\A.LOG ;the log
 DEF
-  mkdir -p "$work/c"
-  files "c/$odd_name"
+  odd_drive A.LOG
   start 60 12 --print
   wait_for "the log"
   local title
@@ -591,7 +596,7 @@ DEF
   keys Enter
   wait_for ENDED
   expect_exit 0
-  wait_for "$work/c/x\\033]0;owned\\a\\033[2J.LOG"
+  wait_for "$work/t\\n\\033]0;owned\\a\\033[2J/A.LOG"
   [ "$(tmux_ display -p '#{pane_title}')" = "$title" ] || fail "a printed name retitled the terminal"
 }
 
