@@ -274,7 +274,8 @@ std::string usage_text() {
         "Start PROGRAM (kob.exe beside kob-host) as a DOS program under a resident\n"
         "host, answer its host and drive calls, and exit with its exit code.\n"
         "PROGRAM reads the definition file named after its own path with the\n"
-        "extension \"def\": kob.exe reads the kob.def beside it.\n\n";
+        "extension \"def\": kob.exe reads the kob.def beside it; --definition\n"
+        "names another.\n\n";
     for (const OptionRow& o : kOptions) {
         std::string left = std::string("  --") + o.Name + (o.Value ? std::string(" ") + o.Value : "");
         left.resize(std::max<size_t>(left.size() + 2, kHelpColumn), ' ');
