@@ -1,5 +1,7 @@
 #include "kob-host/host_service.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 #include "kob-host/stop_signal.h"
@@ -64,6 +66,12 @@ std::string left_out_notice(std::string_view pattern, uint32_t unheld, uint32_t 
 
 }  // namespace
 
+bool HostService::program_gone() const {
+    if (link_fd_ < 0) return false;
+    struct pollfd link = {.fd = link_fd_, .events = 0, .revents = 0};
+    return poll(&link, 1, 0) > 0 && (link.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 ReplyFault HostService::answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names) {
     names->clear();
     ReplyFault fault = person_->reply_fault(++calls_);
@@ -71,9 +79,10 @@ ReplyFault HostService::answer(DosRegs* regs, std::string_view payload, std::vec
     HostCall call = {
         .Regs = regs, .Payload = payload, .Names = names, .Line = JsonLine(transcript_->enabled()), .Fault = &fault};
     dispatch(&call);
-    // A call that a stop signal broke into (the menu the person was at) goes
-    // unanswered; one the transcript cannot record ends the run.
-    if (stop_signal() != 0 || !transcript_->write(call.Line)) fault.Hangup = true;
+    // A call that a stop signal broke into (the menu the person was at), or
+    // whose program died while it was being answered, goes unanswered and
+    // unrecorded; one the transcript cannot record ends the run.
+    if (stop_signal() != 0 || program_gone() || !transcript_->write(call.Line)) fault.Hangup = true;
     return fault;
 }
 

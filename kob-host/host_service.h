@@ -54,8 +54,12 @@ class HostService {
     // whose transcript line could not be written.
     ReplyFault answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names);
 
-    // Hands kob-host's end of the link to the person (Person::watch_link).
-    void watch_link(int fd) { person_->watch_link(fd); }
+    // Takes kob-host's end of the link, to see whether the program is still
+    // there, and hands it to the person (Person::watch_link).
+    void watch_link(int fd) {
+        link_fd_ = fd;
+        person_->watch_link(fd);
+    }
 
     // Writes the transcript's last line: {"exit":N}, or {"signal":N}.
     void finish(bool signalled, int code);
@@ -68,6 +72,10 @@ class HostService {
     void file_list(HostCall* call);
 
   private:
+    // True when the program's end of the link has closed: it died while its
+    // call was being answered.
+    bool program_gone() const;
+
     void check(HostCall* call);
     void signal(HostCall* call);
     void get_drive(HostCall* call);
@@ -78,6 +86,7 @@ class HostService {
     HostSetup setup_;
     DriveMap* drives_;
     Person* person_;
+    int link_fd_ = -1;  // kob-host's end of the link, or -1 when none is watched
     Transcript* transcript_;
     uint32_t calls_ = 0;  // the calls received so far
 };

@@ -534,6 +534,8 @@ DEF
       fail "the mouse still reports"
     [ "$(tail -n 1 "$work/transcript")" = "{\"signal\":$((code - 128))}" ] ||
       fail "the transcript ends with: $(tail -n 1 "$work/transcript")"
+    # The menu it died at was never answered, so it is not recorded.
+    if grep -q '"call":"menu"' "$work/transcript"; then fail "the unanswered menu is in the transcript"; fi
   done
 }
 
