@@ -504,10 +504,10 @@ DEF
   line=${line%w*}
   col=$((${#line} + 1))  # the cell of the row's last w, from 1
   [ "$col" -gt 223 ] || fail "the item ends at column $col, not past 223"
-  raw $'\e[<0;'"$col;$row"'M'
-  raw $'\e[<0;'"$col;$row"'m'
-  raw $'\e[<0;'"$col;$row"'M'  # a double click chooses
-  raw $'\e[<0;'"$col;$row"'m'
+  # A double click chooses; its four reports go in one write, so that a busy
+  # machine cannot stretch the time between the clicks.
+  local click=$'\e[<0;'"$col;$row"'M'$'\e[<0;'"$col;$row"'m'
+  raw "$click$click"
   wait_for ENDED
   expect_exit 0
   [ "$(screen | grep -- "$work/c/")" = "$work/c/B.TXT" ] || fail "the double click did not open B.TXT"
