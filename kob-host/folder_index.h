@@ -12,8 +12,8 @@
 // more afresh, so a change that leaves the modification time as it was
 // (within one tick of the file system's clock) is never missed.
 
-#ifndef KOB_HOST_FOLDER_INDEX_H_
-#define KOB_HOST_FOLDER_INDEX_H_
+#ifndef KOB_KOB_HOST_FOLDER_INDEX_H_
+#define KOB_KOB_HOST_FOLDER_INDEX_H_
 
 #include <string>
 #include <vector>
@@ -33,4 +33,4 @@ std::vector<std::string> folder_names(const std::string& folder);
 // does not exist in folder (the caller tries it first, as it costs less).
 std::string folder_find_ignoring_case(const std::string& folder, const std::string& wanted);
 
-#endif  // KOB_HOST_FOLDER_INDEX_H_
+#endif  // KOB_KOB_HOST_FOLDER_INDEX_H_

@@ -8,8 +8,8 @@
 // Mouse reports come in the SGR form (mode 1006), which carries any column,
 // or in the old X10 form from terminals without it. Typed text is UTF-8.
 
-#ifndef KOB_HOST_TERMINAL_KEY_DECODER_H_
-#define KOB_HOST_TERMINAL_KEY_DECODER_H_
+#ifndef KOB_KOB_HOST_TERMINAL_KEY_DECODER_H_
+#define KOB_KOB_HOST_TERMINAL_KEY_DECODER_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -71,4 +71,4 @@ inline constexpr int kDoubleClickMs = 400;
 // press of a double click (the same cell, soon after the first).
 bool click_is_double(ClickMemory* memory, int x, int y, int64_t now_ms);
 
-#endif  // KOB_HOST_TERMINAL_KEY_DECODER_H_
+#endif  // KOB_KOB_HOST_TERMINAL_KEY_DECODER_H_

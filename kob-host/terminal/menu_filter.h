@@ -7,8 +7,8 @@
 // character only as written. Both texts are walked character by character,
 // so the second byte of a double-byte character is never taken for a letter.
 
-#ifndef KOB_HOST_TERMINAL_MENU_FILTER_H_
-#define KOB_HOST_TERMINAL_MENU_FILTER_H_
+#ifndef KOB_KOB_HOST_TERMINAL_MENU_FILTER_H_
+#define KOB_KOB_HOST_TERMINAL_MENU_FILTER_H_
 
 #include <string_view>
 
@@ -30,4 +30,4 @@ bool item_matches(std::string_view item, std::string_view needle);
 // so that the filter line can take it back whole.
 size_t last_char_length(std::string_view cp932);
 
-#endif  // KOB_HOST_TERMINAL_MENU_FILTER_H_
+#endif  // KOB_KOB_HOST_TERMINAL_MENU_FILTER_H_

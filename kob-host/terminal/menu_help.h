@@ -6,8 +6,8 @@
 // CP932, as all the terminal host's texts, and measured in screen columns.
 // REQUIRES: the locale's LC_CTYPE is set, for the widths of the arrows.
 
-#ifndef KOB_HOST_TERMINAL_MENU_HELP_H_
-#define KOB_HOST_TERMINAL_MENU_HELP_H_
+#ifndef KOB_KOB_HOST_TERMINAL_MENU_HELP_H_
+#define KOB_KOB_HOST_TERMINAL_MENU_HELP_H_
 
 #include <string>
 #include <string_view>
@@ -27,4 +27,4 @@ std::string menu_hint_line(bool drives, int columns);
 // in one column.
 std::vector<std::string> menu_help_lines();
 
-#endif  // KOB_HOST_TERMINAL_MENU_HELP_H_
+#endif  // KOB_KOB_HOST_TERMINAL_MENU_HELP_H_
