@@ -1,6 +1,6 @@
 #include "base/run_state.h"
 
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 
 RunStateBlock RunState;
 

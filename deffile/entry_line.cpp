@@ -1,7 +1,7 @@
 #include "deffile/entry_line.h"
 
 #include "base/run_state.h"
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 #include "platform/platform.h"
 #include "protocol/cp932.h"
 

@@ -7,7 +7,7 @@
 #include "kob_texts.h"
 #include "menu/dispatch_menu.h"
 #include "menu/menu_text.h"
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 #include "platform/platform.h"
 
 namespace {

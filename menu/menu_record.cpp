@@ -1,7 +1,7 @@
 #include "menu/menu_record.h"
 
 #include "host/host_calls.h"
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 #include "platform/platform.h"
 #include "protocol/menu_record.h"
 

@@ -5,7 +5,7 @@
 #include "base/run_state.h"
 #include "host/host_calls.h"
 #include "kob_texts.h"
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 #include "platform/platform.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "base/limits.h"
 #include "base/run_state.h"
 #include "kob_texts.h"
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 #include "platform/platform.h"
 #include "protocol/cp932.h"
 

@@ -6,7 +6,7 @@
 #include "host/host_calls.h"
 #include "kob_texts.h"
 #include "open/date_macros.h"
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 #include "platform/platform.h"
 #include "protocol/cp932.h"
 

@@ -16,19 +16,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "protocol/dos_regs.h"
+
 // ---------------------------------------------------------------------------
-// INT 21h
-
-// The register block of one INT 21h call. Carry is 0 or 1.
-struct DosRegs {
-    uint16_t AX, BX, CX, DX, SI, DI;
-    uint16_t Carry;
-    uint16_t ES, DS;
-};
-
-// A handler of INT 21h: reads its request from the registers and writes its
-// answer back into them.
-typedef void (*Int21Handler)(DosRegs* regs);
+// INT 21h (DosRegs and Int21Handler are in protocol/dos_regs.h)
 
 // Issues INT 21h with the given registers; they hold the answer on return.
 void platform_int21(DosRegs* regs);
@@ -38,13 +29,7 @@ void platform_int21(DosRegs* regs);
 Int21Handler platform_set_int21(Int21Handler handler);
 
 // ---------------------------------------------------------------------------
-// Far pointers
-
-// A DOS far pointer: segment and offset.
-struct FarPtr {
-    uint16_t Segment;
-    uint16_t Offset;
-};
+// Far pointers (FarPtr is in protocol/dos_regs.h)
 
 // The far pointer that addresses p, one of KOB's own objects, so that it can
 // be passed in a segment register and an offset register.

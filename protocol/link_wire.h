@@ -28,7 +28,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/platform.h"
+#include "protocol/dos_regs.h"
 #include "protocol/host_protocol.h"
 
 // The version of the format below. Bump it on every change.

@@ -13,7 +13,7 @@
 
 #include <stdint.h>
 
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 
 // An item of KOB's menu is its mark byte (kMarked or kUnmarked), its path
 // padded with blanks to kPathColumnWidth bytes, ':' and its comment, as

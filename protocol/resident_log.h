@@ -2,7 +2,7 @@
 //
 // KOBHOST (resident/) is the resident host for testing KOB.COM under DOS. It
 // writes this log to a file opened at install, and `kob-host --dos-log LOG`
-// (kob-host/resident_log.cpp) turns it into the transcript that kob-host
+// (kob-host/records/resident_log.cpp) turns it into the transcript that kob-host
 // itself writes, so that one set of expected transcripts serves both
 // platforms. Both include this header and keep no copy of it. Any change to
 // the layout or the meaning of a record must bump kDosLogVersion, so that a
@@ -27,7 +27,7 @@
 
 #include <stdint.h>
 
-#include "platform/platform.h"
+#include "protocol/dos_regs.h"
 
 // The version of the format below. Bump it on every change.
 inline constexpr uint16_t kDosLogVersion = 1;

@@ -8,7 +8,7 @@
 // Exit codes: 0 done; 1 already resident, not resident, or cannot unload;
 // 125 a bad option or script, or a file that cannot be read or created.
 
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 #include "platform/dos/int21_dos.h"
 #include "platform/platform.h"
 #include "protocol/host_protocol.h"

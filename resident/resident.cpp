@@ -1,6 +1,6 @@
 #include "resident/resident.h"
 
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 #include "platform/dos/int21_dos.h"
 #include "protocol/host_protocol.h"
 #include "protocol/menu_record.h"

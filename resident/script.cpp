@@ -1,6 +1,6 @@
 #include "resident/script.h"
 
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 
 ScriptQueues Answers;
 

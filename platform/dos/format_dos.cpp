@@ -1,6 +1,6 @@
 #include "platform/dos/format_dos.h"
 
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 
 namespace {
 

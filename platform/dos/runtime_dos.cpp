@@ -1,6 +1,6 @@
 // The C library functions that gcc's code calls on DOS: the compiler emits
 // calls to memset, memcpy, memmove and memcmp for struct copies and large
-// initialisers, and platform/bytes.h names memchr and strlen as well.
+// initialisers, and protocol/bytes.h names memchr and strlen as well.
 //
 // This file is built with -fno-builtin and without loop-to-call
 // transformations, so that these loops do not become calls to themselves.

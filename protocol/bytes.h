@@ -1,11 +1,11 @@
-// Byte and text primitives for the freestanding core.
+// Byte and text primitives for the freestanding core and its hosts.
 //
 // The core includes no C library header. These wrappers name the compiler's
 // builtins, which become inline code or calls to memset, memcpy, memcmp,
 // memchr and strlen; every platform's runtime supplies those five.
 
-#ifndef KOB_PLATFORM_BYTES_H_
-#define KOB_PLATFORM_BYTES_H_
+#ifndef KOB_PROTOCOL_BYTES_H_
+#define KOB_PROTOCOL_BYTES_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -33,4 +33,4 @@ inline const char* bytes_find(const char* p, char value, size_t count) {
 // Returns the length of a NUL-terminated text.
 inline size_t text_length(const char* text) { return __builtin_strlen(text); }
 
-#endif  // KOB_PLATFORM_BYTES_H_
+#endif  // KOB_PROTOCOL_BYTES_H_
