@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "kob-host/cp932.h"
-#include "kob-host/definition_copy.h"
+#include "kob-host/records/cp932.h"
+#include "kob-host/run/definition_copy.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "kob-host/script.h"
+#include "kob-host/person/script.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "kob-host/cp932.h"
-#include "kob-host/transcript.h"
+#include "kob-host/records/cp932.h"
+#include "kob-host/records/transcript.h"
 
 namespace {
 

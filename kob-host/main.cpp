@@ -10,16 +10,16 @@
 #include <memory>
 #include <string>
 
-#include "kob-host/child.h"
-#include "kob-host/host_service.h"
-#include "kob-host/interactive.h"
-#include "kob-host/link_server.h"
+#include "kob-host/run/child.h"
+#include "kob-host/link/host_service.h"
+#include "kob-host/person/interactive.h"
+#include "kob-host/link/link_server.h"
 #include "kob-host/options.h"
-#include "kob-host/resident_log.h"
-#include "kob-host/run_folder.h"
-#include "kob-host/script.h"
-#include "kob-host/stop_signal.h"
-#include "kob-host/transcript.h"
+#include "kob-host/records/resident_log.h"
+#include "kob-host/run/run_folder.h"
+#include "kob-host/person/script.h"
+#include "kob-host/run/stop_signal.h"
+#include "kob-host/records/transcript.h"
 #include "protocol/link_wire.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "kob-host/quoted_word.h"
+#include "kob-host/records/quoted_word.h"
 
 namespace {
 

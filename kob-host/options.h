@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "kob-host/drive_paths.h"
+#include "kob-host/drives/drive_paths.h"
 #include "protocol/host_protocol.h"
 
 // kob-host's own version, as --version reports it.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kob-host/child.h"
+#include "kob-host/run/child.h"
 #include "kob-host/options.h"
 #include "kob/command_line.h"
 

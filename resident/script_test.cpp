@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kob-host/script.h"
+#include "kob-host/person/script.h"
 
 namespace {
 

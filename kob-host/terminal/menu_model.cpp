@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "kob-host/cp932.h"
+#include "kob-host/records/cp932.h"
 #include "kob-host/terminal/key_decoder.h"
 #include "kob-host/terminal/menu_filter.h"
 

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-#include "kob-host/stop_signal.h"
+#include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/display_text.h"
 #include "kob-host/terminal/key_decoder.h"
 #include "kob-host/terminal/menu_help.h"

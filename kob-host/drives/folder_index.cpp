@@ -1,0 +1,193 @@
+#include "kob-host/drives/folder_index.h"
+
+#include <dirent.h>
+#include <stdint.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The most names kept over all folders: past it, what was kept is dropped
+// and the folders are read afresh. Five folders of 50,000 names: two strings
+// a name, some 16 MB for names of up to 15 bytes, twice that at 30 bytes.
+constexpr size_t kMaxIndexedNames = size_t{1} << 18;
+
+// A name of at most this many ASCII letters is looked for by trying its
+// spellings, at most 2^4 = 16 of them, rather than by reading its folder:
+// one reading of a folder of 50,000 names takes some 40 ms.
+constexpr size_t kMaxProbedLetters = 4;
+// The most spellings found by trying that are kept over all folders.
+constexpr size_t kMaxProbedNames = size_t{1} << 16;
+
+// A folder as it was when its names were read: a folder replaced by another
+// (a new inode) or changed (a new modification time) is read again.
+struct FolderStamp {
+    dev_t Device;
+    ino_t Inode;
+    struct timespec Modified;
+};
+
+// A name under its ASCII upper-case spelling.
+using SpelledName = std::pair<std::string, std::string>;
+
+// The names of one folder, sorted by their ASCII upper-case spelling and then
+// by their bytes, so that of names that spell the same the first in byte
+// order comes first. A sorted array is built in about half the time a hash
+// table of as many nodes takes, and a lookup in it is a few dozen
+// comparisons.
+struct FolderIndex {
+    FolderStamp Stamp;
+    std::vector<SpelledName> ByUpper;
+};
+
+// The folders read so far, by their local path.
+std::unordered_map<std::string, FolderIndex> gIndexes;
+size_t gIndexedNames = 0;
+
+// A spelling found by trying, and its folder as it was then.
+struct ProbedName {
+    FolderStamp Stamp;
+    std::string Name;
+};
+
+// The spellings found by trying, by folder + NUL + the upper-case spelling.
+std::unordered_map<std::string, ProbedName> gProbed;
+
+FolderStamp stamp_of(const struct stat& st) {
+    return FolderStamp{.Device = st.st_dev, .Inode = st.st_ino, .Modified = st.st_mtim};
+}
+
+bool same_stamp(const FolderStamp& a, const FolderStamp& b) {
+    return a.Device == b.Device && a.Inode == b.Inode && a.Modified.tv_sec == b.Modified.tv_sec &&
+           a.Modified.tv_nsec == b.Modified.tv_nsec;
+}
+
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_letter(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z'); }
+char upper_of(char c) { return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower_of(char c) { return is_lower(c) ? c : static_cast<char>(c - 'A' + 'a'); }
+
+std::string ascii_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = upper_of(c);
+    return out;
+}
+
+// Where text holds ASCII letters (a byte of a UTF-8 character beyond ASCII is
+// never one).
+std::vector<size_t> letter_positions(std::string_view text) {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (is_letter(text[i])) out.push_back(i);
+    }
+    return out;
+}
+
+// The first spelling of wanted in byte order that exists in folder, trying
+// them all; "" when none does. The spellings differ only in their letters,
+// each upper case (which sorts first) or lower, so counting up with the
+// first letter as the highest bit walks them in byte order.
+std::string probe_spellings(const std::string& folder, const std::string& wanted, const std::vector<size_t>& letters) {
+    std::string spelling = wanted;
+    for (uint32_t bits = 0; bits < (uint32_t{1} << letters.size()); ++bits) {
+        for (size_t i = 0; i < letters.size(); ++i) {
+            char c = wanted[letters[i]];
+            bool lower = (bits >> (letters.size() - 1 - i)) & 1;
+            spelling[letters[i]] = lower ? lower_of(c) : upper_of(c);
+        }
+        if (path_exists(folder_join(folder, spelling))) return spelling;
+    }
+    return "";
+}
+
+// The spelling of wanted in folder found by trying, kept while the folder
+// stays as it was and the name is still there.
+std::string probed_name(const std::string& folder, const std::string& wanted, const FolderStamp& stamp,
+                        const std::vector<size_t>& letters) {
+    std::string key = folder + '\0' + ascii_upper(wanted);
+    auto kept = gProbed.find(key);
+    if (kept != gProbed.end() && same_stamp(kept->second.Stamp, stamp) &&
+        path_exists(folder_join(folder, kept->second.Name))) {
+        return kept->second.Name;
+    }
+    std::string name = probe_spellings(folder, wanted, letters);
+    if (gProbed.size() >= kMaxProbedNames) gProbed.clear();
+    if (!name.empty()) gProbed[key] = ProbedName{.Stamp = stamp, .Name = name};
+    return name;
+}
+
+// Calls take(name) for every name in folder but "." and "..". Returns false
+// when the folder cannot be read.
+bool each_name(const std::string& folder, const std::function<void(std::string&&)>& take) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return false;
+    while (struct dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") take(std::move(name));
+    }
+    closedir(dir);
+    return true;
+}
+
+// Reads folder's names into its index, replacing what was kept of it.
+const FolderIndex& read_index(const std::string& folder, const FolderStamp& stamp) {
+    FolderIndex index = {.Stamp = stamp, .ByUpper = {}};
+    each_name(folder, [&](std::string&& name) { index.ByUpper.emplace_back(ascii_upper(name), std::move(name)); });
+    std::sort(index.ByUpper.begin(), index.ByUpper.end());
+    auto kept = gIndexes.find(folder);
+    if (kept != gIndexes.end()) {
+        gIndexedNames -= kept->second.ByUpper.size();
+        gIndexes.erase(kept);
+    }
+    if (gIndexedNames + index.ByUpper.size() > kMaxIndexedNames) {
+        gIndexes.clear();
+        gIndexedNames = 0;
+    }
+    gIndexedNames += index.ByUpper.size();
+    return gIndexes[folder] = std::move(index);
+}
+
+// The name the index holds for wanted, when it is still on disk; else "".
+std::string indexed_name(const FolderIndex& index, const std::string& folder, const std::string& wanted) {
+    SpelledName key = {ascii_upper(wanted), ""};
+    auto found = std::lower_bound(index.ByUpper.begin(), index.ByUpper.end(), key);
+    if (found == index.ByUpper.end() || found->first != key.first) return "";
+    return path_exists(folder_join(folder, found->second)) ? found->second : "";
+}
+
+}  // namespace
+
+std::string folder_join(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+bool path_exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> folder_names(const std::string& folder) {
+    std::vector<std::string> names;
+    each_name(folder, [&](std::string&& name) { names.push_back(std::move(name)); });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string folder_find_ignoring_case(const std::string& folder, const std::string& wanted) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return "";
+    FolderStamp stamp = stamp_of(st);
+    std::vector<size_t> letters = letter_positions(wanted);
+    if (letters.size() <= kMaxProbedLetters) return probed_name(folder, wanted, stamp, letters);
+    auto kept = gIndexes.find(folder);
+    if (kept == gIndexes.end() || !same_stamp(kept->second.Stamp, stamp)) {
+        return indexed_name(read_index(folder, stamp), folder, wanted);
+    }
+    std::string name = indexed_name(kept->second, folder, wanted);
+    return name.empty() ? indexed_name(read_index(folder, stamp), folder, wanted) : name;
+}

@@ -1,0 +1,36 @@
+// The names of local folders, and looking one up as DOS does, ignoring case.
+//
+// A DOS name ignores ASCII case; a Linux one does not. When a component of a
+// DOS path is not spelled as on disk, the name it stands for has to be found
+// among its folder's names. Reading a large folder on every host call would
+// make a run of many opens quadratic, so each folder's names are kept for the
+// run, filed by their ASCII upper-case spelling, and read again when the
+// folder's identity or modification time changes. A name of a few letters
+// has few spellings: those are tried on disk instead, in byte order, and the
+// one found is kept the same way. A name taken from what was kept is checked
+// on disk before it is used, and a name not found there is looked for once
+// more afresh, so a change that leaves the modification time as it was
+// (within one tick of the file system's clock) is never missed.
+
+#ifndef KOB_KOB_HOST_DRIVES_FOLDER_INDEX_H_
+#define KOB_KOB_HOST_DRIVES_FOLDER_INDEX_H_
+
+#include <string>
+#include <vector>
+
+// folder + "/" + name, without doubling a '/' that folder ends in.
+std::string folder_join(const std::string& folder, const std::string& name);
+
+// True when something (a dangling link included) has this path.
+bool path_exists(const std::string& path);
+
+// The names in folder, without "." and "..", sorted by their bytes; empty
+// when it cannot be read.
+std::vector<std::string> folder_names(const std::string& folder);
+
+// The name in folder that differs from wanted only in ASCII case, the first
+// in byte order of several; "" when there is none. REQUIRES: wanted itself
+// does not exist in folder (the caller tries it first, as it costs less).
+std::string folder_find_ignoring_case(const std::string& folder, const std::string& wanted);
+
+#endif  // KOB_KOB_HOST_DRIVES_FOLDER_INDEX_H_

@@ -1,0 +1,190 @@
+#include "kob-host/link/host_service.h"
+
+#include <poll.h>
+
+#include <algorithm>
+
+#include "kob-host/run/stop_signal.h"
+#include "protocol/link_wire.h"
+#include "protocol/menu_record.h"
+
+namespace {
+
+struct Service {
+    uint8_t Function;  // BH
+    const char* Name;  // the transcript's "call"
+    void (HostService::*Answer)(HostCall* call);
+};
+
+constexpr Service kServices[] = {
+    {.Function = kHostCommandService, .Name = "command", .Answer = &HostService::command},
+    {.Function = kHostMessageService, .Name = "message", .Answer = &HostService::message},
+    {.Function = kHostMenuService, .Name = "menu", .Answer = &HostService::menu},
+    {.Function = kHostOpenService, .Name = "open", .Answer = &HostService::open},
+    {.Function = kHostFileListService, .Name = "file_list", .Answer = &HostService::file_list},
+};
+
+uint8_t low(uint16_t reg) { return reg & 0xFF; }
+uint8_t high(uint16_t reg) { return reg >> 8; }
+void set_low(uint16_t* reg, uint8_t value) { *reg = static_cast<uint16_t>((*reg & 0xFF00) | value); }
+
+// Walks the MenuRecord a call passed: its strings into *entries, or, when
+// entries is null, only its width and count bytes.
+MenuRecordWalk walk_record(std::string_view record, std::vector<std::string>* entries) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+    uint32_t size = static_cast<uint32_t>(record.size());
+    if (entries == nullptr) {
+        return measure_menu_record(MenuRecordBytes{bytes}, std::min(size, kMenuRecordHeaderBytes));
+    }
+    return walk_menu_record(MenuRecordBytes{bytes}, size, [&](uint32_t start, uint32_t length) {
+        entries->emplace_back(record.substr(start, length));
+    });
+}
+
+// Keeps the names that fit KOB's host area with their far pointers. Returns
+// how many were cut.
+uint32_t fit_list_area(std::vector<std::string>* names) {
+    uint32_t used = 0;
+    size_t kept = 0;
+    for (; kept < names->size(); ++kept) {
+        uint32_t need = kFarPointerBytes + static_cast<uint32_t>((*names)[kept].size()) + 1;
+        if (used + need > kLinkListAreaBytes) break;
+        used += need;
+    }
+    uint32_t cut = static_cast<uint32_t>(names->size() - kept);
+    names->resize(kept);
+    return cut;
+}
+
+// What the person is told when a file list left names out: which list, how
+// many, and why.
+std::string left_out_notice(std::string_view pattern, uint32_t unheld, uint32_t cut) {
+    return std::string(pattern) + ": " + std::to_string(unheld + cut) + " names left out of the list (" +
+           std::to_string(unheld) + " that DOS cannot hold, " + std::to_string(cut) +
+           " past KOB's " + std::to_string(kLinkListAreaBytes / 1024) + " KB host area)";
+}
+
+}  // namespace
+
+bool HostService::program_gone() const {
+    if (link_fd_ < 0) return false;
+    struct pollfd link = {.fd = link_fd_, .events = 0, .revents = 0};
+    return poll(&link, 1, 0) > 0 && (link.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+ReplyFault HostService::answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names) {
+    names->clear();
+    ReplyFault fault = person_->reply_fault(++calls_);
+    if (fault.Hangup) return fault;
+    HostCall call = {
+        .Regs = regs, .Payload = payload, .Names = names, .Line = JsonLine(transcript_->enabled()), .Fault = &fault};
+    dispatch(&call);
+    // A call that a stop signal broke into (the menu the person was at), or
+    // whose program died while it was being answered, goes unanswered and
+    // unrecorded; one the transcript cannot record ends the run.
+    if (stop_signal() != 0 || program_gone() || !transcript_->write(call.Line)) fault.Hangup = true;
+    return fault;
+}
+
+void HostService::dispatch(HostCall* call) {
+    const DosRegs& r = *call->Regs;
+    if (high(r.AX) == kDosGetDrive) return get_drive(call);
+    if (high(r.AX) == kDosSelectDrive) return select_drive(call);
+    if (r.AX != kHostFunction) return unknown(call);
+    if (low(r.BX) == kHostSignalGroup) return signal(call);
+    if (low(r.BX) != kHostServiceGroup) return check(call);
+    for (const Service& s : kServices) {
+        if (s.Function != high(r.BX)) continue;
+        call->Line.text("call", s.Name);
+        return (this->*s.Answer)(call);
+    }
+    unknown(call);
+}
+
+void HostService::check(HostCall* call) {
+    call->Line.text("call", "check").boolean("answered", !setup_.Absent);
+    if (setup_.Absent) return;
+    call->Regs->AX = kHostMark;
+    call->Regs->BX = host_version_bx(setup_.Version);
+    call->Line.number("version", setup_.Version);
+}
+
+void HostService::signal(HostCall* call) {
+    uint8_t code = high(call->Regs->BX);
+    person_->signal(code);
+    call->Line.text("call", "signal").number("code", code);
+}
+
+void HostService::get_drive(HostCall* call) {
+    set_low(&call->Regs->AX, drives_->Current);
+    call->Line.text("call", "get_drive").number("drive", drives_->Current);
+}
+
+void HostService::select_drive(HostCall* call) {
+    uint8_t drive = low(call->Regs->DX);
+    if (drive < drives_->Count) drives_->Current = drive;
+    set_low(&call->Regs->AX, static_cast<uint8_t>(drives_->Count));
+    call->Line.text("call", "select_drive").number("drive", drive).number("drives", drives_->Count);
+}
+
+void HostService::unknown(HostCall* call) {
+    const DosRegs& r = *call->Regs;
+    call->Line.text("call", "unknown").number("ax", r.AX).number("bx", r.BX).number("cx", r.CX).number("dx", r.DX);
+}
+
+void HostService::command(HostCall* call) { call->Line.text("text", call->Payload); }
+
+void HostService::message(HostCall* call) {
+    person_->message(std::string(call->Payload));
+    call->Line.text("text", call->Payload).number("value", static_cast<int16_t>(call->Regs->CX));
+}
+
+void HostService::menu(HostCall* call) {
+    bool entries_read = transcript_->enabled() || person_->reads_menu_entries();
+    MenuShown shown = {.Width = 0, .Entries = {}, .Cursor = low(call->Regs->CX), .HostVersion = setup_.Version};
+    MenuRecordWalk record = walk_record(call->Payload, entries_read ? &shown.Entries : nullptr);
+    shown.Width = record.Width;
+    uint8_t count = record.Count;
+    MenuChoice choice = person_->menu(shown);
+    call->Regs->CX = static_cast<uint16_t>(choice.Result);
+    call->Regs->BX = static_cast<uint16_t>(choice.Cursor);
+    call->Line.number("cursor", shown.Cursor).number("width", shown.Width).number("count", count);
+    call->Line.texts("entries", shown.Entries).number("result", choice.Result).number("cursor_out", choice.Cursor);
+}
+
+void HostService::open(HostCall* call) {
+    std::string local;
+    int16_t fallback = default_open_answer(*drives_, call->Payload, &local);
+    uint8_t mode = low(call->Regs->CX);
+    int16_t result = person_->open(local, mode, fallback);
+    call->Regs->BX = static_cast<uint16_t>(result);
+    call->Line.text("path", call->Payload).number("mode", mode).number("result", result);
+}
+
+void HostService::file_list(HostCall* call) {
+    uint8_t kind = low(call->Regs->CX);
+    std::optional<std::vector<std::string>> answered = person_->list();
+    ListFault fault = answered ? person_->list_fault() : ListFault{};
+    uint32_t unheld = 0;
+    if (answered) {
+        *call->Names = std::move(*answered);
+    } else {
+        DosFileList found = list_dos_files(*drives_, call->Payload);
+        *call->Names = std::move(found.Names);
+        unheld = found.LeftOut;
+    }
+    uint32_t cut = fit_list_area(call->Names);
+    call->Regs->CX = fault.Count.value_or(static_cast<uint16_t>(call->Names->size()));
+    call->Fault->Unterminated = fault.Unterminated;
+    call->Regs->BX = 0;
+    call->Line.text("path", call->Payload).number("kind", kind).texts("names", *call->Names);
+    if (unheld + cut == 0) return;
+    call->Line.number("left_out", unheld + cut);
+    person_->notice(left_out_notice(call->Payload, unheld, cut));
+}
+
+void HostService::finish(bool signalled, int code) {
+    JsonLine line(transcript_->enabled());
+    line.number(signalled ? "signal" : "exit", code);
+    transcript_->write(line);
+}

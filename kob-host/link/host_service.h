@@ -1,0 +1,94 @@
+// The resident host and DOS's drive services, as kob-host answers them.
+//
+// Every INT 21h call that reaches kob-host comes here with its registers and
+// the bytes KOB passed at ES:DX: the installation check, signals, commands,
+// messages, menus, opens and file lists of the host (AX = 20CAh), and DOS's
+// get-drive (AH = 19h) and select-drive (AH = 0Eh). The answer goes back in
+// the registers, with the names of a file list beside them. The person at
+// the keyboard answers menus (and may answer opens and lists); every call is
+// written to the transcript once it has been answered.
+
+#ifndef KOB_KOB_HOST_LINK_HOST_SERVICE_H_
+#define KOB_KOB_HOST_LINK_HOST_SERVICE_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kob-host/drives/drive_paths.h"
+#include "kob-host/person/person.h"
+#include "kob-host/records/transcript.h"
+#include "protocol/dos_regs.h"
+#include "protocol/host_protocol.h"
+
+// How the host presents itself.
+struct HostSetup {
+    uint16_t Version = kStandInHostVersion;  // BL = Version / 100, BH = Version % 100
+    bool Absent = false;     // leave the installation check unanswered
+};
+
+// One call on its way through: the registers (answered in place), the bytes
+// at ES:DX, the names of a file-list answer, the transcript's line, and how
+// the reply is to be spoiled.
+struct HostCall {
+    DosRegs* Regs;
+    std::string_view Payload;
+    std::vector<std::string>* Names;
+    JsonLine Line;
+    ReplyFault* Fault;
+};
+
+class HostService {
+  public:
+    // The service keeps the pointers; they must outlive it.
+    HostService(const HostSetup& setup, DriveMap* drives, Person* person, Transcript* transcript)
+        : setup_(setup), drives_(drives), person_(person), transcript_(transcript) {}
+
+    // Answers one call: *regs as received, payload the bytes at ES:DX (text
+    // without its NUL, or the MenuRecord). Writes the answer into *regs and,
+    // for a file list, its names into *names (cleared otherwise). Returns how
+    // the person wants the reply spoiled; a call that is hung up is not
+    // answered at all, and neither is one during which a stop signal came or
+    // whose transcript line could not be written.
+    ReplyFault answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names);
+
+    // Takes kob-host's end of the link, to see whether the program is still
+    // there, and hands it to the person (Person::watch_link).
+    void watch_link(int fd) {
+        link_fd_ = fd;
+        person_->watch_link(fd);
+    }
+
+    // Writes the transcript's last line: {"exit":N}, or {"signal":N}.
+    void finish(bool signalled, int code);
+
+    // The answerers of the host's services (BL = 4), by their BH.
+    void command(HostCall* call);
+    void message(HostCall* call);
+    void menu(HostCall* call);
+    void open(HostCall* call);
+    void file_list(HostCall* call);
+
+  private:
+    // True when the program's end of the link has closed: it died while its
+    // call was being answered.
+    bool program_gone() const;
+
+    void check(HostCall* call);
+    void signal(HostCall* call);
+    void get_drive(HostCall* call);
+    void select_drive(HostCall* call);
+    void unknown(HostCall* call);
+    void dispatch(HostCall* call);
+
+    HostSetup setup_;
+    DriveMap* drives_;
+    Person* person_;
+    int link_fd_ = -1;  // kob-host's end of the link, or -1 when none is watched
+    Transcript* transcript_;
+    uint32_t calls_ = 0;  // the calls received so far
+};
+
+#endif  // KOB_KOB_HOST_LINK_HOST_SERVICE_H_

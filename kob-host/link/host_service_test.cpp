@@ -1,0 +1,89 @@
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"  // registers left out are 0
+
+#include "kob-host/link/host_service.h"
+
+#include "gtest/gtest.h"
+#include "kob-host/person/script.h"
+#include "protocol/host_protocol.h"
+#include "protocol/link_wire.h"
+
+namespace {
+
+// A service over a script person, a drive map of C: = / and no transcript.
+class HostServiceTest : public ::testing::Test {
+  protected:
+    HostServiceTest() : person_(Script{}) {
+        drives_.Folders[2] = std::string(1, '/');  // not = "/": GCC 12's -Wrestrict misfires on it
+        drives_.Current = 2;
+        drives_.Count = 3;
+    }
+
+    DosRegs call(DosRegs regs, std::string_view payload = "") {
+        HostService service(setup_, &drives_, &person_, &transcript_);
+        service.answer(&regs, payload, &names_);
+        return regs;
+    }
+
+    HostSetup setup_;
+    DriveMap drives_;
+    ScriptPerson person_;
+    Transcript transcript_;
+    std::vector<std::string> names_;
+};
+
+TEST_F(HostServiceTest, InstallationCheckAnswersTheVersionUnlessAbsent) {
+    DosRegs check = {.AX = kHostFunction, .BX = 0x0102, .CX = kHostMark};
+    DosRegs answer = call(check);
+    EXPECT_EQ(answer.AX, kHostMark);
+    EXPECT_EQ(answer.BX, 0x2301);  // BL = 1, BH = 35
+    setup_.Absent = true;
+    answer = call(check);
+    EXPECT_EQ(answer.AX, kHostFunction);
+    EXPECT_EQ(answer.BX, 0x0102);
+}
+
+TEST_F(HostServiceTest, SelectDrivePastTheCountChangesNothing) {
+    DosRegs answer = call(DosRegs{.AX = 0x0E00, .DX = 3});
+    EXPECT_EQ(answer.AX, 0x0E03);
+    EXPECT_EQ(drives_.Current, 2);
+    call(DosRegs{.AX = 0x0E00, .DX = 0});
+    EXPECT_EQ(drives_.Current, 0);
+    EXPECT_EQ(call(DosRegs{.AX = 0x1900}).AX, 0x1900);
+}
+
+TEST_F(HostServiceTest, UnknownCallsComeBackUnchanged) {
+    for (DosRegs regs : {DosRegs{.AX = 0x20CA, .BX = 0x0504, .CX = 1}, DosRegs{.AX = 0x4C00, .BX = 7}}) {
+        DosRegs answer = call(regs);
+        EXPECT_EQ(answer.AX, regs.AX);
+        EXPECT_EQ(answer.BX, regs.BX);
+        EXPECT_EQ(answer.CX, regs.CX);
+    }
+}
+
+TEST_F(HostServiceTest, MenuWithoutAnswerLeavesWithTheGivenCursor) {
+    const char record[] = "\x05\x01T\0ab";
+    DosRegs answer = call(DosRegs{.AX = kHostFunction, .BX = 0x1504, .CX = 0x1203},
+                          std::string_view(record, sizeof record));
+    EXPECT_EQ(answer.CX, 0xFFFF);
+    EXPECT_EQ(answer.BX, 3);
+}
+
+TEST_F(HostServiceTest, FileListKeepsWhatFitsTheHostArea) {
+    Script script;
+    std::string err;
+    std::string names = "list";
+    const std::string name(999, 'N');  // 1000 bytes with its NUL, 1004 with its pointer
+    for (int i = 0; i < 70; ++i) names += " " + name;
+    ASSERT_TRUE(parse_script(names, "s", &script, &err));
+    person_ = ScriptPerson(std::move(script));
+    ::testing::internal::CaptureStderr();
+    DosRegs answer = call(DosRegs{.AX = kHostFunction, .BX = 0x2104, .CX = 1}, "C:\\*.*");
+    EXPECT_EQ(answer.CX, kLinkListAreaBytes / 1004);
+    EXPECT_EQ(names_.size(), answer.CX);
+    // The five that were cut are not dropped unseen.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kob-host: C:\\*.*: 5 names left out of the list (0 that DOS cannot hold, 5 past KOB's 64 KB host "
+              "area)\n");
+}
+
+}  // namespace

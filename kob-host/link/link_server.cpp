@@ -1,0 +1,125 @@
+#include "kob-host/link/link_server.h"
+
+#include <errno.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/socket.h>
+
+#include <vector>
+
+#include "kob-host/run/stop_signal.h"
+#include "protocol/link_wire.h"
+
+namespace {
+
+// Receives one message into buf; returns its full size (which may exceed
+// the buffer), 0 when the other end has closed or a stop signal came.
+size_t receive(int fd, std::vector<char>* buf) {
+    ssize_t got;
+    do {
+        got = recv(fd, buf->data(), buf->size(), MSG_TRUNC);
+    } while (got < 0 && errno == EINTR && stop_signal() == 0);
+    return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+bool send_message(int fd, const std::vector<char>& message) {
+    ssize_t sent;
+    do {
+        sent = send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(message.size());
+}
+
+void append_header(std::vector<char>* out, uint16_t kind, const DosRegs& regs, uint32_t payload) {
+    LinkHeader header = {};
+    header.Version = kLinkWireVersion;
+    header.Kind = kind;
+    header.PayloadBytes = payload;
+    header.Regs = regs;
+    const char* p = reinterpret_cast<const char*>(&header);
+    out->insert(out->end(), p, p + sizeof header);
+}
+
+// Checks a request; returns false with a message on standard error, after
+// telling the program when it speaks another version.
+bool valid_request(int fd, const LinkHeader& header, size_t size) {
+    if (header.Version != kLinkWireVersion) {
+        fprintf(stderr, "kob-host: the program speaks link version %u; kob-host speaks version %u\n",
+                header.Version, kLinkWireVersion);
+        std::vector<char> refusal;
+        append_header(&refusal, kLinkRefused, header.Regs, 0);
+        send_message(fd, refusal);
+        return false;
+    }
+    const char* why = nullptr;
+    if (size > kLinkMaxMessage) why = "longer than any message";
+    else if (header.Kind != kLinkRequest) why = "not a request";
+    else if (header.PayloadBytes != size - sizeof header) why = "wrong length";
+    if (why != nullptr) fprintf(stderr, "kob-host: the program sent a malformed request (%s)\n", why);
+    return why == nullptr;
+}
+
+// Builds the reply to a call into *out: the header with the answered
+// registers, then the names of a file list, each with its NUL; spoiled as the
+// fault says.
+void build_reply(const DosRegs& regs, const std::vector<std::string>& names, const ReplyFault& fault,
+                 std::vector<char>* out) {
+    uint32_t payload = 0;
+    for (const std::string& name : names) payload += static_cast<uint32_t>(name.size()) + 1;
+    bool unterminated = fault.Unterminated && payload > 0;
+    if (unterminated) --payload;
+    out->clear();
+    append_header(out, kLinkReply, regs, payload);
+    for (const std::string& name : names) out->insert(out->end(), name.c_str(), name.c_str() + name.size() + 1);
+    if (unterminated) out->pop_back();
+    if (fault.Version) {
+        uint16_t version = *fault.Version;
+        memcpy(out->data() + offsetof(LinkHeader, Version), &version, sizeof version);
+    }
+    if (fault.Bytes) out->resize(*fault.Bytes);
+}
+
+}  // namespace
+
+void serve_link(int fd, HostService* service) {
+    std::vector<char> in(kLinkMaxMessage + 1);
+    std::vector<char> out;
+    std::vector<std::string> names;
+    for (;;) {
+        size_t size = receive(fd, &in);
+        if (size == 0) return;
+        LinkHeader header;
+        if (size < sizeof header) {
+            fprintf(stderr, "kob-host: the program sent a malformed request (shorter than its header)\n");
+            return;
+        }
+        memcpy(&header, in.data(), sizeof header);
+        if (!valid_request(fd, header, size)) return;
+        DosRegs regs = header.Regs;
+        ReplyFault fault =
+            service->answer(&regs, std::string_view(in.data() + sizeof header, header.PayloadBytes), &names);
+        if (fault.Hangup) return;
+        build_reply(regs, names, fault, &out);
+        if (!send_message(fd, out)) return;
+    }
+}
+
+std::string link_format_text() {
+    std::string text = "link header: ";
+    for (const LinkHeaderField& field : kLinkHeaderFields) {
+        if (&field != kLinkHeaderFields) text += ", ";
+        // Appended piece by piece: GCC 12 misjudges "text" + std::string&&
+        // as an overlapping copy (-Wrestrict) when it inlines it.
+        text.append(field.Name).append(" ");
+        if (field.Words > 1) text.append(std::to_string(field.Words)).append(" x ");
+        text.append("u").append(std::to_string(8 * field.WordBytes));
+    }
+    text.append(" (").append(std::to_string(sizeof(LinkHeader)));
+    text += " bytes, in this machine's byte order)\nlink kinds: ";
+    for (const LinkKindName& kind : kLinkKindNames) {
+        if (&kind != kLinkKindNames) text += ", ";
+        text += std::string(kind.Name) + " " + std::to_string(kind.Kind);
+    }
+    return text + "\n";
+}

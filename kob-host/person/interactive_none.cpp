@@ -1,0 +1,8 @@
+// Interactive mode in a build without the terminal host.
+
+#include "kob-host/person/interactive.h"
+
+std::unique_ptr<Person> start_interactive(const Options&, std::string* err) {
+    *err = "this kob-host has no terminal host; give --script FILE";
+    return nullptr;
+}

@@ -1,0 +1,114 @@
+// Interactive mode on the terminal host.
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "kob-host/person/interactive.h"
+#include "kob-host/run/stop_signal.h"
+#include "kob-host/terminal/path_print.h"
+#include "kob-host/terminal/terminal_host.h"
+#include "protocol/host_protocol.h"
+
+namespace {
+
+// kob-host's code when the person left the menu without choosing, as fzf's.
+constexpr int kExitLeft = 130;
+
+// What becomes of the files when KOB has ended.
+enum class HandOver : uint8_t {
+    Editor,  // they open in the user's editor
+    Print,   // --print: their paths, one a line
+    Print0,  // --print0: their paths, each followed by a NUL
+};
+
+HandOver hand_over_for(const Options& options) {
+    if (!options.Print) return HandOver::Editor;
+    return options.PrintNul ? HandOver::Print0 : HandOver::Print;
+}
+
+class TerminalPerson : public Person {
+  public:
+    explicit TerminalPerson(HandOver hand_over) : hand_over_(hand_over) {}
+
+    bool start(std::string* err) { return terminal_.start(err); }
+
+    MenuChoice menu(const MenuShown& shown) override {
+        TerminalMenuReply reply = terminal_.menu(shown.Width, shown.Entries, shown.Cursor, shown.HostVersion);
+        left_ = reply.Result == kMenuLeft;
+        return MenuChoice{.Result = reply.Result, .Cursor = reply.Cursor};
+    }
+
+    int16_t open(const std::string& local, uint8_t mode, int16_t fallback) override {
+        struct stat st;
+        bool folder = stat(local.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        bool known = std::any_of(opened_.begin(), opened_.end(), [&](const OpenedFile& f) { return f.Path == local; });
+        if (!local.empty() && !folder && !known) opened_.push_back(OpenedFile{local, mode == kOpenReadOnly});
+        return fallback;
+    }
+
+    std::optional<std::vector<std::string>> list() override { return std::nullopt; }
+
+    void message(const std::string& text) override { terminal_.message(text); }
+
+    void notice(const std::string& text) override { terminal_.message(text); }
+
+    void signal(uint8_t code) override {
+        if (code == kBellSignal) terminal_.bell();
+    }
+
+    void watch_link(int fd) override { terminal_.watch_link(fd); }
+
+    // KOB's own code stands when it is not 0; else the code says how the
+    // person's run ended (see hand_over).
+    int finish(int exit_code) override {
+        terminal_.stop();
+        // A run that a stop signal ended opens and prints nothing.
+        if (stop_signal() != 0) return exit_code;
+        int code = hand_over();
+        return exit_code != 0 ? exit_code : code;
+    }
+
+  private:
+    // Opens or prints the files. Returns 0 when there were files and they
+    // were opened or printed; kExitLeft when the person left the menu without
+    // choosing; else the editor's code (see open_in_editor), with its message.
+    int hand_over() {
+        if (opened_.empty()) return left_ ? kExitLeft : 0;
+        if (hand_over_ != HandOver::Editor) return print();
+        std::string err;
+        int code = open_in_editor(opened_, &err);
+        if (code != 0) fprintf(stderr, "kob-host: %s\n", err.c_str());
+        return code;
+    }
+
+    // Writes the paths on standard output; a write that fails (a full disk,
+    // a closed pipe) is kob-host's own failure.
+    int print() {
+        std::vector<std::string> paths;
+        for (const OpenedFile& f : opened_) paths.push_back(f.Path);
+        PrintForm form = hand_over_ == HandOver::Print0 ? PrintForm::Nul : PrintForm::Lines;
+        std::string text = print_paths(paths, form, isatty(STDOUT_FILENO));
+        if (fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0) return 0;
+        fprintf(stderr, "kob-host: cannot write standard output: %s\n", strerror(errno));
+        return kExitUsage;
+    }
+
+    HandOver hand_over_;
+    bool left_ = false;  // the last menu was left without a choice
+    TerminalHost terminal_;
+    std::vector<OpenedFile> opened_;
+};
+
+}  // namespace
+
+std::unique_ptr<Person> start_interactive(const Options& options, std::string* err) {
+    auto person = std::make_unique<TerminalPerson>(hand_over_for(options));
+    if (!person->start(err)) return nullptr;
+    return person;
+}

@@ -1,0 +1,91 @@
+// The person at the keyboard: who answers the calls that need a human.
+//
+// kob-host answers most calls itself, from its options and drives. A menu,
+// and where they choose to, an open or a file list, are answered by a
+// Person: the script in script mode, the terminal otherwise. Messages and
+// signals are shown to the person; they need no answer.
+
+#ifndef KOB_KOB_HOST_PERSON_PERSON_H_
+#define KOB_KOB_HOST_PERSON_PERSON_H_
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A menu as the host received it.
+struct MenuShown {
+    uint8_t Width;                     // the record's width byte
+    std::vector<std::string> Entries;  // title, then the items (CP932)
+    uint8_t Cursor;                    // the CL received: the starting position
+    uint16_t HostVersion;              // what the installation check reports
+};
+
+// How a host at fault spoils its reply to one call, as a script asks, so
+// that tests can see what KOB does with a host that misbehaves.
+struct ReplyFault {
+    bool Hangup = false;              // close the link instead of answering
+    std::optional<uint32_t> Bytes;    // cut or pad the reply to this many bytes
+    std::optional<uint16_t> Version;  // the header's wire version
+    bool Unterminated = false;        // the last name of a file list loses its NUL
+};
+
+// How a host at fault spoils the answer to a file list.
+struct ListFault {
+    std::optional<uint16_t> Count;  // the count the reply gives, whatever its names
+    bool Unterminated = false;      // the last name goes without its NUL
+};
+
+// What the person did with a menu: CX and BX as the host answers them.
+struct MenuChoice {
+    int16_t Result;
+    int16_t Cursor;
+};
+
+class Person {
+  public:
+    virtual ~Person() = default;
+
+    // Answers a menu.
+    virtual MenuChoice menu(const MenuShown& shown) = 0;
+
+    // Answers host_open of a file whose local path is local ("" when it does
+    // not resolve), with mode the CL received; fallback is the drives' answer.
+    virtual int16_t open(const std::string& local, uint8_t mode, int16_t fallback) = 0;
+
+    // The names to answer a file list with (CP932), or nothing to let the
+    // drives answer.
+    virtual std::optional<std::vector<std::string>> list() = 0;
+
+    // True when menu() reads the entries; when neither the person nor the
+    // transcript does, the host does not copy them out of the record.
+    virtual bool reads_menu_entries() const { return true; }
+
+    // How the reply to call number call (counted from 1, in the order the
+    // calls arrive) is to be spoiled; an honest host spoils nothing.
+    virtual ReplyFault reply_fault(uint32_t) { return {}; }
+
+    // How the answer that list() last gave is to be spoiled.
+    virtual ListFault list_fault() { return {}; }
+
+    // Shows a message text (CP932).
+    virtual void message(const std::string& text) = 0;
+
+    // Tells the person what the host did that KOB itself cannot show, such
+    // as names left out of a file list (CP932 text).
+    virtual void notice(const std::string& text) = 0;
+
+    // Receives a signal code.
+    virtual void signal(uint8_t code) = 0;
+
+    // Told fd, kob-host's end of the link, before the first call: a person
+    // who waits for keys watches it too, to notice when the program ends.
+    virtual void watch_link(int) {}
+
+    // Called once when the program has ended with exit_code (kob-host's code
+    // for it: 128 + N after signal N). Returns the code kob-host exits with.
+    virtual int finish(int exit_code) { return exit_code; }
+};
+
+#endif  // KOB_KOB_HOST_PERSON_PERSON_H_

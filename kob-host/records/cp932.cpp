@@ -1,0 +1,118 @@
+#include "kob-host/records/cp932.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+namespace {
+
+// One converter per direction, opened on first use and reset before each use.
+class Converter {
+  public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts from *in on, appending to *out, until the end of the input or
+    // a sequence that does not convert; *in is moved past what converted.
+    // Returns true at the end of the input.
+    bool run(std::string_view* in, std::string* out) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char buf[4096];
+        while (!in->empty()) {
+            char* src = const_cast<char*>(in->data());
+            size_t src_left = in->size();
+            char* dst = buf;
+            size_t dst_left = sizeof buf;
+            size_t r = iconv(cd_, &src, &src_left, &dst, &dst_left);
+            out->append(buf, dst - buf);
+            in->remove_prefix(in->size() - src_left);
+            if (r == static_cast<size_t>(-1) && errno != E2BIG) return false;
+        }
+        return true;
+    }
+
+  private:
+    iconv_t cd_;
+};
+
+Converter& to_cp932() {
+    static Converter c("CP932", "UTF-8");
+    return c;
+}
+
+Converter& from_cp932() {
+    static Converter c("UTF-8", "CP932");
+    return c;
+}
+
+bool convert(Converter& c, std::string_view in, std::string* out) {
+    out->clear();
+    return c.ok() && c.run(&in, out);
+}
+
+}  // namespace
+
+bool utf8_to_cp932(std::string_view utf8, std::string* out) { return convert(to_cp932(), utf8, out); }
+
+bool cp932_to_utf8(std::string_view cp932, std::string* out) {
+    return convert(from_cp932(), cp932, out);
+}
+
+namespace {
+
+// True when utf8, encoded again, gives back exactly the bytes cp932. Not so
+// for the characters CP932 has twice (NEC's and IBM's copies of a symbol),
+// which decode to one character that encodes as the other copy.
+bool round_trips(std::string_view cp932, const std::string& utf8) {
+    std::string back;
+    return utf8_to_cp932(utf8, &back) && back == cp932;
+}
+
+// Hands over a run that decodes, a character at a time: those that come back
+// exactly as text. Of the others only the first byte goes as an escape and
+// decoding goes on from the next, as for a byte that does not decode: so
+// every escaped byte is at least 80h (a trail byte may be ASCII).
+void decode_characters(std::string_view run, const std::function<void(std::string_view)>& text,
+                       const std::function<void(uint8_t)>& bad) {
+    std::string utf8;
+    while (!run.empty()) {
+        std::string_view one = run.substr(0, cp932_char_length(run));
+        if (cp932_to_utf8(one, &utf8) && round_trips(one, utf8)) {
+            text(utf8);
+            run.remove_prefix(one.size());
+        } else {
+            bad(static_cast<uint8_t>(run.front()));
+            run.remove_prefix(1);
+        }
+    }
+}
+
+}  // namespace
+
+void cp932_decode(std::string_view cp932, const std::function<void(std::string_view)>& text,
+                  const std::function<void(uint8_t)>& bad) {
+    Converter& c = from_cp932();
+    std::string utf8;
+    while (!cp932.empty()) {
+        std::string_view rest = cp932;
+        utf8.clear();
+        bool done = c.ok() && c.run(&rest, &utf8);
+        std::string_view run = cp932.substr(0, cp932.size() - rest.size());
+        if (round_trips(run, utf8)) {
+            if (!utf8.empty()) text(utf8);
+        } else {
+            decode_characters(run, text, bad);
+        }
+        cp932 = rest;
+        if (done) return;
+        bad(static_cast<uint8_t>(cp932.front()));
+        cp932.remove_prefix(1);
+    }
+}
+
+size_t cp932_char_length(std::string_view text) { return cp932_char_size(text.data(), text.size()); }

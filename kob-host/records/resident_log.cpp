@@ -1,0 +1,134 @@
+#include "kob-host/records/resident_log.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "protocol/resident_log.h"
+#include "kob-host/link/host_service.h"
+#include "kob-host/options.h"
+#include "kob-host/person/person.h"
+
+namespace {
+
+// The person who answers what KOBHOST answered to the record being replayed.
+class ReplayPerson : public Person {
+  public:
+    void set(const DosLogRecord& record, std::vector<std::string> names) {
+        answered_ = record.Answered;
+        names_ = std::move(names);
+    }
+    MenuChoice menu(const MenuShown&) override {
+        return MenuChoice{.Result = static_cast<int16_t>(answered_.CX), .Cursor = static_cast<int16_t>(answered_.BX)};
+    }
+    int16_t open(const std::string&, uint8_t, int16_t) override { return static_cast<int16_t>(answered_.BX); }
+    std::optional<std::vector<std::string>> list() override { return names_; }
+    void message(const std::string&) override {}
+    void notice(const std::string&) override {}
+    void signal(uint8_t) override {}
+
+  private:
+    DosRegs answered_ = {};
+    std::vector<std::string> names_;
+};
+
+// The names of a file-list answer: NUL-terminated, one after another.
+std::vector<std::string> split_names(std::string_view bytes) {
+    std::vector<std::string> names;
+    while (!bytes.empty()) {
+        size_t nul = std::min(bytes.find('\0'), bytes.size());
+        names.emplace_back(bytes.substr(0, nul));
+        bytes.remove_prefix(std::min(nul + 1, bytes.size()));
+    }
+    return names;
+}
+
+// Reads the log's header. Returns false with the reason in *why.
+bool read_header(std::string_view log, DosLogHeader* out, std::string* why) {
+    if (log.size() < sizeof *out || memcmp(log.data(), kDosLogMagic, sizeof kDosLogMagic) != 0) {
+        *why = "not a KOBHOST log";
+        return false;
+    }
+    memcpy(out, log.data(), sizeof *out);
+    if (out->Version != kDosLogVersion) {
+        *why = "log format version " + std::to_string(out->Version) + ", this kob-host reads version " +
+               std::to_string(kDosLogVersion);
+        return false;
+    }
+    return true;
+}
+
+// Sets the drives so that HostService answers a drive service as DOS did.
+void take_drive_answer(const DosLogRecord& record, DriveMap* drives) {
+    uint8_t function = record.Asked.AX >> 8;
+    uint8_t al = record.Answered.AX & 0xFF;
+    if (function == kDosGetDrive) drives->Current = al;
+    if (function == kDosSelectDrive) drives->Count = al;
+}
+
+}  // namespace
+
+bool dos_log_to_transcript(const std::string& log_path, Transcript* transcript, std::string* err) {
+    std::ifstream file(log_path, std::ios::binary);
+    if (!file) {
+        *err = "cannot open log " + log_path + ": " + strerror(errno);
+        return false;
+    }
+    std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    DosLogHeader header;
+    std::string why;
+    if (!read_header(log, &header, &why)) {
+        *err = log_path + ": " + why;
+        return false;
+    }
+    DriveMap drives;
+    ReplayPerson person;
+    HostService service(HostSetup{.Version = header.HostVersion, .Absent = (header.Flags & kDosLogAbsent) != 0},
+                        &drives, &person, transcript);
+    std::string_view rest = std::string_view(log).substr(sizeof header);
+    for (int number = 1; !rest.empty(); ++number) {
+        DosLogRecord record;
+        if (rest.size() < sizeof record) {
+            *err = log_path + ": record " + std::to_string(number) + " is cut short";
+            return false;
+        }
+        memcpy(&record, rest.data(), sizeof record);
+        rest.remove_prefix(sizeof record);
+        if (rest.size() < size_t{record.PassedBytes} + record.AnswerBytes ||
+            (record.Kind != kDosLogCall && record.Kind != kDosLogExit)) {
+            *err = log_path + ": record " + std::to_string(number) + " is malformed";
+            return false;
+        }
+        std::string_view passed = rest.substr(0, record.PassedBytes);
+        std::string_view answer = rest.substr(record.PassedBytes, record.AnswerBytes);
+        rest.remove_prefix(record.PassedBytes + record.AnswerBytes);
+        if (record.Kind == kDosLogExit) {
+            service.finish(false, record.Asked.AX & 0xFF);
+            continue;
+        }
+        person.set(record, split_names(answer));
+        take_drive_answer(record, &drives);
+        DosRegs regs = record.Asked;
+        std::vector<std::string> names;
+        service.answer(&regs, passed, &names);
+    }
+    return true;
+}
+
+int dos_log_main(const std::string& log_path, const std::optional<std::string>& transcript_path) {
+    Transcript transcript;
+    std::string err;
+    if (!transcript.open(transcript_path.value_or("/dev/stdout"), &err) ||
+        !dos_log_to_transcript(log_path, &transcript, &err)) {
+        fprintf(stderr, "kob-host: %s\n", err.c_str());
+        return kExitUsage;
+    }
+    if (transcript.failed()) {
+        fprintf(stderr, "kob-host: %s\n", transcript.error().c_str());
+        return kExitUsage;
+    }
+    return 0;
+}

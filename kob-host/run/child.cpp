@@ -1,0 +1,204 @@
+#include "kob-host/run/child.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <initializer_list>
+
+#include "kob-host/link/link_server.h"
+#include "kob-host/options.h"
+#include "kob-host/run/stop_signal.h"
+#include "protocol/link_wire.h"
+
+extern char** environ;
+
+namespace {
+
+// The program's file name, beside kob-host or in the installation's folder
+// for it; KOB_PROGRAM_FOLDER_FROM_BIN (set by the build) leads from the
+// installed bin/ to that folder.
+constexpr char kProgramName[] = "kob.exe";
+
+// The search path when PATH is not set, as execvp takes it.
+constexpr char kDefaultSearchPath[] = "/usr/local/bin:/usr/bin:/bin";
+
+// What a file on the search is: missing, there but not executable, or usable.
+enum class FileState { kMissing, kNotExecutable, kExecutable };
+
+FileState file_state(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return FileState::kMissing;
+    if (S_ISDIR(st.st_mode) || access(path.c_str(), X_OK) != 0) return FileState::kNotExecutable;
+    return FileState::kExecutable;
+}
+
+int state_code(FileState state, const std::string& shown, std::string* err) {
+    if (state == FileState::kExecutable) return 0;
+    bool missing = state == FileState::kMissing;
+    *err = shown + (missing ? ": program not found" : ": program is not executable");
+    return missing ? kExitNotFound : kExitNotExecutable;
+}
+
+// The environment of the child: kob-host's own, with KOB_HOST_FD naming fd.
+std::vector<std::string> child_environment(int fd) {
+    std::vector<std::string> env;
+    std::string prefix = std::string(kLinkEnvironment) + "=";
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.push_back(*e);
+    }
+    env.push_back(prefix + std::to_string(fd));
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (std::string& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls. The
+// child dies with kob-host, even when kob-host is killed outright.
+[[noreturn]] void exec_child(pid_t host, int link_fd, int report_fd, const char* path, char** argv,
+                             char** envp) {
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != host) _exit(kExitNotExecutable);
+    fcntl(link_fd, F_SETFD, 0);
+    for (int sig : {SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
+    stop_signal_child_defaults();
+    execve(path, argv, envp);
+    int e = errno;
+    ssize_t ignored = write(report_fd, &e, sizeof e);
+    (void)ignored;
+    _exit(kExitNotExecutable);
+}
+
+void close_all(std::initializer_list<int> fds) {
+    for (int fd : fds) close(fd);
+}
+
+ChildEnd child_end(const siginfo_t& info) {
+    ChildEnd end;
+    end.Signalled = info.si_code != CLD_EXITED;
+    end.Code = info.si_status;
+    return end;
+}
+
+// Waits for the program to end, then reaps it. It is waited for first and
+// reaped only once no signal can be passed on to it any more, so that a kill
+// never reaches another process that took its pid.
+ChildEnd wait_for(pid_t pid) {
+    siginfo_t info = {};
+    while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    stop_signal_forget();
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return child_end(info);
+}
+
+// How the run ended: as a stop signal kob-host received says, whatever the
+// program made of it, else as the program ended.
+ChildEnd run_end(const ChildEnd& program) {
+    int sig = stop_signal();
+    return sig != 0 ? ChildEnd{.Signalled = true, .Code = sig} : program;
+}
+
+}  // namespace
+
+std::string own_folder() {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return ".";
+    std::string exe(self, n);
+    return exe.substr(0, exe.rfind('/'));
+}
+
+std::string default_program() {
+    std::string dir = own_folder();
+    std::string beside = dir + "/" + kProgramName;
+    std::string installed = dir + "/" + KOB_PROGRAM_FOLDER_FROM_BIN + "/" + kProgramName;
+    return file_state(beside) == FileState::kMissing && file_state(installed) != FileState::kMissing ? installed
+                                                                                                   : beside;
+}
+
+int find_program(const std::string& program, std::string* path, std::string* err) {
+    if (program.find('/') != std::string::npos) {
+        *path = program;
+        return state_code(file_state(program), program, err);
+    }
+    const char* search = getenv("PATH");
+    std::string rest = search != nullptr ? search : kDefaultSearchPath;
+    FileState best = FileState::kMissing;
+    for (size_t start = 0; start <= rest.size();) {
+        size_t end = std::min(rest.find(':', start), rest.size());
+        std::string dir = rest.substr(start, end - start);
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        FileState state = file_state(candidate);
+        if (state == FileState::kExecutable) {
+            *path = candidate;
+            return 0;
+        }
+        if (state == FileState::kNotExecutable) best = state;
+        start = end + 1;
+    }
+    return state_code(best, program, err);
+}
+
+int run_with_link(const std::string& path, const std::string& argument_zero, const std::vector<std::string>& args,
+                  HostService* service, ChildEnd* end, std::string* err) {
+    int link[2], report[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, link) != 0) {
+        *err = std::string("cannot make the link: ") + strerror(errno);
+        return kExitUsage;
+    }
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        *err = std::string("cannot make the link: ") + strerror(errno);
+        close_all({link[0], link[1]});
+        return kExitUsage;
+    }
+    std::vector<std::string> argv_strings = args.empty() ? std::vector<std::string>{path} : args;
+    argv_strings[0] = argument_zero;
+    std::vector<std::string> env_strings = child_environment(link[1]);
+    std::vector<char*> argv = pointers(argv_strings);
+    std::vector<char*> envp = pointers(env_strings);
+    pid_t host = getpid();
+    stop_signal_hold();
+    pid_t pid = fork();
+    if (pid < 0) {
+        int e = errno;
+        stop_signal_follow(0);
+        *err = std::string("cannot start ") + path + ": " + strerror(e);
+        close_all({link[0], link[1], report[0], report[1]});
+        return kExitNotExecutable;
+    }
+    if (pid == 0) exec_child(host, link[1], report[1], path.c_str(), argv.data(), envp.data());
+    stop_signal_follow(pid);
+    close(link[1]);
+    close(report[1]);
+    int exec_errno = 0;
+    ssize_t got;
+    do {
+        got = read(report[0], &exec_errno, sizeof exec_errno);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got == sizeof exec_errno) {
+        close(link[0]);
+        wait_for(pid);
+        *err = "cannot start " + path + ": " + strerror(exec_errno);
+        return exec_errno == ENOENT ? kExitNotFound : kExitNotExecutable;
+    }
+    service->watch_link(link[0]);
+    serve_link(link[0], service);
+    close(link[0]);
+    *end = run_end(wait_for(pid));
+    return 0;
+}

@@ -1,0 +1,51 @@
+// A private folder for one run of KOB on a definition file that lies
+// anywhere.
+//
+// KOB finds its definition file by its own argument zero, and takes only a
+// short path. So for --definition kob-host makes a folder of its own for the
+// run ("/tmp/kob-XXXXXX", mode 0700) that holds the program's name, a link to
+// the program, beside the definition file KOB derives from it, and runs the
+// program under argument zero naming it there: the length of the person's
+// own path then no longer matters. The definition file there is a link to
+// the person's file, so KOB sees every change to it at the next showing; a
+// UTF-8 file is instead a CP932 copy of it, made afresh at each start. The
+// folder and what it holds are removed when the run is over.
+
+#ifndef KOB_KOB_HOST_RUN_RUN_FOLDER_H_
+#define KOB_KOB_HOST_RUN_RUN_FOLDER_H_
+
+#include <string>
+#include <vector>
+
+#include "kob-host/run/definition_copy.h"
+
+class RunFolder {
+  public:
+    RunFolder() = default;
+    ~RunFolder();
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    // Makes the folder for the program at program_path and the person's
+    // definition file at definition (relative to working_folder unless it
+    // is absolute). Returns false with a message naming the file at fault;
+    // lines left out of a UTF-8 file's copy are listed in *left_out.
+    bool make(const std::string& program_path, const std::string& definition,
+              const std::string& working_folder, std::vector<LeftOutLine>* left_out, std::string* err);
+
+    // The argument zero to run the program under. REQUIRES: make() succeeded.
+    const std::string& argument_zero() const { return argument_zero_; }
+
+    // The definition file KOB reads there. REQUIRES: make() succeeded.
+    const std::string& definition_path() const { return definition_path_; }
+
+  private:
+    bool place_definition(const std::string& source, std::vector<LeftOutLine>* left_out, std::string* err);
+
+    std::string folder_;
+    std::string argument_zero_;
+    std::string definition_path_;
+    std::vector<std::string> made_;  // the entries made in the folder
+};
+
+#endif  // KOB_KOB_HOST_RUN_RUN_FOLDER_H_
