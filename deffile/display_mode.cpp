@@ -1,11 +1,11 @@
 #include "deffile/display_mode.h"
 
-#include "deffile/entry_line.h"
 #include "base/run_state.h"
+#include "deffile/entry_line.h"
 #include "host/host_calls.h"
 #include "kob_texts.h"
-#include "protocol/bytes.h"
 #include "platform/platform.h"
+#include "protocol/bytes.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "deffile/entry_line.h"
 
 #include "base/run_state.h"
-#include "protocol/bytes.h"
 #include "platform/platform.h"
+#include "protocol/bytes.h"
 #include "protocol/cp932.h"
 
 namespace {

@@ -1,14 +1,14 @@
 #include "driver/kob_main.h"
 
+#include "base/run_state.h"
 #include "deffile/display_mode.h"
 #include "host/dos_drive.h"
-#include "base/run_state.h"
 #include "host/host_calls.h"
 #include "kob_texts.h"
 #include "menu/dispatch_menu.h"
 #include "menu/menu_text.h"
-#include "protocol/bytes.h"
 #include "platform/platform.h"
+#include "protocol/bytes.h"
 
 namespace {
 

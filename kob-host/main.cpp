@@ -10,16 +10,16 @@
 #include <memory>
 #include <string>
 
-#include "kob-host/run/child.h"
 #include "kob-host/link/host_service.h"
-#include "kob-host/person/interactive.h"
 #include "kob-host/link/link_server.h"
 #include "kob-host/options.h"
-#include "kob-host/records/resident_log.h"
-#include "kob-host/run/run_folder.h"
+#include "kob-host/person/interactive.h"
 #include "kob-host/person/script.h"
-#include "kob-host/run/stop_signal.h"
+#include "kob-host/records/resident_log.h"
 #include "kob-host/records/transcript.h"
+#include "kob-host/run/child.h"
+#include "kob-host/run/run_folder.h"
+#include "kob-host/run/stop_signal.h"
 #include "protocol/link_wire.h"
 
 namespace {
@@ -107,7 +107,7 @@ int run(const Options& options) {
         return fail(code, err);
     }
     service.finish(end.Signalled, end.Code);
-    int code = person->finish(end.Signalled ? 128 + end.Code : end.Code);
+    int code = person->finish(end.Signalled ? kSignalExitBase + end.Code : end.Code);
     return transcript.failed() ? fail(kExitUsage, transcript.error()) : code;
 }
 

@@ -1,8 +1,8 @@
 #include "menu/menu_record.h"
 
 #include "host/host_calls.h"
-#include "protocol/bytes.h"
 #include "platform/platform.h"
+#include "protocol/bytes.h"
 #include "protocol/menu_record.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "base/limits.h"
 #include "base/run_state.h"
 #include "kob_texts.h"
-#include "protocol/bytes.h"
 #include "platform/platform.h"
+#include "protocol/bytes.h"
 #include "protocol/cp932.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include "open/open_entries.h"
 
-#include "deffile/entry_line.h"
 #include "base/limits.h"
 #include "base/run_state.h"
+#include "deffile/entry_line.h"
 #include "host/host_calls.h"
 #include "kob_texts.h"
 #include "open/date_macros.h"
-#include "protocol/bytes.h"
 #include "platform/platform.h"
+#include "protocol/bytes.h"
 #include "protocol/cp932.h"
 
 namespace {

@@ -8,9 +8,9 @@
 // Exit codes: 0 done; 1 already resident, not resident, or cannot unload;
 // 125 a bad option or script, or a file that cannot be read or created.
 
-#include "protocol/bytes.h"
 #include "platform/dos/int21_dos.h"
 #include "platform/platform.h"
+#include "protocol/bytes.h"
 #include "protocol/host_protocol.h"
 #include "protocol/resident_log.h"
 #include "resident/resident.h"

@@ -1,7 +1,7 @@
 #include "resident/resident.h"
 
-#include "protocol/bytes.h"
 #include "platform/dos/int21_dos.h"
+#include "protocol/bytes.h"
 #include "protocol/host_protocol.h"
 #include "protocol/menu_record.h"
 #include "protocol/resident_log.h"

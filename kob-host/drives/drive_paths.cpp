@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "kob-host/records/cp932.h"
 #include "kob-host/drives/folder_index.h"
+#include "kob-host/records/cp932.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "kob-host/person/interactive.h"
 #include "kob-host/run/stop_signal.h"
+#include "kob-host/terminal/editor_command.h"
 #include "kob-host/terminal/path_print.h"
 #include "kob-host/terminal/terminal_host.h"
 #include "protocol/host_protocol.h"

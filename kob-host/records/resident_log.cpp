@@ -7,10 +7,10 @@
 #include <iterator>
 #include <vector>
 
-#include "protocol/resident_log.h"
 #include "kob-host/link/host_service.h"
 #include "kob-host/options.h"
 #include "kob-host/person/person.h"
+#include "protocol/resident_log.h"
 
 namespace {
 

@@ -22,6 +22,10 @@
 // before it is killed.
 inline constexpr unsigned kStopGraceSeconds = 2;
 
+// The code a run that signal N ended gives: 128 + N, as a shell reports it
+// (kob-host's own exit, and an editor's).
+inline constexpr int kSignalExitBase = 128;
+
 // Installs the handlers. Call once, before anything is started.
 void stop_signal_install();
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "kob-host/run/stop_signal.h"
+#include "kob-host/terminal/terminal_host.h"
 #include "kob-host/terminal/text_format.h"
 #include "kob_texts.h"
 

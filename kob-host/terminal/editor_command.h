@@ -14,7 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "kob-host/terminal/terminal_host.h"
+
+// A file the host opened for KOB, to hand to the editor when KOB has ended.
+struct OpenedFile {
+    std::string Path;  // local path; made absolute before the editor gets it
+    bool ReadOnly;     // opened with mode 2
+};
 
 // The editor used when neither $VISUAL nor $EDITOR is set (or both are empty).
 inline constexpr char kDefaultEditor[] = "vi";
@@ -49,5 +54,22 @@ std::string editor_absolute_path(const std::string& path, const std::string& cwd
 // cannot take it for some files, and a file the user meant to edit must stay
 // editable. REQUIRES: the paths of files are absolute.
 std::vector<std::string> editor_argv(const std::string& value, const std::vector<OpenedFile>& files);
+
+// The codes open_in_editor gives for an editor it cannot start, as a shell
+// gives them: the program is not found, or it is there but cannot be run.
+inline constexpr int kEditorNotFound = 127;
+inline constexpr int kEditorNotRunnable = 126;
+
+// Starts the user's editor on every file, in one start: $VISUAL, else $EDITOR,
+// else vi, as git starts one (execvp with the paths as arguments, or
+// sh -c '<value> "$@"' <value> paths... when the value holds shell
+// characters). Read-only files add the editor's read-only arguments where it
+// has them (see editor_read_only_args). Where kob-host's standard input or
+// output is not a terminal, the editor gets the controlling terminal instead.
+// Waits for the editor and returns 0 when it ended with 0 (or there were no
+// files); else a message in *err and kEditorNotFound or kEditorNotRunnable
+// when it could not be started, or the editor's own exit code (128 + N after
+// signal N) when it failed.
+int open_in_editor(const std::vector<OpenedFile>& files, std::string* err);
 
 #endif  // KOB_KOB_HOST_TERMINAL_EDITOR_COMMAND_H_

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "kob-host/run/stop_signal.h"
+
 namespace {
 
 using Argv = std::vector<std::string>;

@@ -27,12 +27,6 @@ struct TerminalMenuReply {
     int16_t Cursor;
 };
 
-// A file the host opened for KOB, to hand to the editor when KOB has ended.
-struct OpenedFile {
-    std::string Path;  // local path; made absolute before the editor gets it
-    bool ReadOnly;     // opened with mode 2
-};
-
 class TerminalHost {
   public:
     TerminalHost() = default;
@@ -80,24 +74,5 @@ class TerminalHost {
 // The controlling terminal, on which the host draws and reads its keys, so
 // that standard output is free for --print.
 inline constexpr char kTerminalDevice[] = "/dev/tty";
-
-// The codes open_in_editor gives for an editor it cannot start, as a shell
-// gives them: the program is not found, or it is there but cannot be run.
-inline constexpr int kEditorNotFound = 127;
-inline constexpr int kEditorNotRunnable = 126;
-// An editor that signal N ended gives 128 + N, as a shell reports it.
-inline constexpr int kSignalExitBase = 128;
-
-// Starts the user's editor on every file, in one start: $VISUAL, else $EDITOR,
-// else vi, as git starts one (execvp with the paths as arguments, or
-// sh -c '<value> "$@"' <value> paths... when the value holds shell
-// characters). Read-only files add the editor's read-only arguments where it
-// has them (see editor_read_only_args). Where kob-host's standard input or
-// output is not a terminal, the editor gets the controlling terminal instead.
-// Waits for the editor and returns 0 when it ended with 0 (or there were no
-// files); else a message in *err and kEditorNotFound or kEditorNotRunnable
-// when it could not be started, or the editor's own exit code (128 + N after
-// signal N) when it failed.
-int open_in_editor(const std::vector<OpenedFile>& files, std::string* err);
 
 #endif  // KOB_KOB_HOST_TERMINAL_TERMINAL_HOST_H_
