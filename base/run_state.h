@@ -36,6 +36,8 @@ struct RunStateBlock {
     int16_t MarkCount;     // 0: '*' cells in row CurrentDrive
     int16_t LeftOutReported;  // 0: 1 once the person was told of entries
                               // that MenuBuffer could not hold
+    int16_t PastLimitReported;  // 0: 1 once the person was told of entries
+                                // after the kMaxItems-th
 
     // Cell [d][i]: kUnmarked or kMarked for item i of drive d's menu.
     char MarkTable[kMaxDrives][kMaxItems];

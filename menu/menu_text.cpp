@@ -20,12 +20,14 @@ constexpr char kSeparatorStandIn = ' ';
 // text.
 constexpr uint16_t kEmptyListOffset = 13;
 
-// Where the next byte of the menu text goes, how many items it holds, and
-// how many entries the menu would have shown had MenuBuffer held them.
+// Where the next byte of the menu text goes, how many items it holds, how
+// many entries the menu would have shown had MenuBuffer held them, and how
+// many entries came after the hundredth.
 struct MenuWriter {
     char* At;
     int16_t Items;
     int16_t LeftOut;
+    int16_t PastLimit;
 };
 
 // The bytes from w's position to the end of MenuBuffer.
@@ -108,9 +110,9 @@ const char* take_line(const char* record, uint16_t length, uint16_t* token) {
     return token_usable(line, *token) ? line : nullptr;
 }
 
-// Reads the definition file's lines into items until the end of the file or
-// the hundredth entry. Once MenuBuffer is full, the entries that follow are
-// counted as left out instead.
+// Reads the definition file's lines into items until the end of the file.
+// Once MenuBuffer is full, the entries that follow are counted as left out
+// instead; the entries after the hundredth are counted apart.
 void write_items(int16_t file, MenuWriter* w) {
     bool full = false;
     do {
@@ -119,17 +121,23 @@ void write_items(int16_t file, MenuWriter* w) {
         uint16_t token;
         const char* line = take_line(record, length, &token);
         if (line == nullptr) continue;
+        if (w->Items + w->LeftOut >= kMaxItems) {
+            if (w->PastLimit < INT16_MAX) ++w->PastLimit;
+            continue;
+        }
         if (!full && write_item(w, line, token)) continue;
         full = true;
         ++w->LeftOut;
-    } while (!platform_file_eof(file) && w->Items + w->LeftOut < kMaxItems);
+    } while (!platform_file_eof(file));
 }
 
-// Tells the person, once in a run, how many entries MenuBuffer could not hold.
-void report_left_out(int16_t left_out) {
-    if (left_out == 0 || RunState.LeftOutReported) return;
-    RunState.LeftOutReported = 1;
-    platform_format(RunState.TextBuffer, kTextBufferSize, kTextMenuBufferFull, left_out);
+// Tells the person, once in a run, how many entries a message leaves out:
+// count into format, shown through the host, when count is above 0 and
+// *reported still 0.
+void report_once(int16_t count, int16_t* reported, const char* format) {
+    if (count == 0 || *reported) return;
+    *reported = 1;
+    platform_format(RunState.TextBuffer, kTextBufferSize, format, count);
     host_message(RunState.TextBuffer, 0);
 }
 
@@ -154,13 +162,14 @@ int16_t build_menu_text() {
         return kMenuTextUnreadable;
     }
     bytes_set(RunState.MenuBuffer, 0, kMenuBufferSize);
-    MenuWriter w = {nullptr, 0, 0};
+    MenuWriter w = {nullptr, 0, 0, 0};
     write_header(&w);
     char* list = w.At;
     write_items(file, &w);
     finish_text(&w, list);
     platform_file_close(file);
     RunState.ItemCount = w.Items;
-    report_left_out(w.LeftOut);
+    report_once(w.LeftOut, &RunState.LeftOutReported, kTextMenuBufferFull);
+    report_once(w.PastLimit, &RunState.PastLimitReported, kTextMenuPastLimit);
     return w.Items > 0 ? kMenuTextItems : kMenuTextEmpty;
 }

@@ -21,7 +21,8 @@ inline constexpr int16_t kMenuTextEmpty = 2;       // the menu has no items
 // Takes at most kMaxItems items. When the next item with its ',' would not fit
 // MenuBuffer with the terminator, the entries from there up to the
 // kMaxItems-th are left out, and the first build of a run that leaves some
-// out tells the person how many through the host. A line whose path token is
+// out tells the person how many through the host. The entries after the
+// kMaxItems-th are counted in the same way and told once in a run too. A line whose path token is
 // longer than kPathTokenMax or holds a ',', or that a NUL cuts, is left out
 // and uses no item index; a ',' in a comment is written as a blank. Returns one of the results below
 // (the host has shown the message when the file cannot be opened, and the old

@@ -48,6 +48,7 @@ class MenuTextTest : public testing::Test {
         RunState.CurrentDrive = kDriveC;
         memset(RunState.MarkTable, kUnmarked, sizeof RunState.MarkTable);
         RunState.LeftOutReported = 0;
+        RunState.PastLimitReported = 0;
     }
     ~MenuTextTest() override { platform_free(RunState.MenuBuffer); }
 
@@ -337,7 +338,7 @@ TEST_F(MenuTextTest, EntriesThatDoNotFitAreCountedAndToldOnce) {
     std::string file;
     std::string comment;
     for (int i = 0; i < 63; ++i) comment += "\x93\xfa";  // 日
-    for (int i = 0; i < 120; ++i) file += "C:\\F" + std::to_string(i) + ".TXT ;" + comment + "\r\n";
+    for (int i = 0; i < 100; ++i) file += "C:\\F" + std::to_string(i) + ".TXT ;" + comment + "\r\n";
     EXPECT_EQ(kMenuTextItems, build(file));
     EXPECT_EQ(49, RunState.ItemCount);
     char expected[kTextBufferSize];
@@ -351,9 +352,39 @@ TEST_F(MenuTextTest, EntriesThatDoNotFitAreCountedAndToldOnce) {
 }
 
 TEST_F(MenuTextTest, AMenuThatFitsShowsNoMessage) {
-    build(entry_lines('C', 150));
+    build(entry_lines('C', 100) + entry_lines('D', 60));
     EXPECT_EQ(kMaxItems, RunState.ItemCount);
     EXPECT_TRUE(host_.calls("message").empty());
+}
+
+TEST_F(MenuTextTest, EntriesPastTheHundredthAreCountedAndToldOnce) {
+    // Lines the menu does not show count for nothing: another drive's, a
+    // remark, a path too long to stand in an item.
+    const std::string others = "D:\\D.TXT\r\n;remark\r\nC:\\" + std::string(80, 'p') + "\r\n";
+    EXPECT_EQ(kMenuTextItems, build(entry_lines('C', 100) + others + entry_lines('C', 50)));
+    EXPECT_EQ(kMaxItems, RunState.ItemCount);
+    char expected[kTextBufferSize];
+    snprintf(expected, sizeof expected, kTextMenuPastLimit, 50);
+    ASSERT_EQ(1u, host_.calls("message").size());
+    EXPECT_EQ(expected, host_.calls("message")[0].Text);
+    EXPECT_EQ(0, host_.calls("message")[0].Regs.CX);
+    build(entry_lines('C', 101));
+    EXPECT_EQ(1u, host_.calls("message").size());
+}
+
+TEST_F(MenuTextTest, AFullBufferAndEntriesPastTheHundredthAreBothTold) {
+    std::string comment;
+    for (int i = 0; i < 63; ++i) comment += "\x93\xfa";  // 日
+    std::string file;
+    for (int i = 0; i < 103; ++i) file += "C:\\F" + std::to_string(i) + ".TXT ;" + comment + "\r\n";
+    build(file);
+    EXPECT_EQ(49, RunState.ItemCount);
+    char full[kTextBufferSize], past[kTextBufferSize];
+    snprintf(full, sizeof full, kTextMenuBufferFull, 51);
+    snprintf(past, sizeof past, kTextMenuPastLimit, 3);
+    ASSERT_EQ(2u, host_.calls("message").size());
+    EXPECT_EQ(full, host_.calls("message")[0].Text);
+    EXPECT_EQ(past, host_.calls("message")[1].Text);
 }
 
 TEST_F(MenuTextTest, DeletedFileIsReported) {
