@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
     }
     if (options.Help) return print_text(usage_text());
     if (options.Version) {
-        return print_text(std::string("kob-host ") + kKobHostVersion + " (link version " +
-                          std::to_string(kLinkWireVersion) + ")\n" + link_format_text());
+        return print_text(version_line("kob-host") + " (link version " + std::to_string(kLinkWireVersion) +
+                          ")\n" + link_format_text());
     }
     if (options.DosLogPath) return dos_log_main(*options.DosLogPath, options.TranscriptPath);
     // Like a shell waiting for its command: the keyboard's quit is for the

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "kob-host/records/quoted_word.h"
+#include "kob_texts.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ constexpr OptionRow kOptions[] = {
     {.Name = "host-version", .Value = "X.YY", .Help = "the version the installation check reports (1.35)",
      .Set = set_host_version},
     {.Name = "absent", .Value = nullptr, .Help = "leave the installation check unanswered", .Set = set_absent},
-    {.Name = "drive", .Value = "L=DIR", .Help = "drive L is the folder DIR; may be repeated (C=/)",
+    {.Name = "drive", .Value = "L=DIR", .Help = "drive L is the folder DIR (a leading ~/ is $HOME); may be repeated (C=/)",
      .Set = add_drive},
     {.Name = "current", .Value = "L", .Help = "the current drive at start (the drive holding the working folder)",
      .Set = set_current},
@@ -168,7 +169,7 @@ constexpr OptionRow kOptions[] = {
     {.Name = "print0", .Value = nullptr, .Help = "the same, each path followed by a NUL (for xargs -0)",
      .Set = set_print0},
     {.Name = "help", .Value = nullptr, .Help = "show this help and exit", .Set = set_help},
-    {.Name = "version", .Value = nullptr, .Help = "show kob-host's version and exit", .Set = set_version},
+    {.Name = "version", .Value = nullptr, .Help = "show KOB's version and the link's format and exit", .Set = set_version},
 };
 
 const OptionRow* find_option(std::string_view name) {
@@ -211,10 +212,25 @@ bool parse_one(int argc, char** argv, int* i, Options* out, std::string* err) {
     return true;
 }
 
+// DIR with a leading "~" or "~/" standing for the home folder ($HOME), as a
+// shell would have made it had the "=" before it not kept it from doing so.
+// Returns false when DIR asks for the home folder and HOME is not set.
+bool expand_home(std::string* dir) {
+    if (*dir != "~" && !dir->starts_with("~/")) return true;
+    const char* home = getenv("HOME");
+    if (home == nullptr || home[0] == '\0') return false;
+    dir->replace(0, 1, home);
+    return true;
+}
+
 // Adds "L=DIR" to the map. The folder must exist; it is kept absolute.
 bool map_drive(const std::string& mapping, DriveMap* out, std::string* err) {
     int drive = upper(mapping[0]) - 'A';
     std::string dir = mapping.substr(2);
+    if (!expand_home(&dir)) {
+        *err = "--drive " + mapping + ": ~ stands for the home folder, and HOME is not set";
+        return false;
+    }
     char real[PATH_MAX];
     struct stat st;
     if (realpath(dir.c_str(), real) == nullptr || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -304,6 +320,8 @@ std::string usage_text() {
         "126 when PROGRAM cannot be run, 127 when it is not found.\n";
     return text;
 }
+
+std::string version_line(const char* program) { return std::string(program) + " (KOB) " + kTextVersion; }
 
 bool make_drive_map(const Options& options, const std::string& working_folder, DriveMap* out,
                     std::string* err) {

@@ -19,8 +19,6 @@
 #include "kob-host/drives/drive_paths.h"
 #include "protocol/host_protocol.h"
 
-// kob-host's own version, as --version reports it.
-inline constexpr char kKobHostVersion[] = "1.0";
 
 // The exit codes of kob-host's own failures.
 inline constexpr int kExitUsage = 125;          // a bad option or script, or no terminal
@@ -51,6 +49,10 @@ bool parse_options(int argc, char** argv, Options* out, std::string* err);
 
 // The text --help prints.
 std::string usage_text();
+
+// The first line --version prints for program ("kob" or "kob-host"): KOB's
+// version, the one the menu's title and the man pages give.
+std::string version_line(const char* program);
 
 // Builds the drive state from the options, given the absolute working folder.
 // Returns false with a message naming the option at fault.

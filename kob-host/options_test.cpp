@@ -152,6 +152,27 @@ TEST_F(DriveMapTest, DefaultsFollowTheMappedFolders) {
     }
 }
 
+TEST_F(DriveMapTest, ALeadingTildeIsTheHomeFolder) {
+    const char* saved = getenv("HOME");
+    std::string saved_home = saved != nullptr ? saved : "";
+    setenv("HOME", root_.c_str(), 1);
+    mkdir((root_ + "/a/~").c_str(), 0755);  // a ~ past the start is a name
+    DriveMap m;
+    std::string err;
+    ASSERT_TRUE(map({"--drive", "C=~", "--drive=D=~/a/b", "--drive", "E=" + root_ + "/a/~"}, &m, &err, "/"))
+        << err;
+    EXPECT_EQ(m.Folders[2], std::filesystem::canonical(root_).string());
+    EXPECT_EQ(m.Folders[3], std::filesystem::canonical(root_ + "/a/b").string());
+    EXPECT_EQ(m.Folders[4], std::filesystem::canonical(root_ + "/a/~").string());
+    mkdir((root_ + "/~x").c_str(), 0755);
+    EXPECT_FALSE(map({"--drive", "C=~x"}, &m, &err, root_));  // ~user is not the home folder
+    EXPECT_NE(err.find("~x is not a folder"), std::string::npos) << err;
+    unsetenv("HOME");
+    EXPECT_FALSE(map({"--drive", "C=~/a"}, &m, &err, root_));
+    EXPECT_NE(err.find("HOME is not set"), std::string::npos) << err;
+    if (saved != nullptr) setenv("HOME", saved_home.c_str(), 1);
+}
+
 TEST_F(DriveMapTest, RefusesWhatCannotBeMapped) {
     const struct {
         std::vector<std::string> words;

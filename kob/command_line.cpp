@@ -1,5 +1,6 @@
 #include "kob/command_line.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "kob-host/options.h"
@@ -14,6 +15,9 @@ constexpr char kDefinitionInConfig[] = "/kob/kob.def";
 // The drive the starter's own entry is on: C:, which is / unless --drive says
 // otherwise.
 constexpr char kStarterDrive[] = "C:";
+// Drive C: when the options do not map it: the root folder, as kob-host's
+// own default.
+constexpr char kDefaultDriveC[] = "C=/";
 // The longest path an entry may have, as KOB takes it (79 bytes, the drive's
 // "C:" included).
 constexpr size_t kMaxEntryPath = 79;
@@ -43,14 +47,19 @@ bool usable_in_entry(const std::string& path) {
     return true;
 }
 
-// Checks the options kob passes on with kob-host's own parser.
-bool check_host_options(const std::vector<std::string>& options, std::string* err) {
+// Parses the options kob passes on with kob-host's own parser.
+bool parse_host_options(const std::vector<std::string>& options, Options* parsed, std::string* err) {
     std::vector<std::string> words = {"kob-host"};
     words.insert(words.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
+    return parse_options(static_cast<int>(argv.size()), argv.data(), parsed, err);
+}
+
+// Checks the options kob passes on.
+bool check_host_options(const std::vector<std::string>& options, std::string* err) {
     Options parsed;
-    if (!parse_options(static_cast<int>(argv.size()), argv.data(), &parsed, err)) return false;
+    if (!parse_host_options(options, &parsed, err)) return false;
     if (!parsed.Program.empty()) {
         *err = "'" + parsed.Program[0] + "' is not an option (kob runs KOB itself)";
         return false;
@@ -62,13 +71,54 @@ bool check_host_options(const std::vector<std::string>& options, std::string* er
     return true;
 }
 
+// True when options map drive C themselves.
+bool maps_drive_c(const std::vector<std::string>& options) {
+    Options parsed;
+    std::string ignored;
+    if (!parse_host_options(options, &parsed, &ignored)) return false;
+    return std::any_of(parsed.DriveMappings.begin(), parsed.DriveMappings.end(),
+                       [](const std::string& mapping) { return mapping[0] == 'C' || mapping[0] == 'c'; });
+}
+
+bool set_help(CommandLine* out) {
+    out->Help = true;
+    return true;
+}
+
+bool set_version(CommandLine* out) {
+    out->Version = true;
+    return true;
+}
+
+// kob's own options; every other word is kob-host's.
+struct CommandOption {
+    const char* Name;
+    const char* Value;  // the value's name in the usage; null: takes none
+    const char* Help;
+    bool (*Set)(CommandLine* out);  // null: the value is the definition file
+};
+
+constexpr CommandOption kCommandOptions[] = {
+    {.Name = "def", .Value = "FILE", .Help = "the definition file (${XDG_CONFIG_HOME:-~/.config}/kob/kob.def)",
+     .Set = nullptr},
+    {.Name = "help", .Value = nullptr, .Help = "show this help and exit", .Set = set_help},
+    {.Name = "version", .Value = nullptr, .Help = "show KOB's version and exit", .Set = set_version},
+};
+
+// The column at which --help starts each option's help, as kob-host's does.
+constexpr size_t kHelpColumn = 22;
+
 }  // namespace
 
 bool parse_command_line(int argc, char** argv, CommandLine* out, std::string* err) {
     for (int i = 1; i < argc; ++i) {
         std::string_view word = argv[i];
-        if (word == "--help") {
-            out->Help = true;
+        const CommandOption* option = nullptr;
+        for (const CommandOption& o : kCommandOptions) {
+            if (word == std::string("--") + o.Name) option = &o;
+        }
+        if (option != nullptr && option->Set != nullptr) {
+            option->Set(out);
         } else if (word == kDefinitionOption) {
             if (i + 1 >= argc) {
                 *err = "option '--def' requires an argument";
@@ -89,15 +139,30 @@ bool parse_command_line(int argc, char** argv, CommandLine* out, std::string* er
 }
 
 std::string command_usage_text() {
-    return "Usage: kob [--def FILE] [KOB-HOST OPTION]...\n"
-           "Show the files listed in the definition file FILE as a menu, and open the\n"
-           "ones chosen in $VISUAL, else $EDITOR, else vi.\n\n"
-           "  --def FILE            the definition file (${XDG_CONFIG_HOME:-~/.config}/kob/kob.def)\n"
-           "  --help                show this help and exit\n\n"
-           "Every other option is kob-host's and is passed on, e.g. --print,\n"
-           "--drive D=DIR, --script FILE --transcript FILE (see kob-host --help).\n"
+    std::string text =
+        "Usage: kob [--def FILE] [KOB-HOST OPTION]...\n"
+        "Show the files listed in the definition file FILE as a menu, and open the\n"
+        "ones chosen in $VISUAL, else $EDITOR, else vi.\n\n";
+    for (const CommandOption& o : kCommandOptions) {
+        std::string left = std::string("  --") + o.Name + (o.Value ? std::string(" ") + o.Value : "");
+        left.resize(std::max<size_t>(left.size() + 2, kHelpColumn), ' ');
+        text += left + o.Help + "\n";
+    }
+    return text +
+           "\nEvery other option is kob-host's and is passed on, e.g. --print,\n"
+           "--print0, --drive D=DIR, --script FILE --transcript FILE (see kob-host\n"
+           "--help). Drive C: is / unless --drive C=DIR maps it.\n"
            "Without a definition file, kob writes a commented starter in its place\n"
-           "(the default one only) and exits with 125.\n";
+           "(the default one only) and exits with 125.\n\n"
+           "Exit status, as kob-host's:\n"
+           "  0        files were chosen, and opened or printed\n"
+           "  1        the choice opened nothing (a wildcard that matched nothing, an\n"
+           "           empty or missing folder); a line names it\n"
+           "  130      the menu was left without a choice, or Ctrl-C\n"
+           "  127, 126 the editor is not found, or cannot be run\n"
+           "  N        the editor ended with the code N\n"
+           "  125      a bad option, no definition file (a starter is written), or\n"
+           "           kob-host's own failure\n";
 }
 
 std::string default_definition_path(const char* xdg_config_home, const char* home) {
@@ -120,6 +185,9 @@ std::string starter_definition(const std::string& path) {
 std::vector<std::string> host_command(const std::string& host, const std::string& definition,
                                       const std::vector<std::string>& options, const std::string& program) {
     std::vector<std::string> command = {host, "--definition", definition};
+    // kob-host maps C: to / only when no --drive is given; kob keeps it
+    // there beside the person's other drives.
+    if (!maps_drive_c(options)) command.insert(command.end(), {"--drive", kDefaultDriveC});
     command.insert(command.end(), options.begin(), options.end());
     command.push_back("--");
     command.push_back(program);

@@ -20,6 +20,7 @@ struct CommandLine {
     std::optional<std::string> Definition;  // --def FILE
     std::vector<std::string> HostOptions;   // kob-host's options, in order
     bool Help = false;                      // --help
+    bool Version = false;                   // --version
 };
 
 // Parses kob's command line. Returns false with a message naming the word at
@@ -41,8 +42,9 @@ std::string default_definition_path(const char* xdg_config_home, const char* hom
 // already opens it.
 std::string starter_definition(const std::string& path);
 
-// kob-host's arguments, its argument zero first: host, --definition, the
-// options as given, and the program after "--".
+// kob-host's arguments, its argument zero first: host, --definition,
+// "--drive C=/" unless the options map drive C themselves, the options as
+// given, and the program after "--". REQUIRES: the options parse.
 std::vector<std::string> host_command(const std::string& host, const std::string& definition,
                                       const std::vector<std::string>& options, const std::string& program);
 

@@ -1,6 +1,8 @@
 #include "kob/command_line.h"
 
 #include "gtest/gtest.h"
+#include "kob-host/options.h"
+#include "kob_texts.h"
 
 namespace {
 
@@ -93,8 +95,43 @@ TEST(StarterDefinition, IsCommentedAndOpensItselfWhereItsPathCanBeAnEntry) {
 
 TEST(HostCommand, RunsTheProgramOnTheDefinitionWithTheOptionsAsGiven) {
     EXPECT_EQ(host_command("/usr/bin/kob-host", "~/k.def", {"--print", "--drive", "D=/x"}, "/usr/libexec/kob/kob.exe"),
-              (std::vector<std::string>{"/usr/bin/kob-host", "--definition", "~/k.def", "--print", "--drive", "D=/x",
-                                        "--", "/usr/libexec/kob/kob.exe"}));
+              (std::vector<std::string>{"/usr/bin/kob-host", "--definition", "~/k.def", "--drive", "C=/", "--print",
+                                        "--drive", "D=/x", "--", "/usr/libexec/kob/kob.exe"}));
+}
+
+TEST(HostCommand, KeepsDriveCAtTheRootUnlessTheOptionsMapIt) {
+    const struct {
+        std::vector<std::string> options;
+        bool root_added;
+    } cases[] = {
+        {{}, true},
+        {{"--drive", "D=/x"}, true},
+        {{"--drive=D=/x", "--drive", "E=/y"}, true},
+        {{"--drive", "C=/x"}, false},
+        {{"--drive", "D=/x", "--drive=c=/y"}, false},
+        {{"--script", "C=/x"}, true},  // a value of another option maps nothing
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> command = host_command("kob-host", "k.def", c.options, "kob.exe");
+        std::vector<std::string> expected = {"kob-host", "--definition", "k.def"};
+        if (c.root_added) expected.insert(expected.end(), {"--drive", "C=/"});
+        expected.insert(expected.end(), c.options.begin(), c.options.end());
+        expected.insert(expected.end(), {"--", "kob.exe"});
+        EXPECT_EQ(command, expected) << testing::PrintToString(c.options);
+    }
+}
+
+TEST(CommandUsage, NamesKobsOwnOptionsAndEveryExit) {
+    std::string usage = command_usage_text();
+    for (const char* text : {"--def FILE", "--help", "--version", "  0 ", "  1 ", "  130 ", "  125 "}) {
+        EXPECT_NE(usage.find(text), std::string::npos) << text;
+    }
+    CommandLine line;
+    std::string err;
+    ASSERT_TRUE(parse({"--version"}, &line, &err)) << err;
+    EXPECT_TRUE(line.Version);
+    EXPECT_TRUE(line.HostOptions.empty());
+    EXPECT_EQ(version_line("kob"), std::string("kob (KOB) ") + kTextVersion);
 }
 
 }  // namespace

@@ -82,8 +82,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "kob: %s\nTry 'kob --help' for more information.\n", err.c_str());
         return kExitUsage;
     }
-    if (line.Help) {
-        fputs(command_usage_text().c_str(), stdout);
+    if (line.Help || line.Version) {
+        std::string text = line.Help ? command_usage_text() : version_line("kob") + "\n";
+        if (fputs(text.c_str(), stdout) < 0 || fflush(stdout) != 0) {
+            return fail(kExitUsage, std::string("cannot write standard output: ") + strerror(errno));
+        }
         return 0;
     }
     std::string default_path = default_definition_path(getenv("XDG_CONFIG_HOME"), home_folder());
