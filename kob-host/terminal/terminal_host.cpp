@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/display_text.h"
@@ -24,6 +25,26 @@
 // After the standard headers: curses' macros are switched off (see CMake).
 #include <curses.h>
 
+// The terminal as this process left it in curses mode, the way back, and
+// what the keyboard and the menus leave for the next call.
+struct TerminalState {
+    bool Active = false;
+    int Fd = -1;           // the controlling terminal, open for reading and writing
+    FILE* Out = nullptr;   // curses' output and input on it (Out owns Fd, In a copy)
+    FILE* In = nullptr;
+    SCREEN* Screen = nullptr;
+    int InputFd = -1;  // the keyboard curses reads
+    int LinkFd = -1;   // the program's link, watched beside the keyboard; -1 for none
+    struct termios Saved;
+    // Keyboard bytes read but not yet decoded (the start of a sequence).
+    std::string Pending;
+    // The last press of the left button, for double clicks.
+    ClickMemory Clicks;
+    // The filter of the menu last shown, kept for the next showing when that
+    // is the same menu again after a toggle.
+    std::string KeptFilter;
+};
+
 namespace {
 
 // Turns on xterm's click reports in the SGR form, which carries any column.
@@ -31,31 +52,10 @@ constexpr char kMouseOn[] = "\033[?1000h\033[?1006h";
 // Turns off every xterm mouse mode.
 constexpr char kMouseOff[] = "\033[?1000l\033[?1002l\033[?1003l\033[?1006l";
 
-// The terminal as this process left it in curses mode, and the way back.
-struct TerminalState {
-    bool Active;
-    int Fd = -1;           // the controlling terminal, open for reading and writing
-    FILE* Out = nullptr;   // curses' output and input on it (Out owns Fd, In a copy)
-    FILE* In = nullptr;
-    SCREEN* Screen;
-    int InputFd = -1;  // the keyboard curses reads
-    int LinkFd = -1;   // the program's link, watched beside the keyboard; -1 for none
-    struct termios Saved;
-};
-TerminalState gTerminal;
-
-// Keyboard bytes read but not yet decoded (the start of a sequence).
-std::string gPending;
-// The last press of the left button, for double clicks.
-ClickMemory gClicks;
-// The filter of the menu last shown, kept for the next showing when that is
-// the same menu again after a toggle.
-std::string gKeptFilter;
-
 // Sends a mouse mode to the terminal at once, on the descriptor curses
 // writes to (curses' own writes pass by stdio, so nothing waits in a buffer).
-void set_mouse_reports(const char* mode) {
-    ssize_t ignored = write(gTerminal.Fd, mode, strlen(mode));
+void set_mouse_reports(TerminalState* t, const char* mode) {
+    ssize_t ignored = write(t->Fd, mode, strlen(mode));
     (void)ignored;
 }
 
@@ -74,31 +74,31 @@ enum class Input : uint8_t {
     Stopped,       // a stop signal ends the run (Ctrl-C among them)
 };
 
-// Moves the bytes curses has for us into gPending; true when it reported a
+// Moves the bytes curses has for us into the pending ones; true when it reported a
 // resize among them. Curses reads raw bytes (keypad is off), so the decoding
 // is key_decode's.
-bool take_bytes(bool* any) {
+bool take_bytes(TerminalState* t, bool* any) {
     bool resized = false;
     for (int c; (c = wgetch(stdscr)) != ERR;) {
         if (c == KEY_RESIZE) resized = true;
-        else if (c >= 0 && c <= 0xFF) gPending.push_back(static_cast<char>(c));
+        else if (c >= 0 && c <= 0xFF) t->Pending.push_back(static_cast<char>(c));
         *any = true;
     }
     return resized;
 }
 
-// The next key from gPending, decoding what waited in vain as it stands.
-bool next_key(bool complete, Key* key) {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(gPending.data());
-    size_t n = key_decode(bytes, gPending.size(), complete, key);
-    gPending.erase(0, n);
+// The next key from the pending bytes, decoding what waited in vain as it stands.
+bool next_key(TerminalState* t, bool complete, Key* key) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(t->Pending.data());
+    size_t n = key_decode(bytes, t->Pending.size(), complete, key);
+    t->Pending.erase(0, n);
     return n > 0;
 }
 
 // Waits for the keyboard, or the screen's size, or the program's end,
 // whichever comes first. SIGWINCH is held outside ppoll, so that a resize
 // between looking and waiting is not missed.
-Input wait_input(Key* key) {
+Input wait_input(TerminalState* t, Key* key) {
     sigset_t winch, outside;
     sigemptyset(&winch);
     sigaddset(&winch, SIGWINCH);
@@ -107,7 +107,7 @@ Input wait_input(Key* key) {
     bool readable = false;  // the last wait said the keyboard had something
     for (;;) {
         bool any = false;
-        if (take_bytes(&any)) {
+        if (take_bytes(t, &any)) {
             result = Input::Resize;
             break;
         }
@@ -115,11 +115,11 @@ Input wait_input(Key* key) {
             result = Input::TerminalGone;  // readable, yet nothing to read: the end
             break;
         }
-        if (!gPending.empty() && next_key(false, key)) break;
-        struct pollfd fds[2] = {{.fd = gTerminal.InputFd, .events = POLLIN, .revents = 0},
-                                {.fd = gTerminal.LinkFd, .events = 0, .revents = 0}};
-        struct timespec wait = {.tv_sec = 0, .tv_nsec = key_wait_ms(gPending.size()) * 1000000L};
-        int ready = ppoll(fds, gTerminal.LinkFd >= 0 ? 2 : 1, gPending.empty() ? nullptr : &wait, &outside);
+        if (!t->Pending.empty() && next_key(t, false, key)) break;
+        struct pollfd fds[2] = {{.fd = t->InputFd, .events = POLLIN, .revents = 0},
+                                {.fd = t->LinkFd, .events = 0, .revents = 0}};
+        struct timespec wait = {.tv_sec = 0, .tv_nsec = key_wait_ms(t->Pending.size()) * 1000000L};
+        int ready = ppoll(fds, t->LinkFd >= 0 ? 2 : 1, t->Pending.empty() ? nullptr : &wait, &outside);
         if (ready < 0 && errno != EINTR) {
             result = Input::TerminalGone;
             break;
@@ -132,7 +132,7 @@ Input wait_input(Key* key) {
             result = Input::LinkGone;
             break;
         }
-        if (ready == 0 && next_key(true, key)) break;
+        if (ready == 0 && next_key(t, true, key)) break;
         readable = ready > 0;
     }
     sigprocmask(SIG_SETMASK, &outside, nullptr);
@@ -276,14 +276,14 @@ constexpr int kWheelDown = 65;
 
 // A mouse report as a menu answer: a click moves, a double click chooses, the
 // wheel moves by one.
-MenuAnswer menu_mouse(MenuModel* m, const MenuLayout& l, const MouseReport& mouse) {
+MenuAnswer menu_mouse(TerminalState* t, MenuModel* m, const MenuLayout& l, const MouseReport& mouse) {
     if (!mouse.Press) return menu_apply(m, MenuAction::None);
     if (mouse.Button == kWheelUp) return menu_apply(m, MenuAction::Up);
     if (mouse.Button == kWheelDown) return menu_apply(m, MenuAction::Down);
     if (mouse.Button != kLeftButton || mouse.X <= l.Left || mouse.X >= l.Left + l.Width - 1) {
         return menu_apply(m, MenuAction::None);
     }
-    bool twice = click_is_double(&gClicks, mouse.X, mouse.Y, now_ms());
+    bool twice = click_is_double(&t->Clicks, mouse.X, mouse.Y, now_ms());
     return menu_click(m, mouse.Y - l.Top - 1, twice);
 }
 
@@ -329,11 +329,11 @@ bool closes_box(const Key& key) {
 
 // Shows a box until a key closes it; false when the wait ended because the
 // program or the terminal is gone, or a stop signal came.
-bool show_box(const std::string& text, const std::string& title) {
+bool show_box(TerminalState* t, const std::string& text, const std::string& title) {
     for (;;) {
         draw_message(text, title);
         Key key;
-        Input in = wait_input(&key);
+        Input in = wait_input(t, &key);
         if (in == Input::LinkGone || in == Input::TerminalGone || in == Input::Stopped)
             return false;
         if (in == Input::Key && closes_box(key)) return true;
@@ -342,16 +342,16 @@ bool show_box(const std::string& text, const std::string& title) {
 }
 
 // The help box with every key.
-bool show_help() {
+bool show_help(TerminalState* t) {
     std::string text;
     for (const std::string& line : menu_help_lines()) text += (text.empty() ? "" : "\n") + line;
-    return show_box(text, kTextTermHelpTitle);
+    return show_box(t, text, kTextTermHelpTitle);
 }
 
 // A key in the menu: moves the cursor, opens the help box or the filter
 // line, or gives the answer for KOB.
-MenuAnswer menu_key(MenuModel* m, const MenuScreen& s, const MenuLayout& l, const Key& key) {
-    if (key.Kind == KeyKind::Mouse) return menu_mouse(m, l, key.Mouse);
+MenuAnswer menu_key(TerminalState* t, MenuModel* m, const MenuScreen& s, const MenuLayout& l, const Key& key) {
+    if (key.Kind == KeyKind::Mouse) return menu_mouse(t, m, l, key.Mouse);
     if (key.Kind != KeyKind::Key) return menu_apply(m, MenuAction::None);
     if (m->Finding) {
         if (!menu_find_key(m, s.Items, key)) beep();
@@ -359,96 +359,101 @@ MenuAnswer menu_key(MenuModel* m, const MenuScreen& s, const MenuLayout& l, cons
     }
     MenuAction action = menu_action_for_key(key.Code);
     if (action == MenuAction::Digit) menu_digit(m, key.Code - '0', now_ms());
-    if (action == MenuAction::Help && !show_help()) return menu_apply(m, MenuAction::Leave);
+    if (action == MenuAction::Help && !show_help(t)) return menu_apply(m, MenuAction::Leave);
     return menu_apply(m, action);
 }
 
 // Closes the controlling terminal that open_terminal opened.
-void close_terminal() {
-    if (gTerminal.In != nullptr) fclose(gTerminal.In);
-    if (gTerminal.Out != nullptr) {
-        fclose(gTerminal.Out);
-    } else if (gTerminal.Fd >= 0) {
-        close(gTerminal.Fd);
+void close_terminal(TerminalState* t) {
+    if (t->In != nullptr) fclose(t->In);
+    if (t->Out != nullptr) {
+        fclose(t->Out);
+    } else if (t->Fd >= 0) {
+        close(t->Fd);
     }
-    gTerminal.In = gTerminal.Out = nullptr;
-    gTerminal.Fd = -1;
+    t->In = t->Out = nullptr;
+    t->Fd = -1;
 }
 
 // Opens the controlling terminal as curses' output and input. False when
 // there is none (no terminal, or a process without one, as under setsid).
-bool open_terminal() {
-    gTerminal.Fd = open(kTerminalDevice, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (gTerminal.Fd < 0) return false;
-    int in = fcntl(gTerminal.Fd, F_DUPFD_CLOEXEC, 0);
-    gTerminal.Out = fdopen(gTerminal.Fd, "w");
-    gTerminal.In = in >= 0 ? fdopen(in, "r") : nullptr;
-    if (gTerminal.Out != nullptr && gTerminal.In != nullptr) return true;
-    if (gTerminal.In == nullptr && in >= 0) close(in);
-    close_terminal();
+bool open_terminal(TerminalState* t) {
+    t->Fd = open(kTerminalDevice, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (t->Fd < 0) return false;
+    int in = fcntl(t->Fd, F_DUPFD_CLOEXEC, 0);
+    t->Out = fdopen(t->Fd, "w");
+    t->In = in >= 0 ? fdopen(in, "r") : nullptr;
+    if (t->Out != nullptr && t->In != nullptr) return true;
+    if (t->In == nullptr && in >= 0) close(in);
+    close_terminal(t);
     return false;
 }
 
 }  // namespace
 
+TerminalHost::TerminalHost() : state_(std::make_unique<TerminalState>()) {}
+
 TerminalHost::~TerminalHost() { stop(); }
 
 bool TerminalHost::start(std::string* err) {
-    if (gTerminal.Active) return true;
-    if (!open_terminal()) {
+    TerminalState* t = state_.get();
+    if (t->Active) return true;
+    if (!open_terminal(t)) {
         *err = kTextTermNoTerminal;
         return false;
     }
     setlocale(LC_CTYPE, "");
-    tcgetattr(gTerminal.Fd, &gTerminal.Saved);
-    gTerminal.Screen = newterm(nullptr, gTerminal.Out, gTerminal.In);
-    if (gTerminal.Screen == nullptr) {
-        close_terminal();
+    tcgetattr(t->Fd, &t->Saved);
+    t->Screen = newterm(nullptr, t->Out, t->In);
+    if (t->Screen == nullptr) {
+        close_terminal(t);
         const char* term = getenv("TERM");
         *err = text_format(kTextTermStartFailed, term != nullptr ? term : "");
         return false;
     }
-    gTerminal.InputFd = fileno(gTerminal.In);
+    t->InputFd = fileno(t->In);
     cbreak();
     noecho();
     nonl();
     // No keypad: key_decode reads the keyboard's bytes, every sequence whole.
     nodelay(stdscr, TRUE);
     curs_set(0);
-    set_mouse_reports(kMouseOn);
-    gTerminal.Active = true;
+    set_mouse_reports(t, kMouseOn);
+    t->Active = true;
     return true;
 }
 
 void TerminalHost::stop() {
-    if (!gTerminal.Active) return;
-    gTerminal.Active = false;
-    set_mouse_reports(kMouseOff);
+    TerminalState* t = state_.get();
+    if (!t->Active) return;
+    t->Active = false;
+    set_mouse_reports(t, kMouseOff);
     endwin();
-    delscreen(gTerminal.Screen);
-    gTerminal.Screen = nullptr;
-    tcsetattr(gTerminal.Fd, TCSANOW, &gTerminal.Saved);
-    close_terminal();
+    delscreen(t->Screen);
+    t->Screen = nullptr;
+    tcsetattr(t->Fd, TCSANOW, &t->Saved);
+    close_terminal(t);
 }
 
 TerminalMenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entries,
                                      int16_t cursor, uint16_t host_version) {
-    if (!gTerminal.Active) return {.Result = kMenuLeft, .Cursor = cursor};
+    TerminalState* t = state_.get();
+    if (!t->Active) return {.Result = kMenuLeft, .Cursor = cursor};
     MenuScreen screen = menu_screen_make(width, entries);
     MenuLayout layout = layout_for(screen);
     MenuModel model =
         menu_start(static_cast<int>(screen.Items.size()), cursor, layout.Rows, host_version);
-    menu_set_filter(&model, screen.Items, gKeptFilter);
+    menu_set_filter(&model, screen.Items, t->KeptFilter);
     for (;;) {
         draw_menu(screen, layout, model);
         Key key;
-        Input in = wait_input(&key);
+        Input in = wait_input(t, &key);
         MenuAnswer answer = {.Done = false, .Result = 0, .Cursor = 0};
         if (in == Input::Resize) {
             layout = layout_for(screen);
             menu_set_rows(&model, layout.Rows);
         } else if (in == Input::Key) {
-            answer = menu_key(&model, screen, layout, key);
+            answer = menu_key(t, &model, screen, layout, key);
         } else {
             // The program or the terminal is gone, or a stop signal came:
             // leave the menu.
@@ -456,19 +461,19 @@ TerminalMenuReply TerminalHost::menu(uint8_t width, const std::vector<std::strin
         }
         if (!answer.Done) continue;
         // A toggle shows the same menu again: it keeps the filter.
-        gKeptFilter = answer.Result == kMenuToggled ? model.Filter : std::string();
+        t->KeptFilter = answer.Result == kMenuToggled ? model.Filter : std::string();
         return {.Result = answer.Result, .Cursor = answer.Cursor};
     }
 }
 
 void TerminalHost::message(const std::string& text) {
-    if (!gTerminal.Active) return;
-    show_box(text, {});
+    if (!state_->Active) return;
+    show_box(state_.get(), text, {});
 }
 
-void TerminalHost::watch_link(int fd) { gTerminal.LinkFd = fd; }
+void TerminalHost::watch_link(int fd) { state_->LinkFd = fd; }
 
 void TerminalHost::bell() {
-    if (!gTerminal.Active) return;
+    if (!state_->Active) return;
     beep();
 }

@@ -17,6 +17,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,13 @@ struct TerminalMenuReply {
     int16_t Cursor;
 };
 
+// The terminal in curses mode and what one call leaves for the next
+// (terminal_host.cpp).
+struct TerminalState;
+
 class TerminalHost {
   public:
-    TerminalHost() = default;
+    TerminalHost();
     ~TerminalHost();  // restores the terminal
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
@@ -69,6 +74,9 @@ class TerminalHost {
 
     // Rings the terminal bell (signal 5).
     void bell();
+
+  private:
+    std::unique_ptr<TerminalState> state_;
 };
 
 // The controlling terminal, on which the host draws and reads its keys, so
