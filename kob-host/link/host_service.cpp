@@ -156,7 +156,7 @@ void HostService::open(HostCall* call) {
     std::string local;
     int16_t fallback = default_open_answer(*drives_, call->Payload, &local);
     uint8_t mode = low(call->Regs->CX);
-    int16_t result = person_->open(local, mode, fallback);
+    int16_t result = person_->open(call->Payload, local, mode, fallback);
     call->Regs->BX = static_cast<uint16_t>(result);
     call->Line.text("path", call->Payload).number("mode", mode).number("result", result);
 }
@@ -178,6 +178,7 @@ void HostService::file_list(HostCall* call) {
     call->Fault->Unterminated = fault.Unterminated;
     call->Regs->BX = 0;
     call->Line.text("path", call->Payload).number("kind", kind).texts("names", *call->Names);
+    person_->listed(call->Payload, call->Names->size());
     if (unheld + cut == 0) return;
     call->Line.number("left_out", unheld + cut);
     person_->notice(left_out_notice(call->Payload, unheld, cut));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kob-host/person/choice_outcome.h"
 #include "kob-host/person/interactive.h"
 #include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/editor_command.h"
@@ -42,18 +43,22 @@ class TerminalPerson : public Person {
     MenuChoice menu(const MenuShown& shown) override {
         TerminalMenuReply reply = terminal_.menu(shown.Width, shown.Entries, shown.Cursor, shown.HostVersion);
         left_ = reply.Result == kMenuLeft;
+        outcome_.menu_answered(reply.Result == kMenuChosen);
         return MenuChoice{.Result = reply.Result, .Cursor = reply.Cursor};
     }
 
-    int16_t open(const std::string& local, uint8_t mode, int16_t fallback) override {
+    int16_t open(std::string_view dos_path, const std::string& local, uint8_t mode, int16_t fallback) override {
         struct stat st;
         bool folder = stat(local.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        outcome_.open(dos_path, local, folder);
         bool known = std::any_of(opened_.begin(), opened_.end(), [&](const OpenedFile& f) { return f.Path == local; });
         if (!local.empty() && !folder && !known) opened_.push_back(OpenedFile{local, mode == kOpenReadOnly});
         return fallback;
     }
 
     std::optional<std::vector<std::string>> list() override { return std::nullopt; }
+
+    void listed(std::string_view pattern, size_t names) override { outcome_.listed(pattern, names); }
 
     void message(const std::string& text) override { terminal_.message(text); }
 
@@ -78,8 +83,12 @@ class TerminalPerson : public Person {
   private:
     // Opens or prints the files. Returns 0 when there were files and they
     // were opened or printed; kExitLeft when the person left the menu without
-    // choosing; else the editor's code (see open_in_editor), with its message.
+    // choosing; kExitNothingOpened when the choice opened nothing; else the
+    // editor's code (see open_in_editor), with its message. Every path of
+    // the choice that came to nothing is named on standard error.
     int hand_over() {
+        for (const std::string& line : outcome_.lines()) fprintf(stderr, "kob-host: %s\n", line.c_str());
+        if (outcome_.opened_nothing()) return kExitNothingOpened;
         if (opened_.empty()) return left_ ? kExitLeft : 0;
         if (hand_over_ != HandOver::Editor) return print();
         std::string err;
@@ -104,6 +113,7 @@ class TerminalPerson : public Person {
     bool left_ = false;  // the last menu was left without a choice
     TerminalHost terminal_;
     std::vector<OpenedFile> opened_;
+    ChoiceOutcome outcome_;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A menu as the host received it.
@@ -50,9 +51,10 @@ class Person {
     // Answers a menu.
     virtual MenuChoice menu(const MenuShown& shown) = 0;
 
-    // Answers host_open of a file whose local path is local ("" when it does
-    // not resolve), with mode the CL received; fallback is the drives' answer.
-    virtual int16_t open(const std::string& local, uint8_t mode, int16_t fallback) = 0;
+    // Answers host_open of dos_path (CP932), whose local path is local (""
+    // when it does not resolve), with mode the CL received; fallback is the
+    // drives' answer.
+    virtual int16_t open(std::string_view dos_path, const std::string& local, uint8_t mode, int16_t fallback) = 0;
 
     // The names to answer a file list with (CP932), or nothing to let the
     // drives answer.
@@ -65,6 +67,10 @@ class Person {
     // How the reply to call number call (counted from 1, in the order the
     // calls arrive) is to be spoiled; an honest host spoils nothing.
     virtual ReplyFault reply_fault(uint32_t) { return {}; }
+
+    // Told, once a file list of pattern (CP932) has been answered, how many
+    // names the answer handed over.
+    virtual void listed(std::string_view, size_t) {}
 
     // How the answer that list() last gave is to be spoiled.
     virtual ListFault list_fault() { return {}; }

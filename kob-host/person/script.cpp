@@ -323,7 +323,7 @@ MenuChoice ScriptPerson::menu(const MenuShown& shown) {
     return choice;
 }
 
-int16_t ScriptPerson::open(const std::string&, uint8_t, int16_t fallback) {
+int16_t ScriptPerson::open(std::string_view, const std::string&, uint8_t, int16_t fallback) {
     if (script_.Opens.empty()) return fallback;
     int16_t result = script_.Opens.front();
     script_.Opens.pop_front();

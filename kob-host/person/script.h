@@ -86,7 +86,7 @@ class ScriptPerson : public Person {
     explicit ScriptPerson(Script script) : script_(std::move(script)) {}
 
     MenuChoice menu(const MenuShown& shown) override;
-    int16_t open(const std::string& local, uint8_t mode, int16_t fallback) override;
+    int16_t open(std::string_view dos_path, const std::string& local, uint8_t mode, int16_t fallback) override;
     std::optional<std::vector<std::string>> list() override;
     void message(const std::string&) override {}
     // Writes the notice on standard error, as UTF-8.

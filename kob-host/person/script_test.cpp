@@ -135,8 +135,8 @@ TEST(ScriptPerson, AnswersInOrderThenFallsBack) {
     EXPECT_EQ(second.Cursor, 4);  // the cursor it was given
     EXPECT_EQ(third.Result, -1);  // no answer left: the person leaves
     EXPECT_EQ(third.Cursor, 4);
-    EXPECT_EQ(p.open("", 0, 1), 2);
-    EXPECT_EQ(p.open("", 0, 1), 1);
+    EXPECT_EQ(p.open("C:\\A.TXT", "", 0, 1), 2);
+    EXPECT_EQ(p.open("C:\\A.TXT", "", 0, 1), 1);
     EXPECT_EQ(p.list(), (std::vector<std::string>{"X"}));
     EXPECT_FALSE(p.list().has_value());
 }

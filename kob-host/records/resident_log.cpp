@@ -24,7 +24,7 @@ class ReplayPerson : public Person {
     MenuChoice menu(const MenuShown&) override {
         return MenuChoice{.Result = static_cast<int16_t>(answered_.CX), .Cursor = static_cast<int16_t>(answered_.BX)};
     }
-    int16_t open(const std::string&, uint8_t, int16_t) override { return static_cast<int16_t>(answered_.BX); }
+    int16_t open(std::string_view, const std::string&, uint8_t, int16_t) override { return static_cast<int16_t>(answered_.BX); }
     std::optional<std::vector<std::string>> list() override { return names_; }
     void message(const std::string&) override {}
     void notice(const std::string&) override {}

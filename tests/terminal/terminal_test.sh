@@ -683,5 +683,46 @@ DEF
   [ ! -s "$work/out" ] || fail "standard output got: $(cat "$work/out")"
 }
 
+case_choice_that_opens_nothing() {
+  definition <<'DEF'
+C:\*.ZZZ ;no match
+C:\EMPTY\ ;empty folder
+C:\MISSING\ ;missing folder
+C:\SRC ;a folder named as a file
+DEF
+  mkdir -p "$work/c/EMPTY" "$work/c/SRC"
+  local key box says
+  # The keys that choose an entry, whether KOB shows a box then (a folder is
+  # a file that does not exist, for KOB), and the line that names what the
+  # choice came to.
+  while IFS='|' read -r key box says; do
+    start 70 12 --print
+    wait_for "a folder named as a file"
+    keys $key Enter
+    if [ "$box" = box ]; then
+      wait_for "press a key"
+      keys x
+    fi
+    wait_for ENDED
+    expect_exit 1
+    wait_for "kob-host: nothing to open: $says"
+  done <<'ROWS'
+Home||C:\*.ZZZ matched no file
+2||C:\EMPTY\*.* matched no file
+3||C:\MISSING\*.* matched no file
+4|box|C:\SRC is a folder, not a file
+ROWS
+  # Marked entries: one that opens a file makes the run a 0, and the one
+  # that matched nothing is still named.
+  touch "$work/c/A.ZZZ"
+  start 70 12 --print
+  wait_for "a folder named as a file"
+  keys Space Space Enter
+  wait_for ENDED
+  expect_exit 0
+  wait_for "kob-host: nothing to open: C:\\EMPTY\\*.* matched no file"
+  screen | grep -qx -- "$work/c/A.ZZZ" || fail "--print did not name A.ZZZ"
+}
+
 "case_$case_name"
 echo "PASS: $case_name"
