@@ -1,7 +1,7 @@
 // Any definition file: when it is taken as UTF-8, its CP932 copy holds every
 // line but those left out, each converted back to exactly the line it came
-// from, and each line left out is named with a character of that line that
-// CP932 cannot write.
+// from, and each line left out is named with a character of that line whose
+// CP932 form does not read back as itself, or is not UTF-8 at all.
 
 #include <string>
 #include <string_view>
@@ -28,7 +28,7 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (!is_utf8_definition(text)) return 0;
+    if (definition_reading(text) != DefinitionReading::Utf8) return 0;
     std::vector<LeftOutLine> left_out;
     std::string copy = definition_to_cp932(text, &left_out);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < lines.size(); ++i) {
         if (next_left_out < left_out.size() && left_out[next_left_out].Line == i + 1) {
             const LeftOutLine& line = left_out[next_left_out++];
+            if (line.Why == LeftOutWhy::NotUtf8) continue;
             FUZZ_CHECK(!line.Character.empty() && lines[i].find(line.Character) != std::string_view::npos);
-            FUZZ_CHECK(!utf8_to_cp932(line.Character, &back));
+            FUZZ_CHECK(!cp932_form_reads_back(line.Character, &back));
             continue;
         }
         kept += lines[i];

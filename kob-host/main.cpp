@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "kob-host/link/host_service.h"
@@ -132,6 +133,17 @@ int main(int argc, char** argv) {
     // and terminate end the whole run.
     signal(SIGQUIT, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
+    // A file-size limit makes a write fail with EFBIG, reported as any
+    // failed write is, instead of killing kob-host with the terminal in
+    // curses mode and the run folder left behind.
+    signal(SIGXFSZ, SIG_IGN);
     stop_signal_install();
-    return run(options);
+    run_folder_remove_on_crash();
+    // Out of memory unwinds the whole run: the terminal is restored and the
+    // run folder removed on the way, and the program dies with kob-host.
+    try {
+        return run(options);
+    } catch (const std::bad_alloc&) {
+        return fail(kExitUsage, "out of memory");
+    }
 }

@@ -72,7 +72,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
                              char** envp) {
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != host) _exit(kExitNotExecutable);
     fcntl(link_fd, F_SETFD, 0);
-    for (int sig : {SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
+    for (int sig : {SIGQUIT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
     stop_signal_child_defaults();
     execve(path, argv, envp);
     int e = errno;

@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+
 #include "kob-host/records/cp932.h"
 
 namespace {
@@ -54,53 +56,193 @@ size_t decode_one(std::string_view text, uint32_t* code_point) {
     return 0;
 }
 
-// The first character of utf8 that CP932 cannot write, as a left-out line.
+// True when the character at the start of text (not empty) is valid CP932:
+// one byte of ASCII or half-width katakana, or a lead byte and a trail byte.
+// Returns its length, 0 when it is not.
+size_t cp932_valid_one(std::string_view text) {
+    uint8_t byte = static_cast<uint8_t>(text[0]);
+    if (byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF)) return 1;
+    return cp932_char_length(text) == 2 ? 2 : 0;
+}
+
+// The first byte of text at which a walk of characters fails, or text's
+// length when every character is well formed.
+size_t first_fault(std::string_view text, size_t (*one)(std::string_view)) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t length = one(text.substr(at));
+        if (length == 0) return at;
+        at += length;
+    }
+    return at;
+}
+
+size_t utf8_valid_one(std::string_view text) {
+    uint32_t ignored = 0;
+    return decode_one(text, &ignored);
+}
+
+bool beyond_ascii(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+}
+
+// The line as a left-out line for the first character of utf8 (valid UTF-8)
+// whose CP932 form does not read back as itself.
 LeftOutLine first_unwritable(std::string_view utf8, size_t line) {
-    std::string ignored;
+    std::string cp932, back;
     while (!utf8.empty()) {
         uint32_t code_point = 0;
         size_t length = decode_one(utf8, &code_point);
         std::string_view one = utf8.substr(0, length);
-        if (!utf8_to_cp932(one, &ignored)) return LeftOutLine{line, std::string(one), code_point};
+        if (!cp932_form_reads_back(one, &cp932)) {
+            LeftOutLine out{line, std::string(one), code_point};
+            if (!cp932.empty() && cp932_to_utf8(cp932, &back)) {
+                out.Why = LeftOutWhy::ReadsBackAs;
+                out.ReadsBack = back;
+            }
+            return out;
+        }
         utf8.remove_prefix(length);
     }
     return LeftOutLine{line, "", 0};
 }
 
+// Calls take with each line of text, with its '\n' where it has one.
+template <typename Take>
+void each_line(std::string_view text, const Take& take) {
+    while (!text.empty()) {
+        size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
+        take(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+}
+
+// The lines in text: its '\n's, and one more for a last line without one.
+size_t count_lines(std::string_view text) {
+    size_t n = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    return n + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// Converts UTF-8 text to CP932 when it reads back exactly.
+bool convert_reading_back(std::string_view utf8, std::string* cp932) {
+    std::string back;
+    return utf8_to_cp932(utf8, cp932) && cp932_to_utf8(*cp932, &back) && back == utf8;
+}
+
+std::string code_point_text(const std::string& character) {
+    uint32_t code_point = 0;
+    if (character.empty() || decode_one(character, &code_point) == 0) return "";
+    char code[sizeof "U+10FFFF"];
+    snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(code_point));
+    return code;
+}
+
+std::string byte_text(uint8_t byte) {
+    char text[sizeof "FFh"];
+    snprintf(text, sizeof text, "%02Xh", byte);
+    return text;
+}
+
 }  // namespace
 
-bool is_utf8_definition(std::string_view bytes) {
-    bool wide = false;
-    while (!bytes.empty()) {
-        uint32_t code_point = 0;
-        size_t length = decode_one(bytes, &code_point);
-        if (length == 0) return false;
-        wide = wide || length > 1;
-        bytes.remove_prefix(length);
+void ReadingJudge::line(std::string_view line) {
+    if (!beyond_ascii(line)) return;
+    beyond_ascii_ = true;
+    if (first_fault(line, utf8_valid_one) != line.size()) ++not_utf8_;
+    if (first_fault(line, cp932_valid_one) != line.size()) ++not_cp932_;
+}
+
+void ReadingJudge::lines(std::string_view lines) {
+    each_line(lines, [&](std::string_view one) { line(one); });
+}
+
+DefinitionReading ReadingJudge::reading() const {
+    if (!beyond_ascii_) return DefinitionReading::Ascii;
+    return not_utf8_ <= not_cp932_ ? DefinitionReading::Utf8 : DefinitionReading::Cp932;
+}
+
+DefinitionReading definition_reading(std::string_view bytes) {
+    ReadingJudge judge;
+    judge.lines(bytes);
+    return judge.reading();
+}
+
+bool cp932_form_reads_back(std::string_view utf8, std::string* cp932) {
+    cp932->clear();
+    return convert_reading_back(utf8, cp932);
+}
+
+void DefinitionCopier::line(std::string_view line, std::string* out, std::vector<LeftOutLine>* left_out) {
+    size_t number = ++number_;
+    if (reading_ == DefinitionReading::Cp932) {
+        size_t fault = first_fault(line, cp932_valid_one);
+        if (fault == line.size()) {
+            out->append(line);
+        } else {
+            left_out->push_back(LeftOutLine{number, "", 0, LeftOutWhy::NotCp932, "", static_cast<uint8_t>(line[fault])});
+        }
+        return;
     }
-    return wide;
+    if (number == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    if (!beyond_ascii(line)) {
+        out->append(line);
+        return;
+    }
+    size_t fault = first_fault(line, utf8_valid_one);
+    if (fault != line.size()) {
+        left_out->push_back(LeftOutLine{number, "", 0, LeftOutWhy::NotUtf8, "", static_cast<uint8_t>(line[fault])});
+        return;
+    }
+    std::string cp932;
+    if (convert_reading_back(line, &cp932)) {
+        out->append(cp932);
+    } else {
+        left_out->push_back(first_unwritable(line, number));
+    }
+}
+
+void DefinitionCopier::lines(std::string_view lines, std::string* out, std::vector<LeftOutLine>* left_out) {
+    std::string cp932;
+    bool whole = number_ > 0 || !lines.starts_with(kByteOrderMark);
+    if (whole && reading_ == DefinitionReading::Cp932 && first_fault(lines, cp932_valid_one) == lines.size()) {
+        out->append(lines);
+        number_ += count_lines(lines);
+        return;
+    }
+    if (whole && reading_ != DefinitionReading::Cp932 && convert_reading_back(lines, &cp932)) {
+        out->append(cp932);
+        number_ += count_lines(lines);
+        return;
+    }
+    each_line(lines, [&](std::string_view one) { line(one, out, left_out); });
+}
+
+void DefinitionCopier::too_long(std::vector<LeftOutLine>* left_out) {
+    left_out->push_back(LeftOutLine{++number_, "", 0, LeftOutWhy::TooLong});
 }
 
 std::string definition_to_cp932(std::string_view utf8, std::vector<LeftOutLine>* left_out) {
-    if (utf8.starts_with(kByteOrderMark)) utf8.remove_prefix(kByteOrderMark.size());
-    std::string out, line_cp932;
-    for (size_t number = 1; !utf8.empty(); ++number) {
-        size_t end = utf8.find('\n');
-        end = end == std::string_view::npos ? utf8.size() : end + 1;
-        std::string_view line = utf8.substr(0, end);
-        if (utf8_to_cp932(line, &line_cp932)) {
-            out += line_cp932;
-        } else {
-            left_out->push_back(first_unwritable(line, number));
-        }
-        utf8.remove_prefix(end);
-    }
+    DefinitionCopier copier(DefinitionReading::Utf8);
+    std::string out;
+    copier.lines(utf8, &out, left_out);
     return out;
 }
 
 std::string left_out_message(const std::string& path, const LeftOutLine& line) {
-    char code[sizeof "U+10FFFF"];
-    snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(line.CodePoint));
-    return path + ":" + std::to_string(line.Line) + ": '" + line.Character + "' (" + code +
-           ") has no CP932 form; the line is left out";
+    std::string where = path + ":" + std::to_string(line.Line) + ": ";
+    std::string character = "'" + line.Character + "' (" + code_point_text(line.Character) + ")";
+    switch (line.Why) {
+    case LeftOutWhy::NoCp932Form:
+        return where + character + " has no CP932 form; the line is left out";
+    case LeftOutWhy::ReadsBackAs:
+        return where + character + " would reach KOB as '" + line.ReadsBack + "' (" +
+               code_point_text(line.ReadsBack) + "), so the line would name another file; it is left out";
+    case LeftOutWhy::NotUtf8:
+        return where + "byte " + byte_text(line.Byte) + " is not UTF-8, which the rest of the file is; the line is left out";
+    case LeftOutWhy::NotCp932:
+        return where + "byte " + byte_text(line.Byte) + " is not CP932, which the rest of the file is; the line is left out";
+    case LeftOutWhy::TooLong:
+        break;
+    }
+    return where + "the line is longer than " + std::to_string(kMaxDefinitionLine) + " bytes; it is left out";
 }

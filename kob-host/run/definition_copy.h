@@ -1,11 +1,20 @@
 // A definition file written as UTF-8, made into the CP932 text KOB reads.
 //
-// KOB reads its definition file as CP932 bytes. Linux editors write UTF-8, so
-// a file that is valid UTF-8 and holds a character outside ASCII is taken to
-// be UTF-8 and converted, a line at a time; any other file (CP932, or plain
-// ASCII, which both encodings share) is KOB's to read as it is. A line with a
-// character that CP932 cannot write is left out whole, since a cut or
-// replaced path would name another file, and reported.
+// KOB reads its definition file as CP932 bytes. Linux editors write UTF-8.
+// The reading of a file is decided once for the whole file, line by line:
+// a file whose lines are all ASCII reads alike in both and is KOB's to read
+// as it is; otherwise it reads as UTF-8 unless fewer of its lines are
+// wrong as CP932 than as UTF-8, so one stray byte decides nothing. Either
+// way the decision is never silent: a line that is not valid in the chosen
+// reading is left out of KOB's copy and named.
+//
+// A UTF-8 line is converted, with its own line ending, when every character
+// has a CP932 form that reads back as the same character: the rule the
+// names on disk already follow. '¥' (CP932 5Ch, which reads back as '\') or
+// '〜' (which reads back as '～') would make the line name another file, so
+// such a line is left out whole and named, as is a line with a character
+// CP932 cannot write at all. Lines are taken one at a time, so that memory
+// does not grow with the file.
 
 #ifndef KOB_KOB_HOST_RUN_DEFINITION_COPY_H_
 #define KOB_KOB_HOST_RUN_DEFINITION_COPY_H_
@@ -16,20 +25,91 @@
 #include <string_view>
 #include <vector>
 
-// True when bytes are valid UTF-8 and hold at least one non-ASCII character.
-bool is_utf8_definition(std::string_view bytes);
+// The longest line a definition file may hold, far beyond any entry KOB
+// shows (its paths take at most 79 bytes); a longer line is left out, so
+// that a line without end cannot take the memory.
+inline constexpr size_t kMaxDefinitionLine = 64 * 1024;
+
+// How a definition file reads.
+enum class DefinitionReading : uint8_t {
+    Ascii,  // only ASCII: the same in both encodings
+    Cp932,  // KOB's own encoding
+    Utf8,   // converted to CP932 for KOB
+};
+
+// Decides a file's reading from its lines, given one at a time.
+class ReadingJudge {
+  public:
+    // Takes the next line (with its ending, if any).
+    void line(std::string_view line);
+
+    // Takes several whole lines, as line() takes each.
+    void lines(std::string_view lines);
+
+    // The reading of the lines taken so far.
+    DefinitionReading reading() const;
+
+    // The lines taken so far that are not valid CP932.
+    size_t not_cp932() const { return not_cp932_; }
+
+  private:
+    bool beyond_ascii_ = false;  // some byte above 7Fh
+    size_t not_utf8_ = 0;        // lines that are not valid UTF-8
+    size_t not_cp932_ = 0;       // lines that are not valid CP932
+};
+
+// The reading of a whole text, as ReadingJudge decides it line by line.
+DefinitionReading definition_reading(std::string_view bytes);
+
+// Why a line was left out of the copy.
+enum class LeftOutWhy : uint8_t {
+    NoCp932Form,  // a character that CP932 cannot write
+    ReadsBackAs,  // a character whose CP932 form reads back as another
+    NotUtf8,      // bytes that are not UTF-8, in a file read as UTF-8
+    NotCp932,     // bytes that are not CP932, in a file read as CP932
+    TooLong,      // longer than kMaxDefinitionLine
+};
 
 // A line left out of the CP932 copy.
 struct LeftOutLine {
-    size_t Line;            // counted from 1
-    std::string Character;  // the first character CP932 cannot write, as UTF-8
-    uint32_t CodePoint;     // its Unicode code point
+    size_t Line;                  // counted from 1
+    std::string Character;        // NoCp932Form, ReadsBackAs: the character at fault, as UTF-8
+    uint32_t CodePoint;           // its Unicode code point
+    LeftOutWhy Why = LeftOutWhy::NoCp932Form;
+    std::string ReadsBack = {};   // ReadsBackAs: what its CP932 form reads back as (UTF-8)
+    uint8_t Byte = 0;             // NotUtf8, NotCp932: the first byte at fault
 };
 
-// The CP932 copy of a UTF-8 definition file: each line converted, with its
-// own line ending, except the lines with a character CP932 cannot write,
-// which are left out and listed in *left_out. A byte-order mark at the start
-// is dropped. REQUIRES: is_utf8_definition(utf8).
+// The CP932 form of one UTF-8 character when it reads back as exactly that
+// character. The one rule both the copy's lines and the names on disk that
+// a file list hands over follow.
+bool cp932_form_reads_back(std::string_view utf8, std::string* cp932);
+
+// Turns the lines of a file in a given reading, one at a time, into the
+// lines of KOB's CP932 copy.
+class DefinitionCopier {
+  public:
+    explicit DefinitionCopier(DefinitionReading reading) : reading_(reading) {}
+
+    // Appends the copy of the next line (with its own ending) to *out, or,
+    // when it is left out, lists it in *left_out. A byte-order mark that
+    // opens the first line of a UTF-8 file is dropped.
+    void line(std::string_view line, std::string* out, std::vector<LeftOutLine>* left_out);
+
+    // Copies several whole lines at once, as line() does each of them; the
+    // common case of lines that all convert costs one conversion.
+    void lines(std::string_view lines, std::string* out, std::vector<LeftOutLine>* left_out);
+
+    // Skips the next line, which is longer than kMaxDefinitionLine.
+    void too_long(std::vector<LeftOutLine>* left_out);
+
+  private:
+    DefinitionReading reading_;
+    size_t number_ = 0;  // the lines taken so far
+};
+
+// The copy of a whole UTF-8 text, line by line (the form tests and the fuzz
+// target use; the run folder streams a file through DefinitionCopier).
 std::string definition_to_cp932(std::string_view utf8, std::vector<LeftOutLine>* left_out);
 
 // The message for a line left out of the copy of the file at path.

@@ -4,25 +4,31 @@
 
 namespace {
 
-TEST(IsUtf8Definition, TakesOnlyValidUtf8WithACharacterBeyondAscii) {
+TEST(DefinitionReading, DecidesTheWholeFileByItsLines) {
+    using R = DefinitionReading;
     const struct {
         const char* bytes;
-        bool utf8;
+        DefinitionReading reading;
     } cases[] = {
-        {"C:\\A.TXT ;\xE3\x83\xA1\xE3\x83\xA2\r\n", true},  // メモ
-        {"\xEF\xBB\xBF" "C:\\A.TXT\n", true},                 // a byte-order mark
-        {"C:\\A.TXT ;\xF0\x9F\x98\x80\n", true},              // beyond the BMP
-        {"C:\\A.TXT ;memo\r\n", false},                       // ASCII: both encodings alike
-        {"", false},
-        {"C:\\A.TXT ;\x83\x81\x83\x82\r\n", false},           // メモ in CP932
-        {"\x82\xA0", false},                                  // あ in CP932
-        {"\xC0\xAF", false},                                  // an overlong '/'
-        {"\xED\xA0\x80", false},                              // a surrogate
-        {"\xF4\x90\x80\x80", false},                          // past U+10FFFF
-        {"\xE3\x83", false},                                  // cut short
+        {"C:\\A.TXT ;\xE3\x83\xA1\xE3\x83\xA2\r\n", R::Utf8},  // メモ
+        {"\xEF\xBB\xBF" "C:\\A.TXT\n", R::Utf8},                 // a byte-order mark
+        {"C:\\A.TXT ;\xF0\x9F\x98\x80\n", R::Utf8},              // beyond the BMP
+        {"C:\\A.TXT ;memo\r\n", R::Ascii},                       // both encodings alike
+        {"", R::Ascii},
+        {"C:\\A.TXT ;\x83\x81\x83\x82\r\n", R::Cp932},           // メモ in CP932
+        {"\x82\xA0", R::Cp932},                                  // あ in CP932
+        {"\xC0\xAF", R::Cp932},                                  // an overlong '/', half-width kana
+        {"\xE3\x83", R::Cp932},                                  // UTF-8 cut short, a CP932 kanji
+        // One stray Latin-1 byte decides nothing: the line is wrong in both
+        // readings, and the other line is UTF-8.
+        {"C:\\A.TXT ;\xE3\x83\xA1\xE3\x83\xA2\nC:\\B.TXT ;caf\xE9\n", R::Utf8},
+        // A CP932 file with one line that is also valid UTF-8.
+        {"C:\\A ;\x83\x81\x83\x82\nC:\\B ;\x82\xA0\nC:\\C ;\xE3\x81\x82\n", R::Cp932},
+        // Wrong in both: the tie goes to UTF-8, which Linux editors write.
+        {"\xED\xA0\x80", R::Utf8},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(is_utf8_definition(c.bytes), c.utf8) << c.bytes;
+        EXPECT_EQ(definition_reading(c.bytes), c.reading) << c.bytes;
     }
 }
 
@@ -31,12 +37,12 @@ TEST(DefinitionToCp932, ConvertsEachLineAndKeepsItsEnding) {
     std::string got = definition_to_cp932(
         "\xEF\xBB\xBF; \xE5\xAE\x9A\xE7\xBE\xA9\r\n"                     // ; 定義
         "C:\\DOC\\MEMO.TXT R;\xE3\x83\xA1\xE3\x83\xA2\n"                // メモ
-        "C:\\\xE8\xA1\xA8\\X.TXT ;\xE3\x80\x9C",                        // 表 (a trail byte '\'), 〜
+        "C:\\\xE8\xA1\xA8\\X.TXT ;\xE3\x81\x82",                        // 表 (a trail byte '\'), あ
         &left_out);
     EXPECT_EQ(got,
               "; \x92\xE8\x8B\x60\r\n"
               "C:\\DOC\\MEMO.TXT R;\x83\x81\x83\x82\n"
-              "C:\\\x95\x5C\\X.TXT ;\x81\x60");
+              "C:\\\x95\x5C\\X.TXT ;\x82\xA0");
     EXPECT_TRUE(left_out.empty());
 }
 
@@ -58,6 +64,59 @@ TEST(DefinitionToCp932, LeavesOutTheLinesCp932CannotWriteAndNamesThem) {
               "/home/a/kob.def:2: '\xE2\x98\x83' (U+2603) has no CP932 form; the line is left out");
     EXPECT_EQ(left_out_message("k.def", LeftOutLine{7, "\xF0\x9F\x98\x80", 0x1F600}),
               "k.def:7: '\xF0\x9F\x98\x80' (U+1F600) has no CP932 form; the line is left out");
+}
+
+TEST(DefinitionToCp932, LeavesOutTheLinesWhoseCp932FormReadsBackAsAnotherFile) {
+    std::vector<LeftOutLine> left_out;
+    std::string got = definition_to_cp932(
+        "C:\\A\xC2\xA5" "B.TXT\n"        // ¥: CP932 5Ch, which reads back as '\'
+        "C:\\A\xE3\x80\x9C.TXT\n"        // 〜: CP932 8160h, which reads back as '～'
+        "C:\\OK.TXT\n",
+        &left_out);
+    EXPECT_EQ(got, "C:\\OK.TXT\n");
+    ASSERT_EQ(left_out.size(), 2u);
+    EXPECT_EQ(left_out[0].Why, LeftOutWhy::ReadsBackAs);
+    EXPECT_EQ(left_out[0].Character, "\xC2\xA5");
+    EXPECT_EQ(left_out[0].ReadsBack, "\\");
+    EXPECT_EQ(left_out[1].Line, 2u);
+    EXPECT_EQ(left_out[1].ReadsBack, "\xEF\xBD\x9E");
+    EXPECT_EQ(left_out_message("k.def", left_out[0]),
+              "k.def:1: '\xC2\xA5' (U+00A5) would reach KOB as '\\' (U+005C), so the line would name another "
+              "file; it is left out");
+}
+
+TEST(DefinitionCopier, LeavesOutTheLinesNotValidInTheFilesReading) {
+    const struct {
+        DefinitionReading reading;
+        const char* lines;
+        const char* copy;
+        const char* message;  // for the one line left out
+    } cases[] = {
+        {DefinitionReading::Utf8, "C:\\A.TXT ;\xE3\x83\xA1\nC:\\B.TXT ;caf\xE9\n", "C:\\A.TXT ;\x83\x81\n",
+         "k.def:2: byte E9h is not UTF-8, which the rest of the file is; the line is left out"},
+        {DefinitionReading::Cp932, "C:\\A.TXT ;\x83\x81\nC:\\B.TXT ;\xFF\n", "C:\\A.TXT ;\x83\x81\n",
+         "k.def:2: byte FFh is not CP932, which the rest of the file is; the line is left out"},
+        {DefinitionReading::Cp932, "C:\\A.TXT ;\x83\n", "",
+         "k.def:1: byte 83h is not CP932, which the rest of the file is; the line is left out"},
+    };
+    for (const auto& c : cases) {
+        DefinitionCopier copier(c.reading);
+        std::string copy;
+        std::vector<LeftOutLine> left_out;
+        copier.lines(c.lines, &copy, &left_out);
+        EXPECT_EQ(copy, c.copy) << c.lines;
+        ASSERT_EQ(left_out.size(), 1u) << c.lines;
+        EXPECT_EQ(left_out_message("k.def", left_out[0]), c.message) << c.lines;
+    }
+    DefinitionCopier copier(DefinitionReading::Utf8);
+    std::vector<LeftOutLine> left_out;
+    std::string copy;
+    copier.lines("C:\\A.TXT\n", &copy, &left_out);
+    copier.too_long(&left_out);
+    copier.line("C:\\B.TXT\n", &copy, &left_out);
+    EXPECT_EQ(copy, "C:\\A.TXT\nC:\\B.TXT\n");
+    ASSERT_EQ(left_out.size(), 1u);
+    EXPECT_EQ(left_out_message("k.def", left_out[0]), "k.def:2: the line is longer than 65536 bytes; it is left out");
 }
 
 }  // namespace

@@ -1,27 +1,48 @@
 #include "kob-host/run/run_folder.h"
 
+#include <ctype.h>
+#include <dirent.h>
 #include <errno.h>
+#include <limits.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string_view>
+
+#include "kob-host/run/stop_signal.h"
+
 namespace {
 
-// Where the folder goes: $TMPDIR when it is absolute and at most
+// Where the folder goes: $XDG_RUNTIME_DIR (the user's own, cleared at
+// logout), else $TMPDIR, each when it is absolute and at most
 // kMaxTemporaryFolder bytes long, else /tmp. KOB takes a definition path of
 // at most 79 bytes; a short temporary folder leaves room for the run's own
 // folder and any usual program name.
 constexpr char kFallbackTemporaryFolder[] = "/tmp";
 constexpr size_t kMaxTemporaryFolder = 32;
-constexpr char kFolderTemplate[] = "/kob-XXXXXX";
+// The run folder's name: the prefix, the owner's pid, and mkdtemp's letters.
+constexpr char kFolderPrefix[] = "kob-";
+constexpr char kFolderLetters[] = "-XXXXXX";
 constexpr char kDefinitionExtension[] = "def";
+// The piped definition's bytes, kept in the run folder for KOB to read.
+constexpr char kPipedName[] = "piped.def";
 constexpr mode_t kCopyMode = 0600;
+// A definition that comes down a pipe is read once and kept; past this size
+// it is refused, as a script is.
+constexpr uint64_t kMaxPipedDefinition = 16 * 1024 * 1024;
+// The bytes read at a time.
+constexpr size_t kReadChunk = 1024 * 1024;
 
 std::string temporary_folder() {
-    const char* tmpdir = getenv("TMPDIR");
-    if (tmpdir != nullptr && tmpdir[0] == '/' && strlen(tmpdir) <= kMaxTemporaryFolder) return tmpdir;
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const char* folder = getenv(name);
+        if (folder != nullptr && folder[0] == '/' && strlen(folder) <= kMaxTemporaryFolder) return folder;
+    }
     return kFallbackTemporaryFolder;
 }
 
@@ -33,49 +54,179 @@ std::string absolute(const std::string& path, const std::string& working_folder)
 
 std::string failure(const std::string& path) { return path + ": " + strerror(errno); }
 
-bool read_all(const std::string& path, std::string* out, std::string* err) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *err = failure(path);
-        return false;
-    }
-    struct stat st;
-    bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    if (folder) *err = path + ": is a folder, not a definition file";
-    char buf[65536];
-    ssize_t got = 0;
-    while (!folder && (got = read(fd, buf, sizeof buf)) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        out->append(buf, static_cast<size_t>(got));
-    }
-    if (got < 0) *err = failure(path);
-    close(fd);
-    return !folder && got == 0;
+// The pid that a run folder's name says owns it, or 0 when the name is not
+// a run folder's.
+pid_t folder_owner(const char* name) {
+    size_t prefix = strlen(kFolderPrefix);
+    if (strncmp(name, kFolderPrefix, prefix) != 0) return 0;
+    const char* digits = name + prefix;
+    char* end = nullptr;
+    long pid = strtol(digits, &end, 10);
+    bool shaped = end != digits && isdigit(static_cast<unsigned char>(*digits)) &&
+                  strlen(end) == strlen(kFolderLetters) && *end == '-';
+    return shaped && pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
 }
 
-bool write_all(const std::string& path, const std::string& bytes, std::string* err) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCopyMode);
-    size_t done = 0;
-    while (fd >= 0 && done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR) break;
-        if (n > 0) done += static_cast<size_t>(n);
+// Removes a folder and the entries in it (a run folder holds no folders).
+void remove_folder(const std::string& path) {
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr) return;
+    while (const struct dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
+            unlinkat(dirfd(dir), entry->d_name, 0);
+        }
     }
-    bool ok = fd >= 0 && done == bytes.size();
-    if (!ok) *err = failure(path);
-    if (fd >= 0 && close(fd) != 0 && ok) {
-        *err = failure(path);
-        ok = false;
+    closedir(dir);
+    rmdir(path.c_str());
+}
+
+// Removes the run folders in parent that this user's earlier runs left
+// behind when they were killed outright: those whose owner is gone.
+void remove_stale_folders(const std::string& parent) {
+    DIR* dir = opendir(parent.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> stale;
+    while (const struct dirent* entry = readdir(dir)) {
+        pid_t owner = folder_owner(entry->d_name);
+        struct stat st;
+        if (owner == 0 || owner == getpid() || fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        bool gone = kill(owner, 0) != 0 && errno == ESRCH;
+        if (S_ISDIR(st.st_mode) && st.st_uid == geteuid() && gone) stale.push_back(parent + "/" + entry->d_name);
     }
-    return ok;
+    closedir(dir);
+    for (const std::string& folder : stale) remove_folder(folder);
+}
+
+// Reads up to limit bytes of fd, retrying when interrupted unless a stop
+// signal came. Returns the bytes read, 0 at the end, -1 with errno.
+ssize_t read_some(int fd, char* buf, size_t size) {
+    for (;;) {
+        ssize_t got = read(fd, buf, size);
+        if (got >= 0 || errno != EINTR) return got;
+        if (stop_signal() != 0) return -1;
+    }
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Gives the lines of text to take, runs of them at a time, and each line
+// longer than kMaxDefinitionLine to too_long instead.
+template <typename Take, typename TooLong>
+void take_short_lines(std::string_view text, const Take& take, const TooLong& too_long) {
+    size_t run = 0;  // where the current run of short lines starts
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        if (end - at > kMaxDefinitionLine) {
+            if (at > run) take(text.substr(run, at - run));
+            too_long();
+            run = end;
+        }
+        at = end;
+    }
+    if (run < text.size()) take(text.substr(run));
+}
+
+// Reads the first limit bytes of fd from its start, a run of whole lines at
+// a time: each run goes to take, and each line longer than
+// kMaxDefinitionLine goes, unread, to too_long. A last line without '\n' is
+// a run of its own. Returns false with errno when a read fails.
+template <typename Take, typename TooLong>
+bool read_lines(int fd, uint64_t limit, const Take& take, const TooLong& too_long) {
+    if (lseek(fd, 0, SEEK_SET) != 0) return false;
+    std::string buf;
+    bool skipping = false;  // within a line that was too long
+    for (uint64_t left = limit;;) {
+        size_t had = buf.size();
+        buf.resize(had + kReadChunk);
+        ssize_t got = left == 0 ? 0 : read_some(fd, buf.data() + had, std::min<uint64_t>(kReadChunk, left));
+        if (got < 0) return false;
+        buf.resize(had + static_cast<size_t>(got));
+        left -= static_cast<uint64_t>(got);
+        if (skipping) {
+            size_t end = buf.find('\n');
+            buf.erase(0, end == std::string::npos ? buf.size() : end + 1);
+            skipping = end == std::string::npos;
+        }
+        size_t last = buf.rfind('\n');
+        if (got == 0) last = buf.empty() ? std::string::npos : buf.size() - 1;
+        if (last != std::string::npos) {
+            take_short_lines(std::string_view(buf).substr(0, last + 1), take, too_long);
+            buf.erase(0, last + 1);
+        }
+        if (buf.size() > kMaxDefinitionLine) {
+            too_long();
+            buf.clear();
+            skipping = true;
+        }
+        if (got == 0) return true;
+    }
+}
+
+// What the file at fd is, for a message: the kinds that are not regular
+// files.
+const char* kind_of(const struct stat& st) {
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISCHR(st.st_mode)) return "a character device";
+    if (S_ISBLK(st.st_mode)) return "a block device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "not a regular file";
+}
+
+// True when fd is a pipe with no name, as a shell's process substitution
+// "<(...)" gives: its /proc link names no path.
+bool is_unnamed_pipe(int fd, const struct stat& st) {
+    if (!S_ISFIFO(st.st_mode)) return false;
+    char target[64];
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    return n > 0 && strncmp(target, "pipe:", 5) == 0;
+}
+
+// The folder of the run in progress, for the crash handler.
+RunFolder* volatile gActive = nullptr;
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+}  // namespace
+
+void RunFolder::remove() {
+    for (const std::string& entry : made_) unlink(entry.c_str());
+    if (!folder_.empty()) rmdir(folder_.c_str());
+}
+
+RunFolder::~RunFolder() {
+    if (gActive == this) gActive = nullptr;
+    remove();
+}
+
+namespace {
+
+// Removes the run's folder, then dies of the signal as it would have.
+void on_crash(int sig) {
+    RunFolder* active = gActive;
+    if (active != nullptr) active->remove();
+    signal(sig, SIG_DFL);
+    raise(sig);
 }
 
 }  // namespace
 
-RunFolder::~RunFolder() {
-    for (const std::string& entry : made_) unlink(entry.c_str());
-    if (!folder_.empty()) rmdir(folder_.c_str());
+void run_folder_remove_on_crash() {
+    struct sigaction action = {};
+    action.sa_handler = on_crash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int sig : kCrashSignals) sigaction(sig, &action, nullptr);
 }
 
 bool RunFolder::make(const std::string& program_path, const std::string& definition,
@@ -86,12 +237,15 @@ bool RunFolder::make(const std::string& program_path, const std::string& definit
         *err = "--definition: the program's name " + name + " has no extension, so KOB cannot name its definition file";
         return false;
     }
-    std::string folder = temporary_folder() + kFolderTemplate;
+    std::string parent = temporary_folder();
+    remove_stale_folders(parent);
+    std::string folder = parent + "/" + kFolderPrefix + std::to_string(getpid()) + kFolderLetters;
     if (mkdtemp(folder.data()) == nullptr) {
-        *err = "--definition: cannot make a folder in " + failure(temporary_folder());
+        *err = "--definition: cannot make a folder in " + failure(parent);
         return false;
     }
     folder_ = folder;
+    gActive = this;
     argument_zero_ = folder_ + "/" + name;
     definition_path_ = folder_ + "/" + name.substr(0, dot + 1) + kDefinitionExtension;
     made_.push_back(argument_zero_);
@@ -106,11 +260,99 @@ bool RunFolder::make(const std::string& program_path, const std::string& definit
 
 bool RunFolder::place_definition(const std::string& source, std::vector<LeftOutLine>* left_out,
                                  std::string* err) {
-    std::string bytes;
-    if (!read_all(source, &bytes, err)) return false;
+    // Non-blocking, so that a FIFO no one writes to cannot hold the open.
+    int fd = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *err = failure(source);
+        return false;
+    }
+    struct stat st;
+    bool ok = false;
+    if (fstat(fd, &st) != 0) {
+        *err = failure(source);
+    } else if (S_ISDIR(st.st_mode)) {
+        *err = source + ": is a folder, not a definition file";
+    } else if (is_unnamed_pipe(fd, st)) {
+        ok = keep_piped(fd, source, left_out, err);
+    } else if (!S_ISREG(st.st_mode)) {
+        *err = source + ": is " + kind_of(st) + ", not a regular file that KOB can read";
+    } else {
+        ok = place_regular(fd, source, static_cast<uint64_t>(st.st_size), left_out, err);
+    }
+    close(fd);
+    return ok;
+}
+
+bool RunFolder::keep_piped(int fd, const std::string& source, std::vector<LeftOutLine>* left_out,
+                           std::string* err) {
+    std::string kept = folder_ + "/" + kPipedName;
+    int out = open(kept.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kCopyMode);
+    if (out < 0) {
+        *err = failure(kept);
+        return false;
+    }
+    made_.push_back(kept);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::vector<char> buf(kReadChunk);
+    uint64_t total = 0;
+    ssize_t got;
+    bool wrote = true;
+    while (wrote && total <= kMaxPipedDefinition && (got = read_some(fd, buf.data(), buf.size())) > 0) {
+        total += static_cast<uint64_t>(got);
+        wrote = write_all(out, std::string_view(buf.data(), static_cast<size_t>(got)));
+    }
+    bool ok = false;
+    if (!wrote) {
+        *err = failure(kept);
+    } else if (total > kMaxPipedDefinition) {
+        *err = source + ": larger than " + std::to_string(kMaxPipedDefinition) + " bytes";
+    } else if (got < 0) {
+        *err = failure(source);
+    } else {
+        ok = place_regular(out, kept, total, left_out, err);
+    }
+    close(out);
+    return ok;
+}
+
+bool RunFolder::place_regular(int fd, const std::string& source, uint64_t size, std::vector<LeftOutLine>* left_out,
+                              std::string* err) {
+    // The size as it was at the start: a file that grows while it is read
+    // is taken as it was.
+    ReadingJudge judge;
+    if (!read_lines(fd, size, [&](std::string_view lines) { judge.lines(lines); }, [] {})) {
+        *err = failure(source);
+        return false;
+    }
+    DefinitionReading reading = judge.reading();
     made_.push_back(definition_path_);
-    if (is_utf8_definition(bytes)) return write_all(definition_path_, definition_to_cp932(bytes, left_out), err);
-    if (symlink(source.c_str(), definition_path_.c_str()) == 0) return true;
-    *err = failure(definition_path_);
-    return false;
+    bool as_it_is = reading == DefinitionReading::Ascii || (reading == DefinitionReading::Cp932 && judge.not_cp932() == 0);
+    if (as_it_is) {
+        if (symlink(source.c_str(), definition_path_.c_str()) == 0) return true;
+        *err = failure(definition_path_);
+        return false;
+    }
+    int out = open(definition_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCopyMode);
+    if (out < 0) {
+        *err = failure(definition_path_);
+        return false;
+    }
+    DefinitionCopier copier(reading);
+    std::string copy;
+    bool wrote = true;
+    bool read_ok = read_lines(
+        fd, size,
+        [&](std::string_view lines) {
+            copy.clear();
+            copier.lines(lines, &copy, left_out);
+            wrote = wrote && write_all(out, copy);
+        },
+        [&] { copier.too_long(left_out); });
+    if (!read_ok) *err = failure(source);
+    if (read_ok && !wrote) *err = failure(definition_path_);
+    if (close(out) != 0 && read_ok && wrote) {
+        *err = failure(definition_path_);
+        wrote = false;
+    }
+    return read_ok && wrote;
 }

@@ -3,16 +3,23 @@
 //
 // KOB finds its definition file by its own argument zero, and takes only a
 // short path. So for --definition kob-host makes a folder of its own for the
-// run ("/tmp/kob-XXXXXX", mode 0700) that holds the program's name, a link to
+// run ("$XDG_RUNTIME_DIR/kob-PID-XXXXXX", else under $TMPDIR or /tmp, mode
+// 0700, PID the owning kob-host's) that holds the program's name, a link to
 // the program, beside the definition file KOB derives from it, and runs the
 // program under argument zero naming it there: the length of the person's
 // own path then no longer matters. The definition file there is a link to
 // the person's file, so KOB sees every change to it at the next showing; a
-// UTF-8 file is instead a CP932 copy of it, made afresh at each start. The
-// folder and what it holds are removed when the run is over.
+// file KOB cannot read as it is (UTF-8, see definition_copy.h) is instead a
+// CP932 copy of it, made afresh at each start, and one that comes down a
+// pipe ("<(...)") is read once and kept there. Only regular files are read:
+// a device or a FIFO is refused at once. The folder and what it holds are
+// removed when the run is over; a run killed outright leaves its folder, and
+// the next run removes the folders whose owner is gone.
 
 #ifndef KOB_KOB_HOST_RUN_RUN_FOLDER_H_
 #define KOB_KOB_HOST_RUN_RUN_FOLDER_H_
+
+#include <stdint.h>
 
 #include <string>
 #include <vector>
@@ -39,13 +46,27 @@ class RunFolder {
     // The definition file KOB reads there. REQUIRES: make() succeeded.
     const std::string& definition_path() const { return definition_path_; }
 
+    // Removes what was made; safe to call more than once, and from a
+    // signal handler.
+    void remove();
+
   private:
     bool place_definition(const std::string& source, std::vector<LeftOutLine>* left_out, std::string* err);
+    // Keeps what the pipe fd brings in the folder, then places that.
+    bool keep_piped(int fd, const std::string& source, std::vector<LeftOutLine>* left_out, std::string* err);
+    // Places the first size bytes of the regular file fd at source: a link
+    // to it when KOB can read it as it is, else the CP932 copy.
+    bool place_regular(int fd, const std::string& source, uint64_t size, std::vector<LeftOutLine>* left_out,
+                       std::string* err);
 
     std::string folder_;
     std::string argument_zero_;
     std::string definition_path_;
     std::vector<std::string> made_;  // the entries made in the folder
 };
+
+// Makes a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) remove the
+// folder of the run in progress before kob-host dies of it. Call once.
+void run_folder_remove_on_crash();
 
 #endif  // KOB_KOB_HOST_RUN_RUN_FOLDER_H_

@@ -1,6 +1,8 @@
 #include "kob-host/run/run_folder.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +24,9 @@ class RunFolderTest : public ::testing::Test {
         root_ = mkdtemp(tmpl);
         const char* old = getenv("TMPDIR");
         if (old != nullptr) old_tmpdir_ = old;
+        const char* runtime = getenv("XDG_RUNTIME_DIR");
+        if (runtime != nullptr) old_runtime_ = runtime;
+        unsetenv("XDG_RUNTIME_DIR");
         tmp_ = root_ + "/t";
         fs::create_directory(tmp_);
         setenv("TMPDIR", tmp_.c_str(), 1);
@@ -34,6 +39,7 @@ class RunFolderTest : public ::testing::Test {
         } else {
             unsetenv("TMPDIR");
         }
+        if (old_runtime_) setenv("XDG_RUNTIME_DIR", old_runtime_->c_str(), 1);
         fs::remove_all(root_);
     }
 
@@ -49,7 +55,7 @@ class RunFolderTest : public ::testing::Test {
     bool tmp_is_empty() const { return fs::is_empty(tmp_); }
 
     std::string root_, tmp_, program_;
-    std::optional<std::string> old_tmpdir_;
+    std::optional<std::string> old_tmpdir_, old_runtime_;
     std::vector<LeftOutLine> left_out_;
     std::string err_;
 };
@@ -96,6 +102,8 @@ TEST_F(RunFolderTest, KeepsArgumentZeroShortWhateverTheFilesPaths) {
 TEST_F(RunFolderTest, NamesTheFaultAndLeavesNothingBehind) {
     fs::create_directory(root_ + "/folder.def");
     fs::copy_file(program_, root_ + "/kob");
+    ASSERT_EQ(mkfifo((root_ + "/fifo.def").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root_ + "/zero.def");
     const struct {
         std::string program;
         std::string definition;
@@ -104,6 +112,9 @@ TEST_F(RunFolderTest, NamesTheFaultAndLeavesNothingBehind) {
         {program_, "none.def", "--definition none.def: " + root_ + "/none.def: No such file or directory"},
         {program_, "folder.def", "--definition folder.def: " + root_ + "/folder.def: is a folder, not a definition file"},
         {root_ + "/kob", "none.def", "--definition: the program's name kob has no extension"},
+        // Refused at once: no writer can hold the open, no device is read.
+        {program_, "fifo.def", "--definition fifo.def: " + root_ + "/fifo.def: is a FIFO, not a regular file"},
+        {program_, "zero.def", "--definition zero.def: " + root_ + "/zero.def: is a character device, not a regular"},
     };
     for (const auto& c : cases) {
         RunFolder folder;
@@ -111,6 +122,83 @@ TEST_F(RunFolderTest, NamesTheFaultAndLeavesNothingBehind) {
         EXPECT_FALSE(folder.make(c.program, c.definition, root_, &left_out_, &err)) << c.definition;
         EXPECT_EQ(err.substr(0, c.err.size()), c.err) << c.definition;
     }
+    EXPECT_TRUE(tmp_is_empty());
+}
+
+TEST_F(RunFolderTest, KeepsWhatAPipeBringsAndGivesItToKobAsAFile) {
+    const struct {
+        std::string bytes;
+        std::string copy;
+    } cases[] = {
+        {"C:\\A.TXT ;memo\n", "C:\\A.TXT ;memo\n"},
+        {"C:\\A.TXT ;\xE3\x83\xA1\xE3\x83\xA2\n", "C:\\A.TXT ;\x83\x81\x83\x82\n"},
+    };
+    for (const auto& c : cases) {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        ASSERT_EQ(::write(ends[1], c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        close(ends[1]);
+        {
+            RunFolder folder;
+            std::string source = "/dev/fd/" + std::to_string(ends[0]);
+            ASSERT_TRUE(folder.make(program_, source, "/", &left_out_, &err_)) << err_;
+            EXPECT_EQ(read(folder.definition_path()), c.copy) << c.bytes;
+            // Read once: what KOB reads is kept, the pipe is drained.
+            EXPECT_EQ(read(folder.definition_path()), c.copy) << c.bytes;
+        }
+        close(ends[0]);
+        EXPECT_TRUE(tmp_is_empty());
+    }
+}
+
+TEST_F(RunFolderTest, StreamsALargeUtf8FileAndLeavesOutALineWithoutEnd) {
+    std::string line = "C:\\DOC\\MEMO.TXT ;\xE3\x83\xA1\xE3\x83\xA2\n";
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) bytes += line;
+    bytes += std::string(kMaxDefinitionLine + 1, 'x') + "\nC:\\LAST.TXT\n";
+    write(root_ + "/kob.def", bytes);
+    RunFolder folder;
+    ASSERT_TRUE(folder.make(program_, "kob.def", root_, &left_out_, &err_)) << err_;
+    std::string copy = read(folder.definition_path());
+    EXPECT_EQ(copy.size(), 100000 * (line.size() - 2) + sizeof "C:\\LAST.TXT\n" - 1);
+    EXPECT_TRUE(copy.ends_with("\nC:\\LAST.TXT\n"));
+    ASSERT_EQ(left_out_.size(), 1u);
+    EXPECT_EQ(left_out_[0].Line, 100001u);
+    EXPECT_EQ(left_out_[0].Why, LeftOutWhy::TooLong);
+}
+
+TEST_F(RunFolderTest, CopiesACp932FileWithBadLinesWithoutThem) {
+    write(root_ + "/kob.def", "C:\\A.TXT ;\x83\x81\nC:\\B.TXT ;\x83\x82\nC:\\C.TXT ;\xFF\n");
+    RunFolder folder;
+    ASSERT_TRUE(folder.make(program_, "kob.def", root_, &left_out_, &err_)) << err_;
+    EXPECT_FALSE(fs::is_symlink(folder.definition_path()));
+    EXPECT_EQ(read(folder.definition_path()), "C:\\A.TXT ;\x83\x81\nC:\\B.TXT ;\x83\x82\n");
+    ASSERT_EQ(left_out_.size(), 1u);
+    EXPECT_EQ(left_out_[0].Why, LeftOutWhy::NotCp932);
+}
+
+TEST_F(RunFolderTest, GoesUnderTheRuntimeFolderAndRemovesTheFoldersOfRunsThatAreGone) {
+    std::string runtime = root_ + "/run";
+    fs::create_directory(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    std::string stale = runtime + "/kob-" + std::to_string(gone) + "-abcdef";
+    std::string alive = runtime + "/kob-1-abcdef";  // init never ends
+    std::string other = runtime + "/kob-notes";
+    for (const std::string& f : {stale, alive, other}) write(f + "/kob.def", "C:\\A.TXT\n");
+    write(root_ + "/kob.def", "C:\\A.TXT\n");
+    {
+        RunFolder folder;
+        ASSERT_TRUE(folder.make(program_, "kob.def", root_, &left_out_, &err_)) << err_;
+        EXPECT_EQ(fs::path(folder.argument_zero()).parent_path().parent_path(), runtime);
+        EXPECT_TRUE(fs::path(folder.argument_zero()).parent_path().filename().string().starts_with(
+            "kob-" + std::to_string(getpid()) + "-"));
+    }
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(alive));
+    EXPECT_TRUE(fs::exists(other));
     EXPECT_TRUE(tmp_is_empty());
 }
 

@@ -84,8 +84,8 @@ void attach_terminal() {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    signal(SIGINT, SIG_DFL);
-    signal(SIGQUIT, SIG_DFL);
+    // kob-host's own dispositions stay its own: the editor gets the defaults.
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
     attach_terminal();
     execvp(args[0], args.data());
     int error = errno;

@@ -693,7 +693,91 @@ def unreadable_drive(build):
             fail("exit %d, stderr %r" % (done.returncode, err))
 
 
+def run_folder_env(tmp):
+    """An environment whose run folders go to tmp/runs, to be seen gone."""
+    runs = os.path.join(tmp, "runs")
+    os.mkdir(runs)
+    env = {k: v for k, v in os.environ.items() if k != "XDG_RUNTIME_DIR"}
+    env["TMPDIR"] = runs
+    return env, runs
+
+
+def sanitized_build(build):
+    return "KOB_SANITIZE:BOOL=ON" in open(os.path.join(build, "CMakeCache.txt")).read()
+
+
+def definitions_of_every_kind(build):
+    """--definition reads regular files only: a FIFO or a device is refused at
+    once with 125, a pipe from process substitution is read once and KOB
+    reads what it brought, and nothing is left behind."""
+    with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+        env, runs = run_folder_env(tmp)
+        os.mkfifo(os.path.join(tmp, "fifo.def"))
+        os.symlink("/dev/zero", os.path.join(tmp, "zero.def"))
+        script, transcript = os.path.join(tmp, "script.txt"), os.path.join(tmp, "t.jsonl")
+        open(script, "w").close()
+        host = [os.path.join(build, "kob-host"), "--script", script, "--transcript", transcript, "--drive", "C=" + tmp]
+        cases = [
+            (host + ["--definition", "fifo.def"], 125, "fifo.def: is a FIFO, not a regular file"),
+            (host + ["--definition", "zero.def"], 125, "zero.def: is a character device, not a regular file"),
+            (["bash", "-c", " ".join(host) + " --definition <(printf 'C:\\\\A.TXT ;メモ\\n')"], 0, None),
+        ]
+        for command, rc, message in cases:
+            start = time.monotonic()
+            done = subprocess.run(command, capture_output=True, timeout=TIMEOUT, cwd=tmp, env=env,
+                                  preexec_fn=lambda: None if sanitized_build(build) else
+                                  resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30)))
+            err = done.stderr.decode("utf-8", "replace")
+            if done.returncode != rc or (message or "") not in err or (message is None and err):
+                fail("%s: exit %d (expected %d), stderr %r" % (command[-1], done.returncode, rc, err[:300]))
+            if time.monotonic() - start > 2 or os.listdir(runs):
+                fail("%s: took %.1f s, left %s" % (command[-1], time.monotonic() - start, os.listdir(runs)))
+        with open(transcript, encoding="utf-8") as f:
+            menus = [json.loads(line) for line in f if '"menu"' in line]
+        if len(menus) != 1 or not menus[0]["entries"][1].startswith(" C:\\A.TXT") or "メ" not in menus[0]["entries"][1]:
+            fail("the piped definition's menu: %r" % menus)
+
+
+def limits_end_cleanly(build):
+    """A file-size limit is a failed write (a message and 125, not SIGXFSZ),
+    and running out of memory a message and 125 (not an abort): the run
+    folder is removed either way."""
+    with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+        env, runs = run_folder_env(tmp)
+        program = prepare(build, dict(definition=lines(r"C:\BIG\*.* ;all")), tmp)
+        big = os.path.join(tmp, "BIG")
+        os.mkdir(big)
+        for i in range(100000):
+            os.close(os.open(os.path.join(big, "F%06d.TXT" % i), os.O_CREAT | os.O_WRONLY))
+        with open(os.path.join(tmp, "utf8.def"), "w", encoding="utf-8") as f:
+            f.write("C:\\A.TXT ;メモ\n" * 1000)
+        script, transcript = os.path.join(tmp, "script.txt"), os.path.join(tmp, "t.jsonl")
+        with open(script, "w") as f:
+            f.write("menu 0 1\n")
+        host = [os.path.join(build, "kob-host"), "--script", script, "--drive", "C=" + tmp]
+
+        def limited(kind, value):
+            return lambda: resource.setrlimit(kind, (value, value))
+
+        cases = [
+            (host + ["--transcript", transcript, "--", program], limited(resource.RLIMIT_FSIZE, 0),
+             "cannot write transcript %s: File too large" % transcript),
+            (host + ["--definition", "utf8.def"], limited(resource.RLIMIT_FSIZE, 4096), "kob.def: File too large"),
+        ]
+        if not sanitized_build(build):  # AddressSanitizer needs the address space
+            cases.append((host + ["--definition", "kob.def"], limited(resource.RLIMIT_AS, 16000 * 1024),
+                          "kob-host: out of memory"))
+        for command, limit, message in cases:
+            done = subprocess.run(command, capture_output=True, timeout=TIMEOUT, cwd=tmp, env=env, preexec_fn=limit)
+            err = done.stderr.decode("utf-8", "replace")
+            if done.returncode != 125 or message not in err or os.listdir(runs):
+                fail("%s: exit %d (expected 125), stderr %r, left %s" % (message, done.returncode, err[:300],
+                                                                        os.listdir(runs)))
+
+
 HOST_FAULT_CASES = {
+    "definitions_of_every_kind": definitions_of_every_kind,
+    "limits_end_cleanly": limits_end_cleanly,
     "signals_end_the_run": signals_end_the_run,
     "transcript_whole_lines": transcript_whole_lines,
     "output_that_fails": output_that_fails,
