@@ -11,19 +11,26 @@
 #include <new>
 #include <string>
 
+#include "kob-host/link/child.h"
 #include "kob-host/link/host_service.h"
 #include "kob-host/link/link_server.h"
+#include "kob-host/link/resident_log.h"
 #include "kob-host/options.h"
 #include "kob-host/person/interactive.h"
 #include "kob-host/person/script.h"
-#include "kob-host/records/resident_log.h"
 #include "kob-host/records/transcript.h"
-#include "kob-host/run/child.h"
 #include "kob-host/run/run_folder.h"
 #include "kob-host/run/stop_signal.h"
 #include "protocol/link_wire.h"
 
 namespace {
+
+// What the person at the terminal does with the files: --print and --print0
+// write their paths, else they open in the editor.
+HandOver hand_over_for(const Options& options) {
+    if (!options.Print) return HandOver::Editor;
+    return options.PrintNul ? HandOver::Print0 : HandOver::Print;
+}
 
 int fail(int code, const std::string& why) {
     fprintf(stderr, "kob-host: %s\n", why.c_str());
@@ -99,7 +106,7 @@ int run(const Options& options) {
     RunFolder folder;
     std::string argument_zero;
     if (!choose_argument_zero(options, path, &folder, &argument_zero, &err)) return fail(kExitUsage, err);
-    if (!person && !(person = start_interactive(options, &err))) return fail(kExitUsage, err);
+    if (!person && !(person = start_interactive(hand_over_for(options), &err))) return fail(kExitUsage, err);
     HostService service(HostSetup{.Version = options.HostVersion, .Absent = options.Absent}, &drives,
                         person.get(), &transcript);
     ChildEnd end;

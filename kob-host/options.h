@@ -17,13 +17,8 @@
 #include <vector>
 
 #include "kob-host/drives/drive_paths.h"
+#include "kob-host/run/exit_codes.h"
 #include "protocol/host_protocol.h"
-
-
-// The exit codes of kob-host's own failures.
-inline constexpr int kExitUsage = 125;          // a bad option or script, or no terminal
-inline constexpr int kExitNotExecutable = 126;  // PROGRAM cannot be run
-inline constexpr int kExitNotFound = 127;       // PROGRAM does not exist
 
 // The command line as parsed; an option not given keeps its default.
 struct Options {

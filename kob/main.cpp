@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "kob-host/link/child.h"
 #include "kob-host/options.h"
-#include "kob-host/run/child.h"
 #include "kob/command_line.h"
 
 namespace {

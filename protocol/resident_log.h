@@ -2,7 +2,7 @@
 //
 // KOBHOST (resident/) is the resident host for testing KOB.COM under DOS. It
 // writes this log to a file opened at install, and `kob-host --dos-log LOG`
-// (kob-host/records/resident_log.cpp) turns it into the transcript that kob-host
+// (kob-host/link/resident_log.cpp) turns it into the transcript that kob-host
 // itself writes, so that one set of expected transcripts serves both
 // platforms. Both include this header and keep no copy of it. Any change to
 // the layout or the meaning of a record must bump kDosLogVersion, so that a

@@ -8,14 +8,23 @@
 #ifndef KOB_KOB_HOST_PERSON_INTERACTIVE_H_
 #define KOB_KOB_HOST_PERSON_INTERACTIVE_H_
 
+#include <stdint.h>
+
 #include <memory>
 #include <string>
 
-#include "kob-host/options.h"
 #include "kob-host/person/person.h"
 
-// Starts the terminal and returns its person; null with a message in *err
-// when there is no terminal to run on.
-std::unique_ptr<Person> start_interactive(const Options& options, std::string* err);
+// What becomes of the files when KOB has ended.
+enum class HandOver : uint8_t {
+    Editor,  // they open in the user's editor
+    Print,   // --print: their paths, one a line
+    Print0,  // --print0: their paths, each followed by a NUL
+};
+
+// Starts the terminal and returns its person, who hands the files over as
+// hand_over says; null with a message in *err when there is no terminal to
+// run on.
+std::unique_ptr<Person> start_interactive(HandOver hand_over, std::string* err);
 
 #endif  // KOB_KOB_HOST_PERSON_INTERACTIVE_H_

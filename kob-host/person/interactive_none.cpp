@@ -2,7 +2,7 @@
 
 #include "kob-host/person/interactive.h"
 
-std::unique_ptr<Person> start_interactive(const Options&, std::string* err) {
+std::unique_ptr<Person> start_interactive(HandOver, std::string* err) {
     *err = "this kob-host has no terminal host; give --script FILE";
     return nullptr;
 }

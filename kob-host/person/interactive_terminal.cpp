@@ -11,6 +11,7 @@
 
 #include "kob-host/person/choice_outcome.h"
 #include "kob-host/person/interactive.h"
+#include "kob-host/run/exit_codes.h"
 #include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/editor_command.h"
 #include "kob-host/terminal/path_print.h"
@@ -21,18 +22,6 @@ namespace {
 
 // kob-host's code when the person left the menu without choosing, as fzf's.
 constexpr int kExitLeft = 130;
-
-// What becomes of the files when KOB has ended.
-enum class HandOver : uint8_t {
-    Editor,  // they open in the user's editor
-    Print,   // --print: their paths, one a line
-    Print0,  // --print0: their paths, each followed by a NUL
-};
-
-HandOver hand_over_for(const Options& options) {
-    if (!options.Print) return HandOver::Editor;
-    return options.PrintNul ? HandOver::Print0 : HandOver::Print;
-}
 
 class TerminalPerson : public Person {
   public:
@@ -118,8 +107,8 @@ class TerminalPerson : public Person {
 
 }  // namespace
 
-std::unique_ptr<Person> start_interactive(const Options& options, std::string* err) {
-    auto person = std::make_unique<TerminalPerson>(hand_over_for(options));
+std::unique_ptr<Person> start_interactive(HandOver hand_over, std::string* err) {
+    auto person = std::make_unique<TerminalPerson>(hand_over);
     if (!person->start(err)) return nullptr;
     return person;
 }

@@ -1,4 +1,4 @@
-#include "kob-host/records/resident_log.h"
+#include "kob-host/link/resident_log.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kob-host/link/host_service.h"
-#include "kob-host/options.h"
 #include "kob-host/person/person.h"
+#include "kob-host/run/exit_codes.h"
 #include "protocol/resident_log.h"
 
 namespace {

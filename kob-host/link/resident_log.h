@@ -7,8 +7,8 @@
 // reported, so that the transcript's lines are written by the same code as
 // in a run under kob-host, and one set of expected transcripts serves both.
 
-#ifndef KOB_KOB_HOST_RECORDS_RESIDENT_LOG_H_
-#define KOB_KOB_HOST_RECORDS_RESIDENT_LOG_H_
+#ifndef KOB_KOB_HOST_LINK_RESIDENT_LOG_H_
+#define KOB_KOB_HOST_LINK_RESIDENT_LOG_H_
 
 #include <optional>
 #include <string>
@@ -25,4 +25,4 @@ bool dos_log_to_transcript(const std::string& log_path, Transcript* transcript, 
 // or 125 after a message on standard error.
 int dos_log_main(const std::string& log_path, const std::optional<std::string>& transcript_path);
 
-#endif  // KOB_KOB_HOST_RECORDS_RESIDENT_LOG_H_
+#endif  // KOB_KOB_HOST_LINK_RESIDENT_LOG_H_

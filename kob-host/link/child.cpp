@@ -1,4 +1,4 @@
-#include "kob-host/run/child.h"
+#include "kob-host/link/child.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <initializer_list>
 
 #include "kob-host/link/link_server.h"
-#include "kob-host/options.h"
+#include "kob-host/run/exit_codes.h"
 #include "kob-host/run/stop_signal.h"
 #include "protocol/link_wire.h"
 

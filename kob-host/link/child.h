@@ -6,8 +6,8 @@
 // kob-host keeps the other, close-on-exec, so nothing else it starts holds
 // the link.
 
-#ifndef KOB_KOB_HOST_RUN_CHILD_H_
-#define KOB_KOB_HOST_RUN_CHILD_H_
+#ifndef KOB_KOB_HOST_LINK_CHILD_H_
+#define KOB_KOB_HOST_LINK_CHILD_H_
 
 #include <string>
 #include <vector>
@@ -42,4 +42,4 @@ int find_program(const std::string& program, std::string* path, std::string* err
 int run_with_link(const std::string& path, const std::string& argument_zero, const std::vector<std::string>& args,
                   HostService* service, ChildEnd* end, std::string* err);
 
-#endif  // KOB_KOB_HOST_RUN_CHILD_H_
+#endif  // KOB_KOB_HOST_LINK_CHILD_H_
