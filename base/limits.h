@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "protocol/host_protocol.h"
 #include "protocol/menu_record.h"
 
 // Drive letters A to Z; a drive index counts from 0 (= A).
@@ -26,8 +27,8 @@ static_assert(kLineBufferSize <= kPlatformRecordLimit, "the platform reads a lin
 // Argument zero with its extension replaced by "def", and the terminator.
 inline constexpr uint16_t kDefinitionPathSize = 80;
 
-// A path being opened: 255 bytes and the terminator.
-inline constexpr uint16_t kEntryPathSize = 256;
+// A path being opened: the host protocol's longest path and the terminator.
+inline constexpr uint16_t kEntryPathSize = kHostPathMax + 1;
 
 // The longest path token an entry line may have: it must fit the 80-byte title
 // buffer of a menu item with its terminator.

@@ -13,6 +13,7 @@
 
 #include "kob-host/link/child.h"
 #include "kob-host/link/host_service.h"
+#include "kob-host/records/cp932.h"
 #include "kob-host/link/link_server.h"
 #include "kob-host/link/resident_log.h"
 #include "kob-host/options.h"
@@ -109,6 +110,11 @@ int run(const Options& options) {
     if (!person && !(person = start_interactive(hand_over_for(options), &err))) return fail(kExitUsage, err);
     HostService service(HostSetup{.Version = options.HostVersion, .Absent = options.Absent}, &drives,
                         person.get(), &transcript);
+    std::string run_definition, person_definition;
+    if (options.DefinitionPath && utf8_to_cp932(folder.definition_path(), &run_definition) &&
+        utf8_to_cp932(*options.DefinitionPath, &person_definition)) {
+        service.name_definition(run_definition, person_definition);
+    }
     ChildEnd end;
     if (int code = run_with_link(path, argument_zero, options.Program, &service, &end, &err)) {
         person->finish(code);

@@ -109,6 +109,10 @@ inline constexpr uint8_t kBellSignal = 5;
 // The kind (CL) of a file-list request: the regular files matching the path.
 inline constexpr int16_t kFileListKind = 1;
 
+// The longest path KOB takes, as an entry or as a name of a file list: a
+// longer name in a list would be passed over.
+inline constexpr uint16_t kHostPathMax = 255;
+
 // The far pointer of one name in a file list: offset word, then segment word.
 inline constexpr uint16_t kFarPointerBytes = 4;
 

@@ -1,11 +1,15 @@
 #include "kob-host/drives/drive_paths.h"
 
+#include <errno.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "kob-host/drives/folder_index.h"
 #include "kob-host/records/cp932.h"
+#include "protocol/host_protocol.h"
 
 namespace {
 
@@ -188,6 +192,7 @@ bool unheld_name_matches(std::string_view pattern, std::string_view utf8) {
 }  // namespace
 
 bool resolve_dos_path(const DriveMap& drives, std::string_view dos_path, LocalPath* out) {
+    if (dos_path.find('\0') != std::string_view::npos) return false;
     DosPathParts parts = split_drive(dos_path);
     int drive = parts.Drive >= 0 ? parts.Drive : drives.Current;
     if (drive >= kDriveLetters || drives.Folders[drive].empty()) return false;
@@ -237,12 +242,17 @@ DosFileList list_dos_files(const DriveMap& drives, std::string_view pattern) {
     std::string_view last = pattern.substr(folder_length);
     LocalPath folder;
     if (!resolve_dos_path(drives, folder_part, &folder) || !folder.Exists) return out;
+    if (access(folder.Path.c_str(), R_OK | X_OK) != 0) {
+        out.Unread = folder.Path;
+        out.Error = errno;
+        return out;
+    }
     for (const std::string& name : folder_names(folder.Path)) {
         std::string cp932;
         bool held = dos_name_of(name, &cp932);
         bool matches = held ? dos_wildcard_match(last, cp932) : unheld_name_matches(last, name);
         if (!matches || !is_regular(folder_join(folder.Path, name))) continue;
-        if (held) {
+        if (held && folder_part.size() + cp932.size() <= kHostPathMax) {
             out.Names.push_back(std::string(folder_part) + cp932);
         } else {
             ++out.LeftOut;
@@ -250,6 +260,20 @@ DosFileList list_dos_files(const DriveMap& drives, std::string_view pattern) {
     }
     std::sort(out.Names.begin(), out.Names.end());
     return out;
+}
+
+std::string local_file_fault(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return "";
+        if (S_ISFIFO(st.st_mode)) return "is a FIFO, not a regular file";
+        if (S_ISSOCK(st.st_mode)) return "is a socket, not a regular file";
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a regular file";
+        return "is not a regular file";
+    }
+    if (errno == ENOENT) return "";
+    if (errno == ELOOP) return "is a link that leads round in a loop";
+    return std::string("cannot be reached: ") + strerror(errno);
 }
 
 int16_t default_open_answer(const DriveMap& drives, std::string_view dos_path, std::string* local) {

@@ -41,7 +41,8 @@ struct LocalPath {
 };
 
 // Resolves dos_path (CP932) in the map. Returns false when its drive is not
-// mapped, a name does not convert to UTF-8, or a name on the way is a file.
+// mapped, a name does not convert to UTF-8, a name on the way is a file, or
+// the path holds a NUL (no DOS path does; the name would stop there).
 bool resolve_dos_path(const DriveMap& drives, std::string_view dos_path, LocalPath* out);
 
 // The CP932 form of an on-disk name (UTF-8) when DOS can hold it as one
@@ -59,15 +60,25 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name);
 struct DosFileList {
     std::vector<std::string> Names;  // CP932: the folder part as written + the name
     uint32_t LeftOut = 0;            // matching files whose names DOS cannot hold
+    std::string Unread;              // the folder, when it is there but cannot be read
+    int Error = 0;                   // and why (an errno)
 };
 
 // The regular files that a wildcard path names: those of the pattern's folder
 // whose names match its last component, each as the pattern's folder part as
 // written followed by the name, sorted by their bytes. A file whose name DOS
 // cannot hold (see dos_name_of) is left out and counted; were it listed, KOB
-// would open the folder joined with, say, "..\X", another file. Empty when
-// the folder cannot be resolved.
+// would open the folder joined with, say, "..\X", another file. So is one
+// that makes the path longer than KOB takes (kHostPathMax), which KOB would
+// pass over. Empty when the folder cannot be resolved, and with Unread set
+// when it is there but cannot be read.
 DosFileList list_dos_files(const DriveMap& drives, std::string_view pattern);
+
+// Why the local file at path is not one to hand to the editor: "" for a
+// regular file, a folder (the caller tells those apart) or a missing file
+// (the editor makes it); else a few words, such as "is a FIFO, not a
+// regular file" or "cannot be reached: Permission denied".
+std::string local_file_fault(const std::string& path);
 
 // What host_open answers from the drives alone: 0 for an existing regular
 // file, 1 for anything else. Writes the local path (or "") into *local.

@@ -1,14 +1,17 @@
 #include "kob-host/drives/drive_paths.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "gtest/gtest.h"
 #include "kob-host/records/cp932.h"
+#include "protocol/host_protocol.h"
 
 namespace {
 
@@ -219,7 +222,7 @@ TEST_F(DosPathsTest, NoListedNameOpensAnotherFile) {
 
 TEST_F(DosPathsTest, OpenAnswersZeroOnlyForAnExistingFile) {
     const struct {
-        const char* dos;
+        std::string_view dos;
         int16_t answer;
     } cases[] = {
         {"C:\\DOC\\MEMO.TXT", 0},
@@ -227,6 +230,7 @@ TEST_F(DosPathsTest, OpenAnswersZeroOnlyForAnExistingFile) {
         {"C:\\NEW\\NEW.TXT", 1},
         {"C:\\DOC", 1},
         {"E:\\X", 1},
+        {std::string_view("C:\\DOC\\MEMO.TXT\0junk", 21), 1},  // a NUL names no file
     };
     for (const auto& c : cases) {
         std::string local;
@@ -235,6 +239,44 @@ TEST_F(DosPathsTest, OpenAnswersZeroOnlyForAnExistingFile) {
     std::string local;
     default_open_answer(drives_, "C:\\NEW\\NEW.TXT", &local);
     EXPECT_EQ(local, root_ + "/NEW/NEW.TXT") << "a new file in a new folder lost its path";
+}
+
+TEST_F(DosPathsTest, TellsWhyALocalFileIsNotOneToOpen) {
+    ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("loop", root_ + "/loop");
+    std::filesystem::create_symlink("/dev/null", root_ + "/null");
+    const struct {
+        const char* name;
+        const char* fault;
+    } cases[] = {
+        {"/top.txt", ""},
+        {"/DOC", ""},
+        {"/NEW.TXT", ""},  // the editor makes it
+        {"/fifo", "is a FIFO, not a regular file"},
+        {"/null", "is a device, not a regular file"},
+        {"/loop", "is a link that leads round in a loop"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(local_file_fault(root_ + c.name), c.fault) << c.name;
+    }
+}
+
+TEST_F(DosPathsTest, CountsNamesTooLongForKobAndTellsAnUnreadableFolder) {
+    // C:\DOC\ and a name of 248 bytes: 255, as long as KOB takes; one more
+    // byte is one too many.
+    std::string fits(kHostPathMax - 7, 'F'), too_long(kHostPathMax - 6, 'L');
+    for (const std::string& name : {fits, too_long}) std::ofstream(root_ + "/DOC/" + name) << "x";
+    DosFileList list = list_dos_files(drives_, "C:\\DOC\\*.*");
+    EXPECT_EQ(list.LeftOut, 1u);
+    EXPECT_NE(std::find(list.Names.begin(), list.Names.end(), "C:\\DOC\\" + fits), list.Names.end());
+    EXPECT_TRUE(list.Unread.empty());
+    EXPECT_TRUE(list_dos_files(drives_, std::string_view("C:\\DOC\\*.*\0x", 12)).Names.empty());
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every folder";
+    chmod((root_ + "/Src").c_str(), 0);
+    list = list_dos_files(drives_, "C:\\SRC\\*.*");
+    chmod((root_ + "/Src").c_str(), 0755);
+    EXPECT_EQ(list.Unread, root_ + "/Src");
+    EXPECT_EQ(list.Error, EACCES);
 }
 
 }  // namespace

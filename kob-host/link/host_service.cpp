@@ -1,6 +1,7 @@
 #include "kob-host/link/host_service.h"
 
 #include <poll.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -135,7 +136,12 @@ void HostService::unknown(HostCall* call) {
 void HostService::command(HostCall* call) { call->Line.text("text", call->Payload); }
 
 void HostService::message(HostCall* call) {
-    person_->message(std::string(call->Payload));
+    std::string shown(call->Payload);
+    for (size_t at = 0; !run_definition_.empty() && (at = shown.find(run_definition_, at)) != std::string::npos;) {
+        shown.replace(at, run_definition_.size(), person_definition_);
+        at += person_definition_.size();
+    }
+    person_->message(shown);
     call->Line.text("text", call->Payload).number("value", static_cast<int16_t>(call->Regs->CX));
 }
 
@@ -172,6 +178,9 @@ void HostService::file_list(HostCall* call) {
         DosFileList found = list_dos_files(*drives_, call->Payload);
         *call->Names = std::move(found.Names);
         unheld = found.LeftOut;
+        if (!found.Unread.empty()) {
+            person_->notice(std::string(call->Payload) + ": cannot read its folder: " + strerror(found.Error));
+        }
     }
     uint32_t cut = fit_list_area(call->Names);
     call->Regs->CX = fault.Count.value_or(static_cast<uint16_t>(call->Names->size()));

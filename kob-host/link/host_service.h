@@ -61,6 +61,15 @@ class HostService {
         person_->watch_link(fd);
     }
 
+    // Names the person's own definition file (person_path) wherever a
+    // message KOB shows names the copy or link it reads (run_path), as when
+    // the file was deleted during the run: the person never saw the run
+    // folder. Both are CP932; the transcript keeps KOB's text as it came.
+    void name_definition(std::string run_path, std::string person_path) {
+        run_definition_ = std::move(run_path);
+        person_definition_ = std::move(person_path);
+    }
+
     // Writes the transcript's last line: {"exit":N}, or {"signal":N}.
     void finish(bool signalled, int code);
 
@@ -89,6 +98,8 @@ class HostService {
     int link_fd_ = -1;  // kob-host's end of the link, or -1 when none is watched
     Transcript* transcript_;
     uint32_t calls_ = 0;  // the calls received so far
+    std::string run_definition_;     // see name_definition; "" for none
+    std::string person_definition_;
 };
 
 #endif  // KOB_KOB_HOST_LINK_HOST_SERVICE_H_

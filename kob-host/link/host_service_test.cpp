@@ -86,4 +86,35 @@ TEST_F(HostServiceTest, FileListKeepsWhatFitsTheHostArea) {
               "area)\n");
 }
 
+// A person who only keeps what they are shown.
+class ShownPerson : public Person {
+  public:
+    MenuChoice menu(const MenuShown&) override { return {kMenuLeft, 1}; }
+    int16_t open(std::string_view, const std::string&, uint8_t, int16_t fallback) override { return fallback; }
+    std::optional<std::vector<std::string>> list() override { return std::nullopt; }
+    void message(const std::string& text) override { Shown.push_back(text); }
+    void notice(const std::string& text) override { Shown.push_back(text); }
+    void signal(uint8_t) override {}
+    std::vector<std::string> Shown;
+};
+
+TEST(HostServiceMessages, NameThePersonsDefinitionFileWhereKobNamesItsOwnCopy) {
+    DriveMap drives;
+    drives.Folders[2] = std::string(1, '/');
+    drives.Count = 3;
+    ShownPerson person;
+    Transcript transcript;
+    HostService service(HostSetup{}, &drives, &person, &transcript);
+    service.name_definition("/run/kob-1-abc/kob.def", "~/notes/kob.def");
+    std::vector<std::string> names;
+    // "The definition file cannot be read (...)", as KOB says it when the
+    // person's file was deleted during the run.
+    const std::string text = "\x92\xE8\x8B\x60(/run/kob-1-abc/kob.def)";
+    DosRegs regs = {.AX = kHostFunction, .BX = 0x1004};
+    service.answer(&regs, text, &names);
+    regs = {.AX = kHostFunction, .BX = 0x1004};
+    service.answer(&regs, "C:\\A.TXT", &names);
+    EXPECT_EQ(person.Shown, (std::vector<std::string>{"\x92\xE8\x8B\x60(~/notes/kob.def)", "C:\\A.TXT"}));
+}
+
 }  // namespace

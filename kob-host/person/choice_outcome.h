@@ -27,6 +27,10 @@ class ChoiceOutcome {
     // which the editor makes.
     void open(std::string_view dos_path, const std::string& local, bool folder);
 
+    // A host_open of dos_path (CP932) resolved to a file that is not handed
+    // on, for the reason why ("is a FIFO, not a regular file").
+    void refused(std::string_view dos_path, const std::string& why) { nothing(dos_path, why.c_str()); }
+
     // A file list of pattern (CP932) was answered with names names.
     void listed(std::string_view pattern, size_t names);
 

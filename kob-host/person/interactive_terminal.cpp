@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kob-host/drives/drive_paths.h"
 #include "kob-host/person/choice_outcome.h"
 #include "kob-host/person/interactive.h"
 #include "kob-host/run/exit_codes.h"
@@ -37,6 +38,13 @@ class TerminalPerson : public Person {
     }
 
     int16_t open(std::string_view dos_path, const std::string& local, uint8_t mode, int16_t fallback) override {
+        // A FIFO, a device or a link loop would hang the editor or mean
+        // nothing to a --print reader: the person is told, and it is left.
+        if (std::string fault = local_file_fault(local); !local.empty() && !fault.empty()) {
+            terminal_.message(std::string(dos_path) + ": " + fault + "; it is not opened");
+            outcome_.refused(dos_path, fault);
+            return fallback;
+        }
         struct stat st;
         bool folder = stat(local.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         outcome_.open(dos_path, local, folder);

@@ -668,10 +668,12 @@ def closed_standard_descriptors(build):
 
 
 def unreadable_drive(build):
-    """A drive folder kob-host can't read gets a warning; the run goes on."""
+    """A drive folder kob-host can't read gets a warning; the run goes on. A
+    folder it can't read that a wildcard names is told, not listed as empty."""
     with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
         os.chmod(tmp, 0o755)
-        program = prepare(build, dict(definition=lines(r"C:\A.TXT ;a"), files=["A.TXT"]), tmp)
+        program = prepare(build, dict(definition=lines(r"C:\locked\*.* ;locked", r"C:\A.TXT ;a"),
+                                      files=["A.TXT"]), tmp)
         locked = os.path.join(tmp, "locked")
         os.mkdir(locked, 0)
         script = os.path.join(tmp, "script.txt")
@@ -689,7 +691,9 @@ def unreadable_drive(build):
                                "--drive", "D=" + locked, "--", program], capture_output=True,
                               timeout=TIMEOUT, cwd=tmp, preexec_fn=as_nobody)
         err = done.stderr.decode("utf-8", "replace")
-        if done.returncode != 0 or ("warning: drive D: cannot read %s: Permission denied" % locked) not in err:
+        told = "kob-host: C:\\locked\\*.*: cannot read its folder: Permission denied"
+        if done.returncode != 0 or ("warning: drive D: cannot read %s: Permission denied" % locked) not in err \
+                or told not in err:
             fail("exit %d, stderr %r" % (done.returncode, err))
 
 
