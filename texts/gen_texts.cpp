@@ -94,13 +94,23 @@ void collect_characters(const std::string& cp932, std::set<uint16_t>* chars) {
     }
 }
 
+// The code point of one character's UTF-8 form (two to four bytes).
+unsigned code_point(const std::string& utf8) {
+    const auto* b = reinterpret_cast<const unsigned char*>(utf8.data());
+    unsigned lead_bits = utf8.size() == 2 ? 0x1F : utf8.size() == 3 ? 0x0F : 0x07;
+    unsigned c = b[0] & lead_bits;
+    for (size_t i = 1; i < utf8.size(); ++i) c = c << 6 | (b[i] & 0x3F);
+    return c;
+}
+
 bool write_characters(const char* path, const std::set<uint16_t>& chars, std::string* err) {
     std::ostringstream out;
     out << "// Generated from texts/texts.txt by gen_texts: do not edit.\n"
-           "// The double-byte characters of KOB's texts, by CP932 code, with UTF-8.\n\n"
+           "// The double-byte characters of KOB's texts, by CP932 code, with their\n"
+           "// UTF-8 form and their Unicode code point.\n\n"
            "#ifndef KOB_TEXT_CHARACTERS_H_\n#define KOB_TEXT_CHARACTERS_H_\n\n"
            "#include <stdint.h>\n\n"
-           "struct TextCharacter {\n    uint16_t Cp932;\n    char Utf8[4];\n};\n\n"
+           "struct TextCharacter {\n    uint16_t Cp932;\n    char Utf8[4];\n    uint32_t Unicode;\n};\n\n"
            "inline constexpr TextCharacter kTextCharacters[] = {\n";
     iconv_t cd = iconv_open("UTF-8", "CP932");
     for (uint16_t code : chars) {
@@ -117,10 +127,26 @@ bool write_characters(const char* path, const std::set<uint16_t>& chars, std::st
         }
         char row[64];
         std::snprintf(row, sizeof row, "    {0x%04X, ", code);
-        out << row << literal(std::string(utf8, 4 - dst_left)) << "},\n";
+        std::string form(utf8, 4 - dst_left);
+        char unicode[32];
+        std::snprintf(unicode, sizeof unicode, ", 0x%04X", code_point(form));
+        out << row << literal(form) << unicode << "},\n";
     }
     iconv_close(cd);
-    out << "};\n\n#endif  // KOB_TEXT_CHARACTERS_H_\n";
+    out << "};\n\n"
+           "// The character of KOB's texts with that CP932 code (lead byte first), or\n"
+           "// null when KOB's texts have none.\n"
+           "inline const TextCharacter* text_character(uint16_t code) {\n"
+           "    const TextCharacter* first = kTextCharacters;\n"
+           "    const TextCharacter* last = kTextCharacters + sizeof kTextCharacters / sizeof kTextCharacters[0];\n"
+           "    while (first < last) {\n"
+           "        const TextCharacter* mid = first + (last - first) / 2;\n"
+           "        if (mid->Cp932 == code) return mid;\n"
+           "        if (mid->Cp932 < code) first = mid + 1; else last = mid;\n"
+           "    }\n"
+           "    return nullptr;\n"
+           "}\n\n"
+           "#endif  // KOB_TEXT_CHARACTERS_H_\n";
     std::ofstream file(path);
     file << out.str();
     return static_cast<bool>(file);

@@ -50,18 +50,31 @@ Converter& from_cp932() {
     return c;
 }
 
-bool convert(Converter& c, std::string_view in, std::string* out) {
+// True when every byte is ASCII, which CP932 and UTF-8 write alike.
+bool all_ascii(std::string_view text) {
+    for (char b : text) {
+        if (static_cast<unsigned char>(b) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Converts with c, or copies ASCII as it is: a run of ASCII names never
+// loads the converters' module.
+bool convert(Converter& (*c)(), std::string_view in, std::string* out) {
+    if (all_ascii(in)) {
+        out->assign(in);
+        return true;
+    }
     out->clear();
-    return c.ok() && c.run(&in, out);
+    Converter& converter = c();
+    return converter.ok() && converter.run(&in, out);
 }
 
 }  // namespace
 
-bool utf8_to_cp932(std::string_view utf8, std::string* out) { return convert(to_cp932(), utf8, out); }
+bool utf8_to_cp932(std::string_view utf8, std::string* out) { return convert(to_cp932, utf8, out); }
 
-bool cp932_to_utf8(std::string_view cp932, std::string* out) {
-    return convert(from_cp932(), cp932, out);
-}
+bool cp932_to_utf8(std::string_view cp932, std::string* out) { return convert(from_cp932, cp932, out); }
 
 namespace {
 
@@ -96,6 +109,10 @@ void decode_characters(std::string_view run, const std::function<void(std::strin
 
 void cp932_decode(std::string_view cp932, const std::function<void(std::string_view)>& text,
                   const std::function<void(uint8_t)>& bad) {
+    if (all_ascii(cp932)) {
+        if (!cp932.empty()) text(cp932);
+        return;
+    }
     Converter& c = from_cp932();
     std::string utf8;
     while (!cp932.empty()) {

@@ -5,6 +5,8 @@
 #include <wchar.h>
 #include <wctype.h>
 
+#include "kob_text_characters.h"
+
 namespace {
 
 // U+FFFD where the locale can show it, else '?'.
@@ -14,11 +16,28 @@ DisplayChar replacement_char() {
     return {L'?', 1};
 }
 
-// The converter from CP932 to wchar_t, opened on first use and kept; null
-// when the C library has no CP932 (every byte beyond ASCII is then replaced).
+// The converter from CP932 to wchar_t, opened on the first byte beyond ASCII
+// that is not a character of KOB's own texts, and kept; -1 when the C
+// library has no CP932 (every such byte is then replaced). A menu of ASCII
+// paths, and KOB's texts, never load the converter's module.
 iconv_t cp932_converter() {
     static iconv_t cd = iconv_open("WCHAR_T", "CP932");
     return cd;
+}
+
+// The character of KOB's own texts that starts at in, or null: its code
+// point is known from the build, so it needs no converter.
+const TextCharacter* known_character(const char* in, size_t left) {
+    if (left < 2) return nullptr;
+    const auto* b = reinterpret_cast<const unsigned char*>(in);
+    return text_character(static_cast<uint16_t>(b[0] << 8 | b[1]));
+}
+
+// An ASCII byte as shown: itself, one column wide, when printable (as every
+// locale has it), without asking the locale.
+DisplayChar ascii_char(unsigned char byte) {
+    if (byte >= 0x20 && byte < 0x7F) return {static_cast<wchar_t>(byte), 1};
+    return replacement_char();
 }
 
 DisplayChar shown_char(wchar_t c) {
@@ -53,13 +72,26 @@ DisplayChar decode_one(iconv_t cd, const char** in, size_t* left) {
 
 DisplayText display_decode(std::string_view cp932) {
     DisplayText text;
-    iconv_t cd = cp932_converter();
+    text.reserve(cp932.size());
     const char* in = cp932.data();
     size_t left = cp932.size();
     while (left > 0) {
         unsigned char byte = static_cast<unsigned char>(*in);
-        if (byte < 0x80 || cd == reinterpret_cast<iconv_t>(-1)) {
-            text.push_back(byte < 0x80 ? shown_char(byte) : replacement_char());
+        if (byte < 0x80) {
+            text.push_back(ascii_char(byte));
+            ++in;
+            --left;
+            continue;
+        }
+        if (const TextCharacter* known = known_character(in, left)) {
+            text.push_back(shown_char(static_cast<wchar_t>(known->Unicode)));
+            in += 2;
+            left -= 2;
+            continue;
+        }
+        iconv_t cd = cp932_converter();
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            text.push_back(replacement_char());
             ++in;
             --left;
             continue;

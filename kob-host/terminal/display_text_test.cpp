@@ -1,7 +1,11 @@
 #include "kob-host/terminal/display_text.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <locale.h>
+
+#include "kob_text_characters.h"
+#include "kob_texts.h"
 
 namespace {
 
@@ -36,6 +40,25 @@ TEST_F(DisplayTextTest, DecodesCp932WithWidths) {
     }
 }
 
+// KOB's own characters are decoded from the build's table, not by the
+// converter: each must come out as the converter has it.
+TEST_F(DisplayTextTest, KobsOwnCharactersDecodeAsTheConverterHasThem) {
+    iconv_t cd = iconv_open("WCHAR_T", "CP932");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    for (const TextCharacter& c : kTextCharacters) {
+        char in[2] = {static_cast<char>(c.Cp932 >> 8), static_cast<char>(c.Cp932 & 0xFF)};
+        wchar_t out = 0;
+        char* src = in;
+        size_t src_left = sizeof in;
+        char* dst = reinterpret_cast<char*>(&out);
+        size_t dst_left = sizeof out;
+        ASSERT_NE(iconv(cd, &src, &src_left, &dst, &dst_left), static_cast<size_t>(-1)) << c.Cp932;
+        EXPECT_EQ(chars(display_decode(std::string_view(in, 2))), std::wstring(1, out)) << c.Cp932;
+    }
+    iconv_close(cd);
+    EXPECT_EQ(chars(display_decode(kTextTermHintMove)), L"\u2191\u2193 move");
+}
+
 TEST_F(DisplayTextTest, UndecodableAndControlBytesBecomeVisibleReplacements) {
     struct Case {
         std::string Bytes;
@@ -46,6 +69,7 @@ TEST_F(DisplayTextTest, UndecodableAndControlBytesBecomeVisibleReplacements) {
         {"ab\x82", std::wstring(L"ab") + kReplacement},              // cut lead byte
         {"\x81 x", std::wstring(1, kReplacement) + L" x"},          // bad trail byte
         {"a\nb", std::wstring(L"a") + kReplacement + L"b"},          // LF in a path
+        {"a\x7f", std::wstring(L"a") + kReplacement},                // DEL
         {"\xff", std::wstring(1, kReplacement)},
     };
     for (const Case& c : cases) {

@@ -53,14 +53,8 @@ bool locale_is_cp932() {
 
 // The UTF-8 form of a double-byte character of KOB's own texts, or null.
 const char* known_character(uint16_t code) {
-    const TextCharacter* first = kTextCharacters;
-    const TextCharacter* last = kTextCharacters + sizeof kTextCharacters / sizeof kTextCharacters[0];
-    while (first < last) {
-        const TextCharacter* mid = first + (last - first) / 2;
-        if (mid->Cp932 == code) return mid->Utf8;
-        if (mid->Cp932 < code) first = mid + 1; else last = mid;
-    }
-    return nullptr;
+    const TextCharacter* c = text_character(code);
+    return c != nullptr ? c->Utf8 : nullptr;
 }
 
 // Converts CP932 text to UTF-8 with iconv, in out, which holds at least 3
