@@ -44,7 +44,7 @@ std::string working_folder() {
 }
 
 // The script's person; null with a message when the script is bad.
-std::unique_ptr<Person> script_person(const std::string& path, std::string* err) {
+std::unique_ptr<ScriptPerson> script_person(const std::string& path, std::string* err) {
     Script script;
     if (!load_script(path, &script, err)) return nullptr;
     return std::make_unique<ScriptPerson>(std::move(script));
@@ -100,7 +100,13 @@ int run(const Options& options) {
     // The person at the keyboard: the script, or else the terminal, which is
     // started only once the program is known to be there.
     std::unique_ptr<Person> person;
-    if (options.ScriptPath && !(person = script_person(*options.ScriptPath, &err))) return fail(kExitUsage, err);
+    HostFaults* faults = nullptr;  // only a script spoils replies
+    if (options.ScriptPath) {
+        std::unique_ptr<ScriptPerson> scripted = script_person(*options.ScriptPath, &err);
+        if (!scripted) return fail(kExitUsage, err);
+        faults = scripted.get();
+        person = std::move(scripted);
+    }
     std::string path;
     std::string program = options.Program.empty() ? default_program() : options.Program[0];
     if (int code = find_program(program, &path, &err)) return fail(code, err);
@@ -110,6 +116,7 @@ int run(const Options& options) {
     if (!person && !(person = start_interactive(hand_over_for(options), &err))) return fail(kExitUsage, err);
     HostService service(HostSetup{.Version = options.HostVersion, .Absent = options.Absent}, &drives,
                         person.get(), &transcript);
+    service.inject_faults(faults);
     std::string run_definition, person_definition;
     if (options.DefinitionPath && utf8_to_cp932(folder.definition_path(), &run_definition) &&
         utf8_to_cp932(*options.DefinitionPath, &person_definition)) {

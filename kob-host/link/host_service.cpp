@@ -75,7 +75,8 @@ bool HostService::program_gone() const {
 
 ReplyFault HostService::answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names) {
     names->clear();
-    ReplyFault fault = person_->reply_fault(++calls_);
+    ++calls_;
+    ReplyFault fault = faults_ != nullptr ? faults_->reply_fault(calls_) : ReplyFault{};
     if (fault.Hangup) return fault;
     HostCall call = {
         .Regs = regs, .Payload = payload, .Names = names, .Line = JsonLine(transcript_->enabled()), .Fault = &fault};
@@ -170,7 +171,7 @@ void HostService::open(HostCall* call) {
 void HostService::file_list(HostCall* call) {
     uint8_t kind = low(call->Regs->CX);
     std::optional<std::vector<std::string>> answered = person_->list();
-    ListFault fault = answered ? person_->list_fault() : ListFault{};
+    ListFault fault = answered && faults_ != nullptr ? faults_->list_fault() : ListFault{};
     uint32_t unheld = 0;
     if (answered) {
         *call->Names = std::move(*answered);

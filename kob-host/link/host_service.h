@@ -6,7 +6,8 @@
 // get-drive (AH = 19h) and select-drive (AH = 0Eh). The answer goes back in
 // the registers, with the names of a file list beside them. The person at
 // the keyboard answers menus (and may answer opens and lists); every call is
-// written to the transcript once it has been answered.
+// written to the transcript once it has been answered. A script may also
+// spoil replies (person/host_fault.h).
 
 #ifndef KOB_KOB_HOST_LINK_HOST_SERVICE_H_
 #define KOB_KOB_HOST_LINK_HOST_SERVICE_H_
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "kob-host/drives/drive_paths.h"
+#include "kob-host/person/host_fault.h"
 #include "kob-host/person/person.h"
 #include "kob-host/records/transcript.h"
 #include "protocol/dos_regs.h"
@@ -53,6 +55,10 @@ class HostService {
     // answered at all, and neither is one during which a stop signal came or
     // whose transcript line could not be written.
     ReplyFault answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names);
+
+    // Spoils the replies as faults says (the script person); without it the
+    // host is honest. faults must outlive the service.
+    void inject_faults(HostFaults* faults) { faults_ = faults; }
 
     // Takes kob-host's end of the link, to see whether the program is still
     // there, and hands it to the person (Person::watch_link).
@@ -95,6 +101,7 @@ class HostService {
     HostSetup setup_;
     DriveMap* drives_;
     Person* person_;
+    HostFaults* faults_ = nullptr;  // none: every reply is honest
     int link_fd_ = -1;  // kob-host's end of the link, or -1 when none is watched
     Transcript* transcript_;
     uint32_t calls_ = 0;  // the calls received so far

@@ -20,6 +20,7 @@ class HostServiceTest : public ::testing::Test {
 
     DosRegs call(DosRegs regs, std::string_view payload = "") {
         HostService service(setup_, &drives_, &person_, &transcript_);
+        service.inject_faults(&person_);
         service.answer(&regs, payload, &names_);
         return regs;
     }

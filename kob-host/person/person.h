@@ -23,21 +23,6 @@ struct MenuShown {
     uint16_t HostVersion;              // what the installation check reports
 };
 
-// How a host at fault spoils its reply to one call, as a script asks, so
-// that tests can see what KOB does with a host that misbehaves.
-struct ReplyFault {
-    bool Hangup = false;              // close the link instead of answering
-    std::optional<uint32_t> Bytes;    // cut or pad the reply to this many bytes
-    std::optional<uint16_t> Version;  // the header's wire version
-    bool Unterminated = false;        // the last name of a file list loses its NUL
-};
-
-// How a host at fault spoils the answer to a file list.
-struct ListFault {
-    std::optional<uint16_t> Count;  // the count the reply gives, whatever its names
-    bool Unterminated = false;      // the last name goes without its NUL
-};
-
 // What the person did with a menu: CX and BX as the host answers them.
 struct MenuChoice {
     int16_t Result;
@@ -64,16 +49,9 @@ class Person {
     // transcript does, the host does not copy them out of the record.
     virtual bool reads_menu_entries() const { return true; }
 
-    // How the reply to call number call (counted from 1, in the order the
-    // calls arrive) is to be spoiled; an honest host spoils nothing.
-    virtual ReplyFault reply_fault(uint32_t) { return {}; }
-
     // Told, once a file list of pattern (CP932) has been answered, how many
     // names the answer handed over.
     virtual void listed(std::string_view, size_t) {}
-
-    // How the answer that list() last gave is to be spoiled.
-    virtual ListFault list_fault() { return {}; }
 
     // Shows a message text (CP932).
     virtual void message(const std::string& text) = 0;

@@ -41,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kob-host/person/host_fault.h"
 #include "kob-host/person/person.h"
 
 // The largest script kob-host reads: far more than any test needs, and
@@ -80,8 +81,9 @@ bool parse_script(std::string_view text, const std::string& file_name, Script* o
 // reading finds it, without holding the rest.
 bool load_script(const std::string& path, Script* out, std::string* err);
 
-// The person whose answers come from a script.
-class ScriptPerson : public Person {
+// The person whose answers come from a script, and who spoils the replies
+// the script's fault lines name.
+class ScriptPerson : public Person, public HostFaults {
   public:
     explicit ScriptPerson(Script script) : script_(std::move(script)) {}
 
