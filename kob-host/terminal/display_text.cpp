@@ -5,6 +5,8 @@
 #include <wchar.h>
 #include <wctype.h>
 
+#include <algorithm>
+
 #include "kob_text_characters.h"
 
 namespace {
@@ -114,15 +116,35 @@ size_t display_fit(const DisplayText& text, int columns) {
     return n;
 }
 
-std::vector<DisplayText> display_wrap(const DisplayText& text, int columns) {
+std::vector<DisplayText> display_wrap(const DisplayText& text, int columns, int indent) {
     std::vector<DisplayText> lines;
+    const DisplayText margin(static_cast<size_t>(std::max(indent, 0)), DisplayChar{L' ', 1});
     size_t start = 0;
     do {
+        // The lines after the first start at the indent, where it leaves room.
+        bool indented = !lines.empty() && indent > 0 && indent * 2 <= columns;
+        int room = indented ? columns - indent : columns;
         DisplayText rest(text.begin() + static_cast<ptrdiff_t>(start), text.end());
-        size_t n = display_fit(rest, columns);
+        size_t n = display_fit(rest, room);
         if (n == 0 && !rest.empty()) n = 1;  // a line too narrow still moves on
-        lines.emplace_back(rest.begin(), rest.begin() + static_cast<ptrdiff_t>(n));
-        start += n;
+        size_t next = n;
+        if (n < rest.size()) {
+            // Break after the last blank that fits, when the line holds one
+            // after some text; the blanks at the break are dropped.
+            size_t blank = n;
+            while (blank > 0 && rest[blank].Char != L' ') --blank;
+            size_t end = blank;
+            while (end > 0 && rest[end - 1].Char == L' ') --end;
+            if (rest[blank].Char == L' ' && end > 0) {
+                n = end;
+                next = blank;
+                while (next < rest.size() && rest[next].Char == L' ') ++next;
+            }
+        }
+        DisplayText line = indented ? margin : DisplayText{};
+        line.insert(line.end(), rest.begin(), rest.begin() + static_cast<ptrdiff_t>(n));
+        lines.push_back(line);
+        start += next;
     } while (start < text.size());
     return lines;
 }

@@ -38,10 +38,13 @@ int display_width(const DisplayText& text);
 // left out).
 size_t display_fit(const DisplayText& text, int columns);
 
-// The text broken into lines of at most columns each, at character
-// boundaries; an empty text gives one empty line. Lines narrower than 2 columns
+// The text broken into lines of at most columns each: after the last blank
+// that fits, so that words stay whole, else (a word longer than the line) at
+// a character boundary; the blanks at a break are dropped. The lines after
+// the first start with indent blanks when that leaves at least half the
+// line. An empty text gives one empty line. Lines narrower than 2 columns
 // still take one character each.
-std::vector<DisplayText> display_wrap(const DisplayText& text, int columns);
+std::vector<DisplayText> display_wrap(const DisplayText& text, int columns, int indent = 0);
 
 // The characters as a wide string for curses.
 std::wstring display_string(const DisplayText& text);

@@ -98,4 +98,28 @@ TEST_F(DisplayTextTest, WrapBreaksAtCharacterBoundaries) {
     EXPECT_EQ(display_wrap(text, 1).size(), 4u) << "too narrow still moves on";
 }
 
+TEST_F(DisplayTextTest, WrapKeepsWordsWhole) {
+    const struct {
+        const char* Text;
+        int Columns;
+        int Indent;
+        std::vector<std::wstring> Lines;
+    } cases[] = {
+        {"move the cursor", 10, 0, {L"move the", L"cursor"}},
+        {"move the cursor", 8, 0, {L"move the", L"cursor"}},
+        {"move  the   cursor", 9, 0, {L"move  the", L"cursor"}},  // the blanks at a break go
+        {"a verylongword", 6, 0, {L"a", L"verylo", L"ngword"}},  // a long word is cut
+        {"Enter  open the marked items", 16, 7, {L"Enter  open the", L"       marked", L"       items"}},
+        {"Enter  open the marked", 10, 7, {L"Enter", L"open the", L"marked"}},  // no room to indent
+        {"[C:\\LONG_NAME.TXT] \x82\xa0\x82\xa2", 20, 0, {L"[C:\\LONG_NAME.TXT]", L"\u3042\u3044"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::wstring> got;
+        for (const DisplayText& line : display_wrap(display_decode(c.Text), c.Columns, c.Indent)) {
+            got.push_back(chars(line));
+        }
+        EXPECT_EQ(got, c.Lines) << c.Text << " in " << c.Columns;
+    }
+}
+
 }  // namespace

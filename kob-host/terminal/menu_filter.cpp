@@ -54,6 +54,13 @@ bool item_matches(std::string_view item, std::string_view needle) {
     return holds(fields.Path, needle) || holds(fields.Comment, needle);
 }
 
+std::string item_shown(std::string_view item) {
+    ItemFields fields = item_fields(item);
+    size_t colon = 1 + fields.Path.size();
+    if (fields.Path.size() < kPathColumnWidth || colon >= item.size() || item[colon] != ':') return std::string(item);
+    return std::string(item.substr(0, colon)) + " " + std::string(item.substr(colon));
+}
+
 size_t last_char_length(std::string_view cp932) {
     size_t last = 0;
     for (size_t i = 0; i < cp932.size(); i += last) last = char_length(cp932.substr(i));

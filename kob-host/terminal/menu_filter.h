@@ -10,6 +10,7 @@
 #ifndef KOB_KOB_HOST_TERMINAL_MENU_FILTER_H_
 #define KOB_KOB_HOST_TERMINAL_MENU_FILTER_H_
 
+#include <string>
 #include <string_view>
 
 // The two parts of an item that the filter searches.
@@ -25,6 +26,12 @@ ItemFields item_fields(std::string_view item);
 // True when needle (CP932) is in the item's path or in its comment. An empty
 // needle is in every item.
 bool item_matches(std::string_view item, std::string_view needle);
+
+// The item as the screen shows it: the same bytes, but with a blank between
+// a path that fills the path column and the ':' of its comment, so that the
+// two never run together. The item itself (what the filter reads and KOB
+// was sent) is unchanged.
+std::string item_shown(std::string_view item);
 
 // The length of the last character of a CP932 text (0 for an empty text),
 // so that the filter line can take it back whole.

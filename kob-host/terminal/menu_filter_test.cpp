@@ -59,6 +59,21 @@ TEST(MenuFilterTest, MatchesThePathOrTheCommentAsciiCaseFolded) {
     }
 }
 
+TEST(MenuFilterTest, AShownPathThatFillsTheColumnKeepsABlankBeforeItsComment) {
+    const std::string p31 = "C:\\" + std::string(28, 'X'), p32 = p31 + "Y", p40 = p32 + "ZZZZZZZZ";
+    const struct {
+        std::string Item;
+        std::string Shown;
+    } cases[] = {
+        {item(p31, "c"), item(p31, "c")},  // the padding already parts them
+        {item(p32, "c"), " " + p32 + " :c"},
+        {item(p40, "\x8d\xa1\x93\xfa", '*'), "*" + p40 + " :\x8d\xa1\x93\xfa"},  // 今日
+        {item(p40, ""), " " + p40 + " :"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(item_shown(c.Item), c.Shown) << c.Item;
+}
+
 TEST(MenuFilterTest, TheLastCharacterIsTakenBackWhole) {
     EXPECT_EQ(last_char_length("ab"), 1u);
     EXPECT_EQ(last_char_length("a\x93\xfa"), 2u);

@@ -42,7 +42,7 @@ constexpr MenuKey kMenuKeys[] = {
     {.Key = 'h', .Action = MenuAction::PreviousDrive},
     {.Key = KEY_RIGHT, .Action = MenuAction::NextDrive},
     {.Key = 'l', .Action = MenuAction::NextDrive},
-    {.Key = kEscapeKey, .Action = MenuAction::Leave},
+    {.Key = kEscapeKey, .Action = MenuAction::Escape},
     {.Key = 'q', .Action = MenuAction::Leave},
     {.Key = '?', .Action = MenuAction::Help},
     {.Key = KEY_F(1), .Action = MenuAction::Help},
@@ -124,6 +124,14 @@ void move_to_line(MenuModel* m, int line) {
 }
 
 void move_by(MenuModel* m, int lines) { move_to_line(m, cursor_line(*m) + lines); }
+
+// Drops the filter: every item is shown again, the cursor where it was.
+void show_all(MenuModel* m) {
+    m->Filter.clear();
+    m->Lines.clear();
+    for (int item = 1; item <= m->Count; ++item) m->Lines.push_back(item);
+    scroll_to_line(m, cursor_line(*m));
+}
 
 // True when the filter hides every item, so that no item can be answered.
 bool nothing_shown(const MenuModel& m) { return m.Count > 0 && m.Lines.empty(); }
@@ -249,6 +257,10 @@ MenuAnswer menu_apply(MenuModel* m, MenuAction action) {
         case MenuAction::Choose: return answer(kMenuChosen, m->Cursor);
         case MenuAction::PreviousDrive: return answer(kMenuDrive, kPreviousDrive);
         case MenuAction::NextDrive: return answer(kMenuDrive, kNextDrive);
+        case MenuAction::Escape:
+            if (m->Filter.empty()) return answer(kMenuLeft, m->Cursor);
+            show_all(m);
+            return kNotDone;
         case MenuAction::Leave: return answer(kMenuLeft, m->Cursor);
     }
     return kNotDone;

@@ -38,6 +38,7 @@ enum class MenuAction : uint8_t {
     PreviousDrive,
     NextDrive,
     Leave,
+    Escape,  // drops a filter that stands, else leaves
     Help,  // the view shows the keys
     Find,  // opens the filter line
     Digit, // menu_digit() jumps

@@ -184,6 +184,25 @@ TEST(MenuModelTest, AFilterThatHidesEveryItemAnswersNoItem) {
     EXPECT_EQ(m.Cursor, 2);
 }
 
+TEST(MenuModelTest, EscDropsAStandingFilterBeforeItLeaves) {
+    std::vector<std::string> items = lettered_items(10);
+    MenuModel m = menu_start(10, 1, 4, 135);
+    EXPECT_EQ(menu_action_for_key(kEscapeKey), MenuAction::Escape);
+    EXPECT_EQ(menu_action_for_key('q'), MenuAction::Leave);
+    menu_set_filter(&m, items, "odd");
+    menu_apply(&m, MenuAction::Down);  // item 3
+    EXPECT_FALSE(menu_apply(&m, MenuAction::Escape).Done);
+    EXPECT_TRUE(m.Filter.empty());
+    EXPECT_EQ(menu_line_count(m), 10);
+    EXPECT_EQ(m.Cursor, 3);
+    MenuAnswer left = menu_apply(&m, MenuAction::Escape);
+    EXPECT_TRUE(left.Done);
+    EXPECT_EQ(left.Result, kMenuLeft);
+    // q leaves at once, filter or not.
+    menu_set_filter(&m, items, "odd");
+    EXPECT_EQ(menu_apply(&m, MenuAction::Leave).Result, kMenuLeft);
+}
+
 TEST(MenuModelTest, AFilterKeepsACursorPastTheLastShownOnTheLast) {
     std::vector<std::string> items = lettered_items(10);
     MenuModel m = menu_start(10, 10, 4, 135);
