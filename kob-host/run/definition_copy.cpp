@@ -143,6 +143,65 @@ std::string byte_text(uint8_t byte) {
     return text;
 }
 
+// An entry line's path: from its first byte, an ASCII letter, to the first
+// blank, TAB, ';', CR or LF; empty for any other line. All those bytes are
+// ASCII, so the same bytes end the path in UTF-8 and in CP932.
+std::string_view entry_path(std::string_view line) {
+    if (line.empty() || !((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z'))) return {};
+    return line.substr(0, std::min(line.find_first_of(" \t;\r\n"), line.size()));
+}
+
+// What stands for a character of a comment that has no CP932 form: 〓, the
+// geta mark, in CP932.
+constexpr char kStandIn[] = "\x81\xAC";
+
+// The CP932 copy of a UTF-8 line (valid UTF-8) whose path converts and reads
+// back exactly: the path as it is, the rest a character at a time, each in
+// its CP932 form, or kStandIn where it has none. False when the path itself
+// does not convert, since a changed path would name another file.
+bool convert_with_stand_ins(std::string_view line, std::string* cp932) {
+    std::string_view path = entry_path(line);
+    if (!convert_reading_back(path, cp932)) return false;
+    std::string one_cp932;
+    for (std::string_view rest = line.substr(path.size()); !rest.empty();) {
+        uint32_t ignored = 0;
+        size_t length = decode_one(rest, &ignored);
+        *cp932 += utf8_to_cp932(rest.substr(0, length), &one_cp932) ? one_cp932 : kStandIn;
+        rest.remove_prefix(length);
+    }
+    return true;
+}
+
+// An entry line whose path a blank or TAB ended before more name: the word
+// that follows, which KOB reads as no part of the path. Nothing for a line
+// whose path is followed only by blanks, the 'R' marker and the comment.
+std::string_view name_after_blank(std::string_view line) {
+    std::string_view path = entry_path(line);
+    if (path.empty() || path.size() == line.size() || (line[path.size()] != ' ' && line[path.size()] != '\t')) {
+        return {};
+    }
+    std::string_view rest = line.substr(path.size());
+    rest = rest.substr(0, std::min(rest.find_first_of(";\r\n"), rest.size()));
+    size_t first = rest.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    rest.remove_prefix(first);
+    std::string_view word = rest.substr(0, std::min(rest.find_first_of(" \t"), rest.size()));
+    bool marker_only = rest.find_last_not_of(" \t") == 0 && rest[0] == 'R';
+    return marker_only ? std::string_view() : word;
+}
+
+// Names the line when its path ends at a blank before more name. The line
+// stays: the format ends a path at a blank, and always has.
+void check_path_end(std::string_view line, size_t number, std::vector<LeftOutLine>* notes) {
+    std::string_view word = name_after_blank(line);
+    if (word.empty()) return;
+    std::string_view path = entry_path(line);
+    std::string_view last = path.substr(std::min(path.find_last_of("\\:") + 1, path.size()));
+    LeftOutLine note{number, std::string(word), 0, LeftOutWhy::PathEndsAtBlank};
+    note.ReadsBack = std::string(last) + "?" + std::string(word);
+    notes->push_back(note);
+}
+
 }  // namespace
 
 void ReadingJudge::line(std::string_view line) {
@@ -186,6 +245,7 @@ void DefinitionCopier::line(std::string_view line, std::string* out, std::vector
     if (number == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
     if (!beyond_ascii(line)) {
         out->append(line);
+        check_path_end(line, number, left_out);
         return;
     }
     size_t fault = first_fault(line, utf8_valid_one);
@@ -194,10 +254,11 @@ void DefinitionCopier::line(std::string_view line, std::string* out, std::vector
         return;
     }
     std::string cp932;
-    if (convert_reading_back(line, &cp932)) {
+    if (convert_reading_back(line, &cp932) || convert_with_stand_ins(line, &cp932)) {
         out->append(cp932);
+        check_path_end(line, number, left_out);
     } else {
-        left_out->push_back(first_unwritable(line, number));
+        left_out->push_back(first_unwritable(entry_path(line), number));
     }
 }
 
@@ -211,7 +272,7 @@ void DefinitionCopier::lines(std::string_view lines, std::string* out, std::vect
     }
     if (whole && reading_ != DefinitionReading::Cp932 && convert_reading_back(lines, &cp932)) {
         out->append(cp932);
-        number_ += count_lines(lines);
+        each_line(lines, [&](std::string_view one) { check_path_end(one, ++number_, left_out); });
         return;
     }
     each_line(lines, [&](std::string_view one) { line(one, out, left_out); });
@@ -241,6 +302,10 @@ std::string left_out_message(const std::string& path, const LeftOutLine& line) {
         return where + "byte " + byte_text(line.Byte) + " is not UTF-8, which the rest of the file is; the line is left out";
     case LeftOutWhy::NotCp932:
         return where + "byte " + byte_text(line.Byte) + " is not CP932, which the rest of the file is; the line is left out";
+    case LeftOutWhy::PathEndsAtBlank:
+        return where + "the path ends at the blank before '" + line.Character +
+               "', which is no part of it; a path holds no blank: write '?' for one (" + line.ReadsBack +
+               "); the line stays";
     case LeftOutWhy::TooLong:
         break;
     }

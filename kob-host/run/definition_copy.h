@@ -13,8 +13,12 @@
 // names on disk already follow. '¥' (CP932 5Ch, which reads back as '\') or
 // '〜' (which reads back as '～') would make the line name another file, so
 // such a line is left out whole and named, as is a line with a character
-// CP932 cannot write at all. Lines are taken one at a time, so that memory
-// does not grow with the file.
+// CP932 cannot write at all in its path. Past the path (in the comment) a
+// character is written in its CP932 form where it has one, and as 〓 where
+// it has none, so the entry stays. A line whose path a blank ends before
+// more name ("with space.txt") stays too, and is named: the format ends a
+// path at a blank, and '?' stands for one. Lines are taken one at a time, so
+// that memory does not grow with the file.
 
 #ifndef KOB_KOB_HOST_RUN_DEFINITION_COPY_H_
 #define KOB_KOB_HOST_RUN_DEFINITION_COPY_H_
@@ -68,6 +72,10 @@ enum class LeftOutWhy : uint8_t {
     NotUtf8,      // bytes that are not UTF-8, in a file read as UTF-8
     NotCp932,     // bytes that are not CP932, in a file read as CP932
     TooLong,      // longer than kMaxDefinitionLine
+    // Not left out, only named: a UTF-8 line whose path a blank ended before
+    // more name (Character holds the word after the blank, ReadsBack the
+    // name written with '?' for the blank).
+    PathEndsAtBlank,
 };
 
 // A line left out of the CP932 copy.

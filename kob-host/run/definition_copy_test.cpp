@@ -46,22 +46,28 @@ TEST(DefinitionToCp932, ConvertsEachLineAndKeepsItsEnding) {
     EXPECT_TRUE(left_out.empty());
 }
 
-TEST(DefinitionToCp932, LeavesOutTheLinesCp932CannotWriteAndNamesThem) {
+TEST(DefinitionToCp932, LeavesOutThePathsCp932CannotWriteAndNamesThem) {
     std::vector<LeftOutLine> left_out;
     std::string got = definition_to_cp932(
         "C:\\A.TXT ;a\n"
         "C:\\B.TXT ;snow \xE2\x98\x83 and \xF0\x9F\x98\x80\n"  // ☃ and 😀
         "C:\\C.TXT ;\xE3\x81\x82\n"                              // あ
-        "C:\\D\xC3\xA9.TXT ;d\n",                               // é
+        "C:\\D\xC3\xA9.TXT ;d\n"                                // é
+        "C:\\cafe.txt ;caf\xC3\xA9 \xE3\x80\x9C\n"                // café 〜
+        "; a remark with \xE2\x98\x83\n",
         &left_out);
-    EXPECT_EQ(got, "C:\\A.TXT ;a\nC:\\C.TXT ;\x82\xA0\n");
-    ASSERT_EQ(left_out.size(), 2u);
-    EXPECT_EQ(left_out[0].Line, 2u);
-    EXPECT_EQ(left_out[0].Character, "\xE2\x98\x83");
-    EXPECT_EQ(left_out[1].Line, 4u);
-    EXPECT_EQ(left_out[1].CodePoint, 0xE9u);
+    // A comment keeps its entry: what has no CP932 form becomes 〓, what has
+    // one (〜, which reads back as ～) takes it.
+    EXPECT_EQ(got, "C:\\A.TXT ;a\n"
+                   "C:\\B.TXT ;snow \x81\xAC and \x81\xAC\n"
+                   "C:\\C.TXT ;\x82\xA0\n"
+                   "C:\\cafe.txt ;caf\x81\xAC \x81\x60\n"
+                   "; a remark with \x81\xAC\n");
+    ASSERT_EQ(left_out.size(), 1u);
+    EXPECT_EQ(left_out[0].Line, 4u);
+    EXPECT_EQ(left_out[0].CodePoint, 0xE9u);
     EXPECT_EQ(left_out_message("/home/a/kob.def", left_out[0]),
-              "/home/a/kob.def:2: '\xE2\x98\x83' (U+2603) has no CP932 form; the line is left out");
+              "/home/a/kob.def:4: '\xC3\xA9' (U+00E9) has no CP932 form; the line is left out");
     EXPECT_EQ(left_out_message("k.def", LeftOutLine{7, "\xF0\x9F\x98\x80", 0x1F600}),
               "k.def:7: '\xF0\x9F\x98\x80' (U+1F600) has no CP932 form; the line is left out");
 }
@@ -83,6 +89,40 @@ TEST(DefinitionToCp932, LeavesOutTheLinesWhoseCp932FormReadsBackAsAnotherFile) {
     EXPECT_EQ(left_out_message("k.def", left_out[0]),
               "k.def:1: '\xC2\xA5' (U+00A5) would reach KOB as '\\' (U+005C), so the line would name another "
               "file; it is left out");
+}
+
+TEST(DefinitionToCp932, NamesAPathThatABlankEndsBeforeMoreName) {
+    const struct {
+        const char* line;
+        const char* message;  // null: nothing to say
+    } cases[] = {
+        {"C:\\dir\\with space.txt ;\xE3\x81\x82\n",
+         "k.def:1: the path ends at the blank before 'space.txt', which is no part of it; a path holds no blank: "
+         "write '?' for one (with?space.txt); the line stays"},
+        {"C:\\a b\tc;x\n", "k.def:1: the path ends at the blank before 'b', which is no part of it; a path "
+                              "holds no blank: write '?' for one (a?b); the line stays"},
+        {"C:\\A.TXT R;\xE3\x81\x82\n", nullptr},
+        {"C:\\A.TXT  R ;x\n", nullptr},
+        {"C:\\A.TXT \t ;x\n", nullptr},
+        {"C:\\A.TXT   \r\n", nullptr},
+        {"C:\\A.TXT;x y\n", nullptr},
+        {"; a remark with blanks\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<LeftOutLine> notes;
+        // As a line of a UTF-8 file, and among lines that convert as a whole.
+        for (std::string text : {std::string(c.line), std::string(c.line) + "; \xE3\x81\x82\n"}) {
+            notes.clear();
+            std::string copy = definition_to_cp932(text, &notes);
+            EXPECT_EQ(copy.substr(0, 5), std::string(c.line).substr(0, 5)) << c.line;
+            if (c.message == nullptr) {
+                EXPECT_TRUE(notes.empty()) << c.line;
+                continue;
+            }
+            ASSERT_EQ(notes.size(), 1u) << c.line;
+            EXPECT_EQ(left_out_message("k.def", notes[0]), c.message);
+        }
+    }
 }
 
 TEST(DefinitionCopier, LeavesOutTheLinesNotValidInTheFilesReading) {

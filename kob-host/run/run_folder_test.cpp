@@ -80,7 +80,7 @@ TEST_F(RunFolderTest, LinksACp932FileSoThatKobSeesItsChanges) {
 }
 
 TEST_F(RunFolderTest, CopiesAUtf8FileAsCp932WithoutTheLinesItCannotWrite) {
-    write(root_ + "/kob.def", "C:\\A.TXT ;\xE3\x83\xA1\xE3\x83\xA2\r\nC:\\B.TXT ;\xE2\x98\x83\r\n");
+    write(root_ + "/kob.def", "C:\\A.TXT ;\xE3\x83\xA1\xE3\x83\xA2\r\nC:\\B\xE2\x98\x83.TXT ;b\r\n");
     RunFolder folder;
     ASSERT_TRUE(folder.make(program_, "kob.def", root_, &left_out_, &err_)) << err_;
     EXPECT_FALSE(fs::is_symlink(folder.definition_path()));

@@ -25,13 +25,13 @@ INSTALLED = ["bin/kob", "bin/kob-host", "libexec/kob/kob.exe", "share/man/man1/k
              "share/doc/kob/examples/kobm.def", "share/doc/kob/examples/drive-c/doc/memo.txt"]
 INSTALLED_DOS = ["share/kob/dos/KOB.COM", "share/kob/dos/KOBHOST.COM"]
 
-# The person's definition file. The third line has a snowman, which CP932
-# cannot write: it is left out of the UTF-8 file's copy, and not written
-# into the CP932 file at all.
+# The person's definition file. The third line's path has a snowman, which
+# CP932 cannot write: it is left out of the UTF-8 file's copy (a snowman in a
+# comment would become 〓), and not written into the CP932 file at all.
 DEFINITION = [
     "; 自分の定義ファイル",
     r"C:\DOC\MEMO.TXT ;メモ",
-    r"C:\DOC\SNOW.TXT ;雪だるま ☃",
+    r"C:\DOC\SNOW☃.TXT ;雪だるま",
     r"C:\DOC\README.TXT R;はじめにお読み下さい (読み取り専用)",
     r"C:\表\予定.TXT R;予定表",
 ]
