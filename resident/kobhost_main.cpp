@@ -2,18 +2,30 @@
 //
 //   KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG]   install
 //   KOBHOST /U                                   flush and close the log, unload
+//   KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG] /R PROGRAM [ARGUMENTS]
+//                                                install, run PROGRAM, unload
 //
 // At install it loads the script (kob-host's format), creates the log
 // (KOBHOST.LOG unless /L names another), hooks INT 21h and stays resident.
 // Exit codes: 0 done; 1 already resident, not resident, or cannot unload;
 // 125 a bad option or script, or a file that cannot be read or created.
+//
+// /R, the host for a person, installs the same way but stays only while
+// PROGRAM runs (everything after its name is PROGRAM's command tail), and
+// writes a log only when /L names one. Without /S it answers from the screen
+// and the disk; when PROGRAM has ended it unhooks and hands the files PROGRAM
+// opened to the editor (run.h). It exits with PROGRAM's code, or 127 or 126
+// when PROGRAM or the editor cannot be started.
 
 #include "platform/dos/int21_dos.h"
 #include "platform/platform.h"
 #include "protocol/bytes.h"
 #include "protocol/host_protocol.h"
 #include "protocol/resident_log.h"
+#include "resident/disk.h"
 #include "resident/resident.h"
+#include "resident/run.h"
+#include "resident/screen.h"
 #include "resident/script.h"
 
 extern "C" char __program_paragraphs[];
@@ -38,7 +50,8 @@ constexpr uint16_t kMaxMajor = 255;
 constexpr uint16_t kMinorDigits = 2;
 
 constexpr char kDefaultLog[] = "KOBHOST.LOG";
-constexpr char kUsage[] = "usage: KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG] | KOBHOST /U\r\n";
+constexpr char kUsage[] =
+    "usage: KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG] [/R PROGRAM [ARGUMENTS]] | KOBHOST /U\r\n";
 
 struct Options {
     const char* ScriptPath;
@@ -46,9 +59,12 @@ struct Options {
     uint16_t HostVersion;
     bool Absent;
     bool Unload;
+    const char* Program;  // /R: the program to run, and its command tail
+    const char* Arguments;
 };
 
 char Tail[kTailBytes];
+char RawTail[kTailBytes];  // the tail as it was given, for /R's program
 char ScriptText[kScriptFileBytes];
 
 uint8_t psp_byte(uint16_t offset) {
@@ -65,8 +81,9 @@ uint16_t read_tail() {
     for (uint16_t i = 0; i < length; ++i) {
         char c = static_cast<char>(psp_byte(kTailText + i));
         Tail[i] = c == ' ' || c == '\t' || c == '\r' ? '\0' : c;
+        RawTail[i] = c == '\r' ? '\0' : c;
     }
-    Tail[length] = '\0';
+    Tail[length] = RawTail[length] = '\0';
     return length;
 }
 
@@ -91,19 +108,24 @@ bool parse_version(const char* text, uint16_t* out) {
 
 // Parses the words of Tail. Returns false after printing why.
 bool parse_options(uint16_t length, Options* out) {
-    *out = Options{.ScriptPath = nullptr, .LogPath = kDefaultLog, .HostVersion = kStandInHostVersion,
-                   .Absent = false, .Unload = false};
+    *out = Options{.ScriptPath = nullptr, .LogPath = nullptr, .HostVersion = kStandInHostVersion,
+                   .Absent = false, .Unload = false, .Program = nullptr, .Arguments = nullptr};
     for (uint16_t i = 0; i < length; ++i) {
         if (Tail[i] == '\0') continue;
         const char* word = Tail + i;
         i = static_cast<uint16_t>(i + text_length(word));
         const char* value = nullptr;
         char option = word[0] == '/' && word[1] != '\0' && word[2] == '\0' ? upper(word[1]) : '\0';
-        if (option == 'S' || option == 'L' || option == 'V') {
+        if (option == 'S' || option == 'L' || option == 'V' || option == 'R') {
             while (i < length && Tail[i] == '\0') ++i;
             value = i < length ? Tail + i : nullptr;
             if (value == nullptr) option = '?';
             else i = static_cast<uint16_t>(i + text_length(value));
+        }
+        if (option == 'R') {
+            out->Program = value;
+            out->Arguments = RawTail + i;
+            return true;
         }
         if (option == 'S') out->ScriptPath = value;
         else if (option == 'L') out->LogPath = value;
@@ -196,7 +218,9 @@ uint32_t own_entry() {
     return (uint32_t{dos_segment()} << 16) | near_offset(reinterpret_cast<const void*>(kobhost_int21_entry));
 }
 
-int install(const Options& options) {
+// Refuses a second host, loads the script and creates the log, as options
+// ask. Returns 0, or the exit code after printing why not.
+int set_up(const Options& options, const char* log) {
     if (resident_call(kPrivateIdentify) != 0) {
         platform_print(kStandardError, "KOBHOST: already resident\r\n");
         return kExitRefused;
@@ -204,16 +228,52 @@ int install(const Options& options) {
     if (options.ScriptPath != nullptr && !load_script(options.ScriptPath)) return kExitUsage;
     Resident.HostVersion = options.HostVersion;
     Resident.Absent = options.Absent;
-    if (!create_log(options.LogPath)) return kExitUsage;
+    return log == nullptr || create_log(log) ? kExitDone : kExitUsage;
+}
+
+// Ends KOBHOST with code and keeps it in memory, its hook in place.
+void stay_resident(uint8_t code) {
+    DosRegs stay = dos_regs(kDosStayResident, code);
+    stay.DX = near_offset(__program_paragraphs);
+    dos_int21(&stay);
+}
+
+int install(const Options& options) {
+    int refused = set_up(options, options.LogPath != nullptr ? options.LogPath : kDefaultLog);
+    if (refused != 0) return refused;
     kobhost_old_int21 = get_dos_vector();
     set_dos_vector(own_entry());
     uint16_t environment;
     platform_far_read_word(FarPtr{dos_segment(), kEnvironmentSegment}, &environment);
     if (environment != 0) release(environment);
-    DosRegs stay = dos_regs(kDosStayResident, kExitDone);
-    stay.DX = near_offset(__program_paragraphs);
-    dos_int21(&stay);
+    stay_resident(kExitDone);
     return kExitRefused;  // not reached: DOS keeps the program and returns to its parent
+}
+
+int run(const Options& options) {
+    int refused = set_up(options, options.LogPath);
+    if (refused != 0) return refused;
+    Resident.Person = options.ScriptPath == nullptr;
+    if (Resident.Person && !(screen_reserve() && disk_reserve())) {
+        platform_print(kStandardError, "KOBHOST: not enough memory\r\n");
+        resident_close_log();
+        return kExitUsage;
+    }
+    kobhost_old_int21 = get_dos_vector();
+    set_dos_vector(own_entry());
+    int code = 0;
+    int failed = run_program(options.Program, options.Arguments, &code);
+    resident_close_log();
+    if (get_dos_vector() != own_entry()) {
+        // PROGRAM left a resident program that hooked INT 21h after KOBHOST:
+        // unhooking would cut it off, and leaving would free the hook it calls.
+        platform_print(kStandardError, "KOBHOST: INT 21h was hooked after it; KOBHOST stays resident\r\n");
+        stay_resident(static_cast<uint8_t>(failed != 0 ? failed : code));
+    }
+    set_dos_vector(kobhost_old_int21);
+    if (failed != 0) return failed;
+    int editor = Resident.Person ? run_editor() : 0;
+    return editor != 0 ? editor : code;
 }
 
 int unload() {
@@ -244,5 +304,6 @@ int unload() {
 extern "C" int dos_main() {
     Options options;
     if (!parse_options(read_tail(), &options)) return kExitUsage;
-    return options.Unload ? unload() : install(options);
+    if (options.Unload) return unload();
+    return options.Program != nullptr ? run(options) : install(options);
 }

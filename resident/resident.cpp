@@ -5,6 +5,9 @@
 #include "protocol/host_protocol.h"
 #include "protocol/menu_record.h"
 #include "protocol/resident_log.h"
+#include "resident/disk.h"
+#include "resident/person.h"
+#include "resident/screen.h"
 #include "resident/script.h"
 
 ResidentSetup Resident;
@@ -102,9 +105,42 @@ void answer_file_list(DosRegs* r, FarBytes* names) {
     r->BX = near_offset(ListPointers);
 }
 
+// The answers of a person at the screen (KOBHOST /R without a script).
+
+void ask_person_menu(DosRegs* r) {
+    PersonMenuReply reply = person_menu(r->ES, r->DX, low(r->CX), Resident.HostVersion);
+    r->CX = static_cast<uint16_t>(reply.Result);
+    r->BX = static_cast<uint16_t>(reply.Cursor);
+}
+
+void ask_disk_list(DosRegs* r, FarBytes* names) {
+    FoundList list;
+    disk_file_list(r->ES, r->DX, ListPointers, kMaxListNames, &list);
+    r->CX = list.Count;
+    r->ES = dos_segment();
+    r->BX = list.Pointers;
+    *names = FarBytes{list.NamesSegment, 0, list.NamesBytes};
+}
+
+void answer_person(DosRegs* r, FarBytes* answer) {
+    if (low(r->BX) == kHostSignalGroup) {
+        if (high(r->BX) == kBellSignal) screen_bell();
+        return;
+    }
+    if (low(r->BX) != kHostServiceGroup) return answer_check(r);
+    switch (high(r->BX)) {
+        case kHostMenuService: return ask_person_menu(r);
+        case kHostMessageService: return person_message(r->ES, r->DX);
+        case kHostOpenService: r->BX = static_cast<uint16_t>(disk_open(r->ES, r->DX)); return;
+        case kHostFileListService: return ask_disk_list(r, answer);
+        default: return;  // commands and unknown services need no answer
+    }
+}
+
 // Answers the host's call; writes the bytes of a file list's names into
 // *answer.
 void answer_host(DosRegs* r, FarBytes* answer) {
+    if (Resident.Person) return answer_person(r, answer);
     if (low(r->BX) == kHostSignalGroup) return;
     if (low(r->BX) != kHostServiceGroup) return answer_check(r);
     switch (high(r->BX)) {

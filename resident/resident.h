@@ -3,7 +3,9 @@
 // The hook (hook.asm) sends five kinds of call here:
 //   AX = 20CAh  the host: the installation check ("VM" and the version, or
 //               no answer under /A), signals (BL = 3) and the five services
-//               (BL = 4), answered from the script;
+//               (BL = 4), answered from the script, or, under /R without
+//               one, by the person at the screen (person.h) and from the
+//               disk (disk.h);
 //   AH = 19h, 0Eh  DOS's drive services, passed on to DOS and recorded with
 //               DOS's answer;
 //   AH = 4Ch    a program's end, recorded and passed on;
@@ -35,6 +37,7 @@ enum PrivateCall : uint16_t {
 struct ResidentSetup {
     uint16_t HostVersion;  // 100 x BL + BH
     bool Absent;           // leave the installation check unanswered
+    bool Person;           // answer from the screen and the disk, not the script
     uint16_t LogHandle;    // open in KOBHOST's own PSP
     bool LogOpen;
 };

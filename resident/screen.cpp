@@ -1,0 +1,207 @@
+#include "resident/screen.h"
+
+#include "platform/dos/int21_dos.h"
+#include "resident/far_memory.h"
+
+namespace {
+
+// The BIOS data area and what KOBHOST reads there.
+constexpr uint16_t kBiosData = 0x40;
+constexpr uint16_t kBiosMode = 0x49;        // byte: the video mode
+constexpr uint16_t kBiosColumns = 0x4A;     // word: columns
+constexpr uint16_t kBiosPageStart = 0x4E;   // word: the current page's offset
+constexpr uint16_t kBiosTicks = 0x6C;       // dword: the clock
+constexpr uint16_t kBiosLastRow = 0x84;     // byte: rows - 1 (EGA and later; 0 before)
+constexpr uint8_t kMonoMode = 7;
+constexpr uint16_t kColourText = 0xB800;
+constexpr uint16_t kMonoText = 0xB000;
+constexpr uint8_t kDefaultRows = 25;
+
+// A second click within this many ticks (half a second) is a double click.
+constexpr uint32_t kDoubleClickTicks = 9;
+// Text-mode mouse coordinates are in pixels of 8 x 8 cells.
+constexpr uint16_t kMouseCellShift = 3;
+
+// The code page whose fonts have no line drawing at the CP437 codes: its
+// frames are drawn in ASCII.
+constexpr uint16_t kJapaneseCodePage = 932;
+
+struct FrameBytes {
+    char TopLeft, TopRight, BottomLeft, BottomRight, Across, Down;
+};
+constexpr FrameBytes kLineFrame = {'\xDA', '\xBF', '\xC0', '\xD9', '\xC4', '\xB3'};
+constexpr FrameBytes kAsciiFrame = {'+', '+', '+', '+', '-', '|'};
+
+struct Screen {
+    uint16_t Segment;
+    uint16_t Start;
+    ScreenSize Size;
+    uint16_t Cursor;  // the cursor's shape, as INT 10h 03h reports it
+    bool Mouse;
+    bool MouseProbed;  // the driver is looked for once
+    FrameBytes Frame;
+    uint32_t LastClickTick;
+    uint16_t LastClickCell;
+    uint16_t Saved;  // the segment of the saved cells
+};
+
+Screen Shown;
+
+// The BIOS video call; BP is kept, since some BIOSes lose it.
+uint16_t video(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+    asm volatile("push %%bp\n\tint $0x10\n\tpop %%bp" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "si", "di", "cc", "memory");
+    return cx;
+}
+
+struct MouseRegs {
+    uint16_t AX, BX, CX, DX;
+};
+
+void mouse(MouseRegs* r) {
+    asm volatile("push %%bp\n\tint $0x33\n\tpop %%bp" : "+a"(r->AX), "+b"(r->BX), "+c"(r->CX), "+d"(r->DX) : : "si", "di", "cc", "memory");
+}
+
+// A mouse driver answers only when INT 33h points somewhere.
+bool mouse_present() {
+    DosRegs vector = dos_regs(kDosGetVector, 0x33);
+    dos_int21(&vector);
+    if (vector.ES == 0 && vector.BX == 0) return false;
+    MouseRegs reset = {0, 0, 0, 0};
+    mouse(&reset);
+    return reset.AX == 0xFFFF;
+}
+
+uint16_t code_page() {
+    DosRegs regs = dos_regs(0x66, 0x01);
+    dos_int21(&regs);
+    return regs.Carry != 0 ? 0 : regs.BX;
+}
+
+uint16_t cell_offset(uint8_t column, uint8_t row) {
+    return static_cast<uint16_t>(Shown.Start + (row * Shown.Size.Columns + column) * 2);
+}
+
+uint16_t cell_count() { return static_cast<uint16_t>(Shown.Size.Columns * Shown.Size.Rows); }
+
+bool key_ready() {
+    uint16_t ax = 0x0100;
+    uint8_t none;
+    asm volatile("int $0x16\n\tsetz %1" : "+a"(ax), "=q"(none) : : "cc");
+    return none == 0;
+}
+
+uint16_t read_key() {
+    uint16_t ax = 0;
+    asm volatile("int $0x16" : "+a"(ax) : : "cc");
+    return ax;
+}
+
+// A left click since the last look, as a cell.
+bool take_click(Input* out) {
+    MouseRegs press = {5, 0, 0, 0};
+    mouse(&press);
+    if (press.BX == 0) return false;
+    uint8_t column = static_cast<uint8_t>(press.CX >> kMouseCellShift);
+    uint8_t row = static_cast<uint8_t>(press.DX >> kMouseCellShift);
+    uint16_t cell = static_cast<uint16_t>(row * kScreenMaxColumns + column);
+    uint32_t now = screen_ticks();
+    bool twice = press.BX > 1 || (cell == Shown.LastClickCell && now - Shown.LastClickTick <= kDoubleClickTicks);
+    Shown.LastClickTick = twice ? 0 : now;
+    Shown.LastClickCell = cell;
+    *out = Input{.Kind = InputKind::Click, .Scan = 0, .Char = 0, .Column = column, .Row = row, .Double = twice};
+    return true;
+}
+
+}  // namespace
+
+bool screen_reserve() {
+    Shown.Saved = far_allocate(kScreenMaxCells * 2);
+    return Shown.Saved != 0;
+}
+
+ScreenSize screen_open() {
+    bool mono = dos_far_byte(kBiosData, kBiosMode) == kMonoMode;
+    Shown.Segment = mono ? kMonoText : kColourText;
+    Shown.Start = far_word(kBiosData, kBiosPageStart);
+    uint16_t columns = far_word(kBiosData, kBiosColumns);
+    if (columns == 0 || columns > kScreenMaxColumns) columns = kScreenMaxColumns;
+    uint16_t rows = dos_far_byte(kBiosData, kBiosLastRow) + 1u;
+    if (rows < kDefaultRows) rows = kDefaultRows;
+    if (columns * rows > kScreenMaxCells) rows = kScreenMaxCells / columns;
+    Shown.Size = ScreenSize{static_cast<uint8_t>(columns), static_cast<uint8_t>(rows)};
+    Shown.Frame = code_page() == kJapaneseCodePage ? kAsciiFrame : kLineFrame;
+    for (uint16_t i = 0; i < cell_count(); ++i) far_put_word(Shown.Saved, i * 2, far_word(Shown.Segment, Shown.Start + i * 2));
+    Shown.Cursor = video(0x0300, 0, 0, 0);
+    video(0x0100, 0, 0x2000, 0);  // no cursor
+    if (!Shown.MouseProbed) Shown.Mouse = mouse_present();
+    Shown.MouseProbed = true;
+    Input stale;
+    if (Shown.Mouse) take_click(&stale);  // clicks made before the box do not act on it
+    return Shown.Size;
+}
+
+void screen_restore() {
+    for (uint16_t i = 0; i < cell_count(); ++i) far_put_word(Shown.Segment, Shown.Start + i * 2, far_word(Shown.Saved, i * 2));
+}
+
+void screen_close() {
+    screen_restore();
+    video(0x0100, 0, Shown.Cursor, 0);
+}
+
+void screen_text(uint8_t column, uint8_t row, const char* text, uint16_t length, uint8_t colour) {
+    for (uint16_t i = 0; i < length && column + i < Shown.Size.Columns; ++i) {
+        uint16_t cell = static_cast<uint16_t>((colour << 8) | static_cast<uint8_t>(text[i]));
+        far_put_word(Shown.Segment, cell_offset(static_cast<uint8_t>(column + i), row), cell);
+    }
+}
+
+void screen_fill(uint8_t column, uint8_t row, uint16_t count, char byte, uint8_t colour) {
+    for (uint16_t i = 0; i < count; ++i) screen_text(static_cast<uint8_t>(column + i), row, &byte, 1, colour);
+}
+
+void screen_frame(uint8_t left, uint8_t top, uint8_t width, uint8_t height, uint8_t colour) {
+    const FrameBytes& f = Shown.Frame;
+    uint8_t right = static_cast<uint8_t>(left + width - 1);
+    uint8_t bottom = static_cast<uint8_t>(top + height - 1);
+    screen_fill(left, top, width, f.Across, colour);
+    screen_fill(left, bottom, width, f.Across, colour);
+    for (uint8_t row = static_cast<uint8_t>(top + 1); row < bottom; ++row) {
+        screen_fill(left, row, 1, f.Down, colour);
+        screen_fill(static_cast<uint8_t>(left + 1), row, static_cast<uint16_t>(width - 2), ' ', colour);
+        screen_fill(right, row, 1, f.Down, colour);
+    }
+    screen_fill(left, top, 1, f.TopLeft, colour);
+    screen_fill(right, top, 1, f.TopRight, colour);
+    screen_fill(left, bottom, 1, f.BottomLeft, colour);
+    screen_fill(right, bottom, 1, f.BottomRight, colour);
+}
+
+void screen_bell() { video(0x0E07, 0, 0, 0); }
+
+Input screen_input() {
+    if (Shown.Mouse) {
+        MouseRegs show = {1, 0, 0, 0};
+        mouse(&show);
+    }
+    Input input = {};
+    for (;;) {
+        if (key_ready()) {
+            uint16_t key = read_key();
+            input = Input{.Kind = InputKind::Key, .Scan = static_cast<uint8_t>(key >> 8),
+                          .Char = static_cast<uint8_t>(key & 0xFF), .Column = 0, .Row = 0, .Double = false};
+            break;
+        }
+        if (Shown.Mouse && take_click(&input)) break;
+        asm volatile("sti\n\thlt");  // until the next interrupt: the clock, a key or the mouse
+    }
+    if (Shown.Mouse) {
+        MouseRegs hide = {2, 0, 0, 0};
+        mouse(&hide);
+    }
+    return input;
+}
+
+uint32_t screen_ticks() {
+    return far_word(kBiosData, kBiosTicks) | (uint32_t{far_word(kBiosData, kBiosTicks + 2)} << 16);
+}
