@@ -1,7 +1,7 @@
 #include "resident/disk.h"
 
 #include "kob_texts.h"
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 #include "platform/dos/int21_dos.h"
 #include "platform/platform.h"
 #include "protocol/cp932.h"

@@ -1,6 +1,6 @@
 #include "resident/run.h"
 
-#include "platform/bytes.h"
+#include "protocol/bytes.h"
 #include "platform/dos/int21_dos.h"
 #include "platform/platform.h"
 #include "resident/disk.h"
