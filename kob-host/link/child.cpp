@@ -66,19 +66,43 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-// In the child, between fork and exec: only async-signal-safe calls. The
-// child dies with kob-host, even when kob-host is killed outright.
+// In the child, between vfork and exec: the child runs in kob-host's own
+// memory while kob-host waits, so only plain system calls, no allocation and
+// no return. Every signal is held across the vfork (see start_child), so no
+// handler of kob-host's runs here; the child takes the mask the program is
+// to have once the stop signals are back at their defaults. The child dies
+// with kob-host, even when kob-host is killed outright.
 [[noreturn]] void exec_child(pid_t host, int link_fd, int report_fd, const char* path, char** argv,
-                             char** envp) {
+                             char** envp, const sigset_t* mask) {
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != host) _exit(kExitNotExecutable);
     fcntl(link_fd, F_SETFD, 0);
     for (int sig : {SIGQUIT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
     stop_signal_child_defaults();
+    sigprocmask(SIG_SETMASK, mask, nullptr);
     execve(path, argv, envp);
     int e = errno;
     ssize_t ignored = write(report_fd, &e, sizeof e);
     (void)ignored;
     _exit(kExitNotExecutable);
+}
+
+// Starts the child with vfork, which copies nothing of kob-host: kob-host
+// waits until the child has started the program or failed to. Every signal
+// is held meanwhile, and the mask as it was comes back after. The program
+// gets the mask kob-host had before stop_signal_hold. Returns the child's
+// pid, or -1 with errno.
+pid_t start_child(pid_t host, int link_fd, int report_fd, const char* path, char** argv, char** envp) {
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &before);
+    sigset_t program = before;
+    stop_signal_unhold(&program);
+    pid_t pid = vfork();
+    if (pid == 0) exec_child(host, link_fd, report_fd, path, argv, envp, &program);
+    int e = errno;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = e;
+    return pid;
 }
 
 void close_all(std::initializer_list<int> fds) {
@@ -172,7 +196,7 @@ int run_with_link(const std::string& path, const std::string& argument_zero, con
     std::vector<char*> envp = pointers(env_strings);
     pid_t host = getpid();
     stop_signal_hold();
-    pid_t pid = fork();
+    pid_t pid = start_child(host, link[1], report[1], path.c_str(), argv.data(), envp.data());
     if (pid < 0) {
         int e = errno;
         stop_signal_follow(0);
@@ -180,7 +204,6 @@ int run_with_link(const std::string& path, const std::string& argument_zero, con
         close_all({link[0], link[1], report[0], report[1]});
         return kExitNotExecutable;
     }
-    if (pid == 0) exec_child(host, link[1], report[1], path.c_str(), argv.data(), envp.data());
     stop_signal_follow(pid);
     close(link[1]);
     close(report[1]);

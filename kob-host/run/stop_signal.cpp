@@ -97,6 +97,10 @@ void stop_signal_child_defaults() {
     release_hold();
 }
 
+void stop_signal_unhold(sigset_t* mask) {
+    for (int s : kStopSignals) sigdelset(mask, s);
+}
+
 void stop_signal_forget() {
     gChild = 0;
     alarm(0);

@@ -16,6 +16,7 @@
 #ifndef KOB_KOB_HOST_RUN_STOP_SIGNAL_H_
 #define KOB_KOB_HOST_RUN_STOP_SIGNAL_H_
 
+#include <signal.h>
 #include <sys/types.h>
 
 // How long a program may take to end after a stop signal was passed on,
@@ -43,6 +44,10 @@ void stop_signal_follow(pid_t child);
 // In the child between fork and exec: the stop signals get their default
 // actions back and the hold is released. Async-signal-safe.
 void stop_signal_child_defaults();
+
+// Takes the stop signals out of a signal mask: the mask a held process has,
+// once the hold is released.
+void stop_signal_unhold(sigset_t* mask);
 
 // The program has ended (it may not have been reaped yet): nothing more is
 // passed on to it, and a pending kill is called off.

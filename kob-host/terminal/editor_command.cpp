@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include "kob-host/terminal/terminal_host.h"
 #include "kob-host/terminal/text_format.h"
 #include "kob_texts.h"
+
+extern char** environ;
 
 namespace {
 
@@ -67,31 +70,34 @@ std::string current_directory() {
     return buffer.data();
 }
 
-// Gives the editor the terminal for its standard input and output where
-// kob-host's own are not one (kob-host --print in a pipe, or > list.txt).
-void attach_terminal() {
-    int tty = open(kTerminalDevice, O_RDWR | O_CLOEXEC);
-    if (tty < 0) return;
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
-        if (!isatty(fd)) dup2(tty, fd);
-    }
-    close(tty);
-}
-
-// Sends errno of a failed exec through fd (close-on-exec, so the parent reads
-// nothing when the exec worked) and ends the child.
-[[noreturn]] void exec_or_report(const std::vector<std::string>& argv, int fd) {
+// Starts argv on PATH with SIGINT and SIGQUIT at their defaults, and the
+// terminal for its standard input and output where kob-host's own are not
+// one (kob-host --print in a pipe, or > list.txt). posix_spawnp copies
+// nothing of kob-host, and reports a program that cannot start. Returns 0
+// with *pid, or the errno of the failure.
+int spawn_editor(const std::vector<std::string>& argv, pid_t* pid) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    // kob-host's own dispositions stay its own: the editor gets the defaults.
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
-    attach_terminal();
-    execvp(args[0], args.data());
-    int error = errno;
-    ssize_t ignored = write(fd, &error, sizeof error);
-    (void)ignored;
-    _exit(kEditorNotFound);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int tty = open(kTerminalDevice, O_RDWR | O_CLOEXEC);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+        if (tty >= 0 && !isatty(fd)) posix_spawn_file_actions_adddup2(&actions, tty, fd);
+    }
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    int error = posix_spawnp(pid, args[0], &actions, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (tty >= 0) close(tty);
+    return error;
 }
 
 // Waits for the editor with SIGINT and SIGQUIT ignored, as system() does: the
@@ -124,22 +130,16 @@ int end_code(const std::string& value, int status, std::string* err) {
 
 // Starts argv, the command for the editor value, and waits for it.
 int run_editor(const std::string& value, const std::vector<std::string>& argv, std::string* err) {
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return start_failure(value, errno, err);
     struct sigaction ignore = {}, old_int, old_quit;
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGQUIT, &ignore, &old_quit);
-    pid_t pid = fork();
-    int error = errno;
-    if (pid == 0) exec_or_report(argv, report[1]);
-    close(report[1]);
-    if (pid > 0 && read(report[0], &error, sizeof error) != sizeof error) error = 0;
-    close(report[0]);
-    int status = pid > 0 ? wait_for(pid) : 0;
+    pid_t pid = 0;
+    int error = spawn_editor(argv, &pid);
+    int status = error == 0 ? wait_for(pid) : 0;
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
-    if (pid < 0 || error != 0) return start_failure(value, error, err);
+    if (error != 0) return start_failure(value, error, err);
     return end_code(value, status, err);
 }
 
