@@ -9,6 +9,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,9 @@ namespace {
 // for it; KOB_PROGRAM_FOLDER_FROM_BIN (set by the build) leads from the
 // installed bin/ to that folder.
 constexpr char kProgramName[] = "kob.exe";
+
+// How often the end of a program is looked for after a link fault, in ms.
+constexpr unsigned kFaultPollMs = 20;
 
 // The search path when PATH is not set, as execvp takes it.
 constexpr char kDefaultSearchPath[] = "/usr/local/bin:/usr/bin:/bin";
@@ -129,6 +133,19 @@ ChildEnd wait_for(pid_t pid) {
     return child_end(info);
 }
 
+// After a link fault the program has the grace period to end on its own
+// (KOB ends with its own message when the link closes); one still there is
+// killed, so that a program that sent garbage and sleeps cannot hold the
+// run. It is not reaped yet, so its pid is still its own.
+void end_after_fault(pid_t pid) {
+    for (unsigned waited = 0; waited < kStopGraceSeconds * 1000; waited += kFaultPollMs) {
+        siginfo_t info = {};
+        if (waitid(P_PID, pid, &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == pid) return;
+        usleep(kFaultPollMs * 1000);
+    }
+    kill(pid, SIGKILL);
+}
+
 // How the run ended: as a stop signal kob-host received says, whatever the
 // program made of it, else as the program ended.
 ChildEnd run_end(const ChildEnd& program) {
@@ -219,9 +236,15 @@ int run_with_link(const std::string& path, const std::string& argument_zero, con
         *err = "cannot start " + path + ": " + strerror(exec_errno);
         return exec_errno == ENOENT ? kExitNotFound : kExitNotExecutable;
     }
-    service->watch_link(link[0]);
-    serve_link(link[0], service);
+    // The program's own end, watched beside the link: a process it left
+    // behind may hold the link open long after it. -1 where the kernel has
+    // no pidfds; the link's end is watched alone then.
+    int program_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    service->watch_link(link[0], program_fd);
+    bool clean = serve_link(link[0], program_fd, service);
     close(link[0]);
+    if (!clean) end_after_fault(pid);
     *end = run_end(wait_for(pid));
+    if (program_fd >= 0) close(program_fd);
     return 0;
 }

@@ -68,6 +68,8 @@ std::string left_out_notice(std::string_view pattern, uint32_t unheld, uint32_t 
 }  // namespace
 
 bool HostService::program_gone() const {
+    struct pollfd program = {.fd = program_fd_, .events = POLLIN, .revents = 0};
+    if (program_fd_ >= 0 && poll(&program, 1, 0) > 0) return true;
     if (link_fd_ < 0) return false;
     struct pollfd link = {.fd = link_fd_, .events = 0, .revents = 0};
     return poll(&link, 1, 0) > 0 && (link.revents & (POLLHUP | POLLERR)) != 0;

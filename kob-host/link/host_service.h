@@ -60,11 +60,13 @@ class HostService {
     // host is honest. faults must outlive the service.
     void inject_faults(HostFaults* faults) { faults_ = faults; }
 
-    // Takes kob-host's end of the link, to see whether the program is still
-    // there, and hands it to the person (Person::watch_link).
-    void watch_link(int fd) {
+    // Takes kob-host's end of the link and a pidfd of the program (-1 for
+    // none), to see whether the program is still there, and hands the
+    // person the one that tells it best (Person::watch_link).
+    void watch_link(int fd, int program_fd) {
         link_fd_ = fd;
-        person_->watch_link(fd);
+        program_fd_ = program_fd;
+        person_->watch_link(program_fd >= 0 ? program_fd : fd);
     }
 
     // Names the person's own definition file (person_path) wherever a
@@ -103,6 +105,7 @@ class HostService {
     Person* person_;
     HostFaults* faults_ = nullptr;  // none: every reply is honest
     int link_fd_ = -1;  // kob-host's end of the link, or -1 when none is watched
+    int program_fd_ = -1;  // a pidfd of the program, or -1
     Transcript* transcript_;
     uint32_t calls_ = 0;  // the calls received so far
     std::string run_definition_;     // see name_definition; "" for none

@@ -1,6 +1,7 @@
 #include "kob-host/link/link_server.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
@@ -14,13 +15,22 @@
 namespace {
 
 // Receives one message into buf; returns its full size (which may exceed
-// the buffer), 0 when the other end has closed or a stop signal came.
-size_t receive(int fd, std::vector<char>* buf) {
-    ssize_t got;
-    do {
-        got = recv(fd, buf->data(), buf->size(), MSG_TRUNC);
-    } while (got < 0 && errno == EINTR && stop_signal() == 0);
-    return got > 0 ? static_cast<size_t>(got) : 0;
+// the buffer), 0 when the other end has closed, the program has ended
+// (program_fd, a pidfd, is readable: a process the program left behind may
+// still hold the link open) or a stop signal came.
+size_t receive(int fd, int program_fd, std::vector<char>* buf) {
+    for (;;) {
+        struct pollfd fds[2] = {{.fd = fd, .events = POLLIN, .revents = 0},
+                                {.fd = program_fd, .events = POLLIN, .revents = 0}};
+        int ready = poll(fds, program_fd >= 0 ? 2 : 1, -1);
+        if (ready < 0 && (errno != EINTR || stop_signal() != 0)) return 0;
+        if (ready <= 0) continue;
+        if (fds[1].revents != 0) return 0;
+        ssize_t got = recv(fd, buf->data(), buf->size(), MSG_TRUNC | MSG_DONTWAIT);
+        if (got >= 0) return static_cast<size_t>(got);
+        if (errno != EAGAIN && errno != EINTR) return 0;
+        if (stop_signal() != 0) return 0;
+    }
 }
 
 bool send_message(int fd, const std::vector<char>& message) {
@@ -82,26 +92,26 @@ void build_reply(const DosRegs& regs, const std::vector<std::string>& names, con
 
 }  // namespace
 
-void serve_link(int fd, HostService* service) {
+bool serve_link(int fd, int program_fd, HostService* service) {
     std::vector<char> in(kLinkMaxMessage + 1);
     std::vector<char> out;
     std::vector<std::string> names;
     for (;;) {
-        size_t size = receive(fd, &in);
-        if (size == 0) return;
+        size_t size = receive(fd, program_fd, &in);
+        if (size == 0) return true;
         LinkHeader header;
         if (size < sizeof header) {
             fprintf(stderr, "kob-host: the program sent a malformed request (shorter than its header)\n");
-            return;
+            return false;
         }
         memcpy(&header, in.data(), sizeof header);
-        if (!valid_request(fd, header, size)) return;
+        if (!valid_request(fd, header, size)) return false;
         DosRegs regs = header.Regs;
         ReplyFault fault =
             service->answer(&regs, std::string_view(in.data() + sizeof header, header.PayloadBytes), &names);
-        if (fault.Hangup) return;
+        if (fault.Hangup) return true;
         build_reply(regs, names, fault, &out);
-        if (!send_message(fd, out)) return;
+        if (!send_message(fd, out)) return true;
     }
 }
 

@@ -19,7 +19,11 @@
 // Answers the requests that arrive on fd until the other end closes it, it
 // sends what kob-host cannot answer, or a stop signal ends the run. Does not
 // close fd.
-void serve_link(int fd, HostService* service);
+// program_fd, a pidfd of the program (-1 for none), ends serving when the
+// program ends, even while a process it left behind holds the link open.
+// Returns false when serving ended on a link fault (a malformed request, or
+// another wire version), which has been reported on standard error.
+bool serve_link(int fd, int program_fd, HostService* service);
 
 // The link's format in two lines of text, for a reader that is not C++:
 //   link header: version u16, kind u16, ..., registers 9 x u16, ... (28 bytes, ...)

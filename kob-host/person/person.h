@@ -63,8 +63,10 @@ class Person {
     // Receives a signal code.
     virtual void signal(uint8_t code) = 0;
 
-    // Told fd, kob-host's end of the link, before the first call: a person
-    // who waits for keys watches it too, to notice when the program ends.
+    // Told fd before the first call: a pidfd of the program, or where there
+    // is none kob-host's end of the link. A person who waits for keys
+    // watches it too, to notice when the program ends: it becomes readable
+    // or hangs up then.
     virtual void watch_link(int) {}
 
     // Called once when the program has ended with exit_code (kob-host's code

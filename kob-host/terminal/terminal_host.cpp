@@ -117,7 +117,7 @@ Input wait_input(TerminalState* t, Key* key) {
         }
         if (!t->Pending.empty() && next_key(t, false, key)) break;
         struct pollfd fds[2] = {{.fd = t->InputFd, .events = POLLIN, .revents = 0},
-                                {.fd = t->LinkFd, .events = 0, .revents = 0}};
+                                {.fd = t->LinkFd, .events = POLLIN, .revents = 0}};
         struct timespec wait = {.tv_sec = 0, .tv_nsec = key_wait_ms(t->Pending.size()) * 1000000L};
         int ready = ppoll(fds, t->LinkFd >= 0 ? 2 : 1, t->Pending.empty() ? nullptr : &wait, &outside);
         if (ready < 0 && errno != EINTR) {

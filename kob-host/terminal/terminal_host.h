@@ -67,9 +67,10 @@ class TerminalHost {
     // pressed; the next menu redraws the screen.
     void message(const std::string& text);
 
-    // Watches fd, the program's end of the link, while a menu or a message
-    // waits for a key: when the program ends (the link hangs up), the menu is
-    // left and the message closed at once, without a key.
+    // Watches fd, which becomes readable or hangs up when the program ends
+    // (a pidfd of it, or the link), while a menu or a message waits for a
+    // key: when the program ends, the menu is left and the message closed at
+    // once, without a key.
     void watch_link(int fd);
 
     // Rings the terminal bell (signal 5).

@@ -779,7 +779,46 @@ def limits_end_cleanly(build):
                                                                         os.listdir(runs)))
 
 
+GARBAGE_SENDER = ("import os, socket, time\n"
+                  "link = socket.socket(fileno=int(os.environ['KOB_HOST_FD']))\n"
+                  "link.send(b'garbage')\n"
+                  "time.sleep(30)\n")
+
+
+def odd_programs(build):
+    """The run ends when the program ends, though a process it left behind
+    holds the link; and a program that sends garbage and then sleeps ends
+    the run with a message naming the fault."""
+    with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+        prepare(build, dict(definition=lines(r"C:\A.TXT ;a")), tmp)
+        script = os.path.join(tmp, "script.txt")
+        open(script, "w").close()
+        host = [os.path.join(build, "kob-host"), "--script", script, "--drive", "C=" + tmp, "--"]
+        cases = [
+            (["sh", "-c", "sleep 25 >/dev/null 2>&1 & echo $! > left; exec ./kob.exe"], 0, None),
+            ([sys.executable, "-c", GARBAGE_SENDER], 128 + signal.SIGKILL,
+             "kob-host: the program sent a malformed request (shorter than its header)"),
+        ]
+        try:
+            for program, rc, message in cases:
+                start = time.monotonic()
+                done = subprocess.run(host + program, capture_output=True, timeout=TIMEOUT, cwd=tmp)
+                took = time.monotonic() - start
+                err = done.stderr.decode("utf-8", "replace")
+                if done.returncode != rc or (message or "") not in err or took > 5:
+                    fail("%s: exit %d (expected %d) after %.1f s, stderr %r" % (program[-1][:30], done.returncode,
+                                                                               rc, took, err))
+        finally:
+            left = os.path.join(tmp, "left")
+            if os.path.exists(left):
+                try:
+                    os.kill(int(open(left).read()), signal.SIGKILL)
+                except (OSError, ValueError):
+                    pass
+
+
 HOST_FAULT_CASES = {
+    "odd_programs": odd_programs,
     "definitions_of_every_kind": definitions_of_every_kind,
     "limits_end_cleanly": limits_end_cleanly,
     "signals_end_the_run": signals_end_the_run,
