@@ -80,6 +80,12 @@ inline constexpr int16_t kMenuToggled = 2;   // BX: the toggled item (see below)
 inline constexpr int16_t kPreviousDrive = 1;
 inline constexpr int16_t kNextDrive = 2;
 
+// A host's reply to a menu: the result (CX) and the cursor value (BX).
+struct MenuReply {
+    int16_t Result;  // one of the kMenu* results
+    int16_t Cursor;  // position, index or drive step, by result
+};
+
 // From this host version on (100 x major + minor) a toggle's BX is the
 // item's menu position, from 1; before it, the item's index, from 0.
 inline constexpr int16_t kPositionHostVersion = 135;

@@ -154,7 +154,7 @@ void HostService::menu(HostCall* call) {
     MenuRecordWalk record = walk_record(call->Payload, entries_read ? &shown.Entries : nullptr);
     shown.Width = record.Width;
     uint8_t count = record.Count;
-    MenuChoice choice = person_->menu(shown);
+    MenuReply choice = person_->menu(shown);
     call->Regs->CX = static_cast<uint16_t>(choice.Result);
     call->Regs->BX = static_cast<uint16_t>(choice.Cursor);
     call->Line.number("cursor", shown.Cursor).number("width", shown.Width).number("count", count);

@@ -90,7 +90,7 @@ TEST_F(HostServiceTest, FileListKeepsWhatFitsTheHostArea) {
 // A person who only keeps what they are shown.
 class ShownPerson : public Person {
   public:
-    MenuChoice menu(const MenuShown&) override { return {kMenuLeft, 1}; }
+    MenuReply menu(const MenuShown&) override { return {kMenuLeft, 1}; }
     int16_t open(std::string_view, const std::string&, uint8_t, int16_t fallback) override { return fallback; }
     std::optional<std::vector<std::string>> list() override { return std::nullopt; }
     void message(const std::string& text) override { Shown.push_back(text); }

@@ -21,8 +21,8 @@ class ReplayPerson : public Person {
         answered_ = record.Answered;
         names_ = std::move(names);
     }
-    MenuChoice menu(const MenuShown&) override {
-        return MenuChoice{.Result = static_cast<int16_t>(answered_.CX), .Cursor = static_cast<int16_t>(answered_.BX)};
+    MenuReply menu(const MenuShown&) override {
+        return MenuReply{.Result = static_cast<int16_t>(answered_.CX), .Cursor = static_cast<int16_t>(answered_.BX)};
     }
     int16_t open(std::string_view, const std::string&, uint8_t, int16_t) override { return static_cast<int16_t>(answered_.BX); }
     std::optional<std::vector<std::string>> list() override { return names_; }

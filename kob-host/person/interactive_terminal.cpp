@@ -30,11 +30,11 @@ class TerminalPerson : public Person {
 
     bool start(std::string* err) { return terminal_.start(err); }
 
-    MenuChoice menu(const MenuShown& shown) override {
-        TerminalMenuReply reply = terminal_.menu(shown.Width, shown.Entries, shown.Cursor, shown.HostVersion);
+    MenuReply menu(const MenuShown& shown) override {
+        MenuReply reply = terminal_.menu(shown.Width, shown.Entries, shown.Cursor, shown.HostVersion);
         left_ = reply.Result == kMenuLeft;
         outcome_.menu_answered(reply.Result == kMenuChosen);
-        return MenuChoice{.Result = reply.Result, .Cursor = reply.Cursor};
+        return reply;
     }
 
     int16_t open(std::string_view dos_path, const std::string& local, uint8_t mode, int16_t fallback) override {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/host_protocol.h"
+
 // A menu as the host received it.
 struct MenuShown {
     uint8_t Width;                     // the record's width byte
@@ -23,18 +25,12 @@ struct MenuShown {
     uint16_t HostVersion;              // what the installation check reports
 };
 
-// What the person did with a menu: CX and BX as the host answers them.
-struct MenuChoice {
-    int16_t Result;
-    int16_t Cursor;
-};
-
 class Person {
   public:
     virtual ~Person() = default;
 
     // Answers a menu.
-    virtual MenuChoice menu(const MenuShown& shown) = 0;
+    virtual MenuReply menu(const MenuShown& shown) = 0;
 
     // Answers host_open of dos_path (CP932), whose local path is local (""
     // when it does not resolve), with mode the CL received; fallback is the

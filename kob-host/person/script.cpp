@@ -313,8 +313,8 @@ bool load_script(const std::string& path, Script* out, std::string* err) {
     return ok;
 }
 
-MenuChoice ScriptPerson::menu(const MenuShown& shown) {
-    MenuChoice choice = {.Result = kMenuLeft, .Cursor = shown.Cursor};
+MenuReply ScriptPerson::menu(const MenuShown& shown) {
+    MenuReply choice = {.Result = kMenuLeft, .Cursor = shown.Cursor};
     if (script_.Menus.empty()) return choice;
     const ScriptMenu& next = script_.Menus.front();
     choice.Result = next.Result;

@@ -87,7 +87,7 @@ class ScriptPerson : public Person, public HostFaults {
   public:
     explicit ScriptPerson(Script script) : script_(std::move(script)) {}
 
-    MenuChoice menu(const MenuShown& shown) override;
+    MenuReply menu(const MenuShown& shown) override;
     int16_t open(std::string_view dos_path, const std::string& local, uint8_t mode, int16_t fallback) override;
     std::optional<std::vector<std::string>> list() override;
     void message(const std::string&) override {}

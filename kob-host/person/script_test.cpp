@@ -126,9 +126,9 @@ TEST(ScriptPerson, AnswersInOrderThenFallsBack) {
     ASSERT_TRUE(parse_script("menu 2 5\nmenu 0\nopen 2\nlist X\n", "s", &s, &err));
     ScriptPerson p(std::move(s));
     MenuShown shown = {.Width = 1, .Entries = {}, .Cursor = 4, .HostVersion = 135};
-    MenuChoice first = p.menu(shown);
-    MenuChoice second = p.menu(shown);
-    MenuChoice third = p.menu(shown);
+    MenuReply first = p.menu(shown);
+    MenuReply second = p.menu(shown);
+    MenuReply third = p.menu(shown);
     EXPECT_EQ(first.Result, 2);
     EXPECT_EQ(first.Cursor, 5);
     EXPECT_EQ(second.Result, 0);

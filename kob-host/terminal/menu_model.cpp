@@ -94,10 +94,10 @@ constexpr int kFrameRows = 3;
 // right edge.
 constexpr int kFrameColumns = 5;
 
-constexpr MenuAnswer kNotDone = {.Done = false, .Result = 0, .Cursor = 0};
+constexpr MenuAnswer kNotDone = std::nullopt;
 
 MenuAnswer answer(int16_t result, int cursor) {
-    return {.Done = true, .Result = result, .Cursor = static_cast<int16_t>(cursor)};
+    return MenuReply{.Result = result, .Cursor = static_cast<int16_t>(cursor)};
 }
 
 int clamp_cursor(int cursor, int count) { return std::clamp(cursor, 1, std::max(count, 1)); }

@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,12 +62,9 @@ struct MenuModel {
     int64_t LastDigitMs;     // when it was typed
 };
 
-// What a key or click left: Done with the answer for KOB, or not done.
-struct MenuAnswer {
-    bool Done;
-    int16_t Result;  // CX: one of the kMenu* results
-    int16_t Cursor;  // BX: position, index or drive step, by result
-};
+// What a key or click left: the reply for KOB, or none while the menu goes
+// on.
+using MenuAnswer = std::optional<MenuReply>;
 
 // Starts a showing: the cursor at position cursor clamped to 1..count (KOB
 // stores one past the last item after toggling the last), scrolled into a

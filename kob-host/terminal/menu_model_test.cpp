@@ -78,10 +78,10 @@ TEST(MenuModelTest, KeysMoveOrAnswer) {
     for (const auto& c : cases) {
         MenuModel m = menu_start(30, c.Cursor, 10, c.Version);
         MenuAnswer a = menu_apply(&m, menu_action_for_key(c.Key));
-        EXPECT_EQ(a.Done, c.Done) << c.Name;
+        ASSERT_EQ(a.has_value(), c.Done) << c.Name;
         if (c.Done) {
-            EXPECT_EQ(a.Result, c.Result) << c.Name;
-            EXPECT_EQ(a.Cursor, c.Answer) << c.Name;
+            EXPECT_EQ(a->Result, c.Result) << c.Name;
+            EXPECT_EQ(a->Cursor, c.Answer) << c.Name;
         }
         EXPECT_EQ(m.Cursor, c.WantCursor) << c.Name;
         EXPECT_EQ(m.Top, c.WantTop) << c.Name;
@@ -153,9 +153,9 @@ TEST(MenuModelTest, AFilterShowsTheMatchingItemsAndAnswersTheRealOnes) {
     EXPECT_EQ(m.Top, 2) << "four rows show lines 2 to 5";
     EXPECT_EQ(menu_line_item(m, m.Top), 4);
     MenuAnswer toggled = menu_apply(&m, MenuAction::Toggle);
-    EXPECT_EQ(toggled.Cursor, 10) << "the real position, not the line";
-    EXPECT_EQ(menu_apply(&m, MenuAction::Choose).Cursor, 10);
-    EXPECT_EQ(menu_click(&m, 0, true).Cursor, 4) << "the first row shows item 4";
+    EXPECT_EQ(toggled->Cursor, 10) << "the real position, not the line";
+    EXPECT_EQ(menu_apply(&m, MenuAction::Choose)->Cursor, 10);
+    EXPECT_EQ(menu_click(&m, 0, true)->Cursor, 4) << "the first row shows item 4";
     menu_digit(&m, 3, 0);
     EXPECT_EQ(m.Cursor, 4) << "item 3 is hidden: no jump";
     menu_digit(&m, 8, 5000);
@@ -163,7 +163,7 @@ TEST(MenuModelTest, AFilterShowsTheMatchingItemsAndAnswersTheRealOnes) {
 
     MenuModel old = menu_start(10, 1, 4, 130);
     menu_set_filter(&old, items, "d.txt");
-    EXPECT_EQ(menu_apply(&old, MenuAction::Toggle).Cursor, 3) << "an old host's index from 0 of item 4";
+    EXPECT_EQ(menu_apply(&old, MenuAction::Toggle)->Cursor, 3) << "an old host's index from 0 of item 4";
 }
 
 TEST(MenuModelTest, AFilterThatHidesEveryItemAnswersNoItem) {
@@ -172,13 +172,13 @@ TEST(MenuModelTest, AFilterThatHidesEveryItemAnswersNoItem) {
     menu_set_filter(&m, items, "nothing like it");
     EXPECT_TRUE(m.Lines.empty());
     EXPECT_EQ(menu_cursor_row(m), -1);
-    EXPECT_FALSE(menu_apply(&m, MenuAction::Choose).Done);
-    EXPECT_FALSE(menu_apply(&m, MenuAction::Toggle).Done);
-    EXPECT_FALSE(menu_apply(&m, MenuAction::Down).Done);
-    EXPECT_FALSE(menu_click(&m, 0, true).Done);
+    EXPECT_FALSE(menu_apply(&m, MenuAction::Choose).has_value());
+    EXPECT_FALSE(menu_apply(&m, MenuAction::Toggle).has_value());
+    EXPECT_FALSE(menu_apply(&m, MenuAction::Down).has_value());
+    EXPECT_FALSE(menu_click(&m, 0, true).has_value());
     MenuAnswer left = menu_apply(&m, MenuAction::Leave);
-    EXPECT_TRUE(left.Done);
-    EXPECT_EQ(left.Cursor, 2);
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->Cursor, 2);
     menu_set_filter(&m, items, "");
     EXPECT_EQ(menu_line_count(m), 5);
     EXPECT_EQ(m.Cursor, 2);
@@ -191,16 +191,16 @@ TEST(MenuModelTest, EscDropsAStandingFilterBeforeItLeaves) {
     EXPECT_EQ(menu_action_for_key('q'), MenuAction::Leave);
     menu_set_filter(&m, items, "odd");
     menu_apply(&m, MenuAction::Down);  // item 3
-    EXPECT_FALSE(menu_apply(&m, MenuAction::Escape).Done);
+    EXPECT_FALSE(menu_apply(&m, MenuAction::Escape).has_value());
     EXPECT_TRUE(m.Filter.empty());
     EXPECT_EQ(menu_line_count(m), 10);
     EXPECT_EQ(m.Cursor, 3);
     MenuAnswer left = menu_apply(&m, MenuAction::Escape);
-    EXPECT_TRUE(left.Done);
-    EXPECT_EQ(left.Result, kMenuLeft);
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->Result, kMenuLeft);
     // q leaves at once, filter or not.
     menu_set_filter(&m, items, "odd");
-    EXPECT_EQ(menu_apply(&m, MenuAction::Leave).Result, kMenuLeft);
+    EXPECT_EQ(menu_apply(&m, MenuAction::Leave)->Result, kMenuLeft);
 }
 
 TEST(MenuModelTest, AFilterKeepsACursorPastTheLastShownOnTheLast) {
@@ -276,16 +276,16 @@ TEST(MenuModelTest, ResizeKeepsTheCursorItemVisible) {
 
 TEST(MenuModelTest, ClickMovesAndDoubleClickChooses) {
     MenuModel m = menu_start(30, 25, 10, 135);  // rows show items 16 to 25
-    EXPECT_FALSE(menu_click(&m, 2, false).Done);
+    EXPECT_FALSE(menu_click(&m, 2, false).has_value());
     EXPECT_EQ(m.Cursor, 18);
     MenuAnswer a = menu_click(&m, 0, true);
-    EXPECT_TRUE(a.Done);
-    EXPECT_EQ(a.Result, kMenuChosen);
-    EXPECT_EQ(a.Cursor, 16);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->Result, kMenuChosen);
+    EXPECT_EQ(a->Cursor, 16);
 
     MenuModel few = menu_start(3, 1, 10, 135);
-    EXPECT_FALSE(menu_click(&few, 5, true).Done) << "a row below the last item";
-    EXPECT_FALSE(menu_click(&few, -1, true).Done) << "the frame above the items";
+    EXPECT_FALSE(menu_click(&few, 5, true).has_value()) << "a row below the last item";
+    EXPECT_FALSE(menu_click(&few, -1, true).has_value()) << "the frame above the items";
     EXPECT_EQ(few.Cursor, 1);
 }
 

@@ -435,8 +435,8 @@ void TerminalHost::stop() {
     close_terminal(t);
 }
 
-TerminalMenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entries,
-                                     int16_t cursor, uint16_t host_version) {
+MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entries,
+                             int16_t cursor, uint16_t host_version) {
     TerminalState* t = state_.get();
     if (!t->Active) return {.Result = kMenuLeft, .Cursor = cursor};
     MenuScreen screen = menu_screen_make(width, entries);
@@ -448,7 +448,7 @@ TerminalMenuReply TerminalHost::menu(uint8_t width, const std::vector<std::strin
         draw_menu(screen, layout, model);
         Key key;
         Input in = wait_input(t, &key);
-        MenuAnswer answer = {.Done = false, .Result = 0, .Cursor = 0};
+        MenuAnswer answer;
         if (in == Input::Resize) {
             layout = layout_for(screen);
             menu_set_rows(&model, layout.Rows);
@@ -459,10 +459,10 @@ TerminalMenuReply TerminalHost::menu(uint8_t width, const std::vector<std::strin
             // leave the menu.
             answer = menu_apply(&model, MenuAction::Leave);
         }
-        if (!answer.Done) continue;
+        if (!answer) continue;
         // A toggle shows the same menu again: it keeps the filter.
-        t->KeptFilter = answer.Result == kMenuToggled ? model.Filter : std::string();
-        return {.Result = answer.Result, .Cursor = answer.Cursor};
+        t->KeptFilter = answer->Result == kMenuToggled ? model.Filter : std::string();
+        return *answer;
     }
 }
 

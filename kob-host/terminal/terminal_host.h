@@ -21,12 +21,7 @@
 #include <string>
 #include <vector>
 
-// What the person did with a menu: the result (CX) and the cursor value (BX)
-// as the host answers them to KOB.
-struct TerminalMenuReply {
-    int16_t Result;
-    int16_t Cursor;
-};
+#include "protocol/host_protocol.h"
 
 // The terminal in curses mode and what one call leaves for the next
 // (terminal_host.cpp).
@@ -60,7 +55,7 @@ class TerminalHost {
     // installation check reports (100 x major + minor): below
     // kPositionHostVersion (protocol/host_protocol.h) a toggle
     // answers the item's index from 0 instead of its position.
-    TerminalMenuReply menu(uint8_t width, const std::vector<std::string>& entries, int16_t cursor,
+    MenuReply menu(uint8_t width, const std::vector<std::string>& entries, int16_t cursor,
                            uint16_t host_version);
 
     // Shows a message box with a CP932 text over the screen until a key is
