@@ -29,6 +29,9 @@
 #include "resident/script.h"
 
 extern "C" char __program_paragraphs[];
+// The paragraphs below the script's tables: what KOBHOST /R keeps without a
+// script (kobhost_com.ld).
+extern "C" char __resident_paragraphs[];
 
 namespace {
 
@@ -37,6 +40,7 @@ constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 125;
 
 constexpr uint8_t kDosVector = 0x21;
+constexpr uint8_t kDosResize = 0x4A;  // ES = the block, BX = the paragraphs it keeps
 
 // The PSP's command tail: a count byte at 80h, the text from 81h.
 constexpr uint16_t kTailCount = 0x80;
@@ -65,7 +69,9 @@ struct Options {
 
 char Tail[kTailBytes];
 char RawTail[kTailBytes];  // the tail as it was given, for /R's program
-char ScriptText[kScriptFileBytes];
+// Read at install and parsed into the script's tables; like them it lies
+// past the resident part (kobhost_com.ld).
+__attribute__((section(".script_text"))) char ScriptText[kScriptFileBytes];
 
 uint8_t psp_byte(uint16_t offset) {
     uint16_t word;
@@ -250,10 +256,20 @@ int install(const Options& options) {
     return kExitRefused;  // not reached: DOS keeps the program and returns to its parent
 }
 
+// Shrinks KOBHOST's block to its resident part: the script's tables past it
+// are never touched again.
+void give_back_script_tables() {
+    DosRegs shrink = dos_regs(kDosResize);
+    shrink.ES = dos_segment();
+    shrink.BX = near_offset(__resident_paragraphs);
+    dos_int21(&shrink);
+}
+
 int run(const Options& options) {
     int refused = set_up(options, options.LogPath);
     if (refused != 0) return refused;
     Resident.Person = options.ScriptPath == nullptr;
+    if (Resident.Person) give_back_script_tables();
     if (Resident.Person && !(screen_reserve() && disk_reserve())) {
         platform_print(kStandardError, "KOBHOST: not enough memory\r\n");
         resident_close_log();
