@@ -91,7 +91,7 @@ bool choose_argument_zero(const Options& options, const std::string& path, RunFo
 int run(const Options& options) {
     std::string err;
     DriveMap drives;
-    if (!make_drive_map(options, working_folder(), &drives, &err)) return fail(kExitUsage, err);
+    if (!make_drive_map(options.Drives, working_folder(), &drives, &err)) return fail(kExitUsage, err);
     for (const std::string& warning : drive_map_warnings(drives)) {
         fprintf(stderr, "kob-host: warning: %s\n", warning.c_str());
     }

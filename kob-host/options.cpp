@@ -1,11 +1,6 @@
 #include "kob-host/options.h"
 
-#include <errno.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string_view>
@@ -91,7 +86,7 @@ bool add_drive(const std::string& v, Options* o, std::string* why) {
         *why = quoted_word(v) + " is not L=DIR";
         return false;
     }
-    o->DriveMappings.push_back(v);
+    o->Drives.Mappings.push_back(v);
     return true;
 }
 
@@ -101,7 +96,7 @@ bool set_current(const std::string& v, Options* o, std::string* why) {
         *why = quoted_word(v) + " is not a drive letter";
         return false;
     }
-    o->Current = upper(letter[0]);
+    o->Drives.Current = upper(letter[0]);
     return true;
 }
 
@@ -111,7 +106,7 @@ bool set_drives(const std::string& v, Options* o, std::string* why) {
         *why = quoted_word(v) + " is not a number from 1 to 255";
         return false;
     }
-    o->DriveCount = static_cast<uint16_t>(count);
+    o->Drives.Count = static_cast<uint16_t>(count);
     return true;
 }
 
@@ -212,57 +207,6 @@ bool parse_one(int argc, char** argv, int* i, Options* out, std::string* err) {
     return true;
 }
 
-// DIR with a leading "~" or "~/" standing for the home folder ($HOME), as a
-// shell would have made it had the "=" before it not kept it from doing so.
-// Returns false when DIR asks for the home folder and HOME is not set.
-bool expand_home(std::string* dir) {
-    if (*dir != "~" && !dir->starts_with("~/")) return true;
-    const char* home = getenv("HOME");
-    if (home == nullptr || home[0] == '\0') return false;
-    dir->replace(0, 1, home);
-    return true;
-}
-
-// Adds "L=DIR" to the map. The folder must exist; it is kept absolute.
-bool map_drive(const std::string& mapping, DriveMap* out, std::string* err) {
-    int drive = upper(mapping[0]) - 'A';
-    std::string dir = mapping.substr(2);
-    if (!expand_home(&dir)) {
-        *err = "--drive " + mapping + ": ~ stands for the home folder, and HOME is not set";
-        return false;
-    }
-    char real[PATH_MAX];
-    struct stat st;
-    if (realpath(dir.c_str(), real) == nullptr || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        *err = "--drive " + mapping + ": " + dir + " is not a folder";
-        return false;
-    }
-    if (!out->Folders[drive].empty()) {
-        *err = "--drive " + mapping + ": drive " + mapping[0] + " is mapped twice";
-        return false;
-    }
-    out->Folders[drive] = real;
-    return true;
-}
-
-bool holds(const std::string& folder, const std::string& path) {
-    if (folder == "/" || folder == path) return true;
-    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
-}
-
-// The default current drive: the mapped drive whose folder holds the working
-// folder, the deepest one, the lowest letter on a tie; else the lowest mapped.
-uint8_t default_current(const DriveMap& map, const std::string& working_folder) {
-    int best = -1, lowest = -1;
-    for (int d = 0; d < kDriveLetters; ++d) {
-        const std::string& f = map.Folders[d];
-        if (f.empty()) continue;
-        if (lowest < 0) lowest = d;
-        if (holds(f, working_folder) && (best < 0 || f.size() > map.Folders[best].size())) best = d;
-    }
-    return static_cast<uint8_t>(best >= 0 ? best : lowest);
-}
-
 }  // namespace
 
 bool parse_options(int argc, char** argv, Options* out, std::string* err) {
@@ -322,39 +266,3 @@ std::string usage_text() {
 }
 
 std::string version_line(const char* program) { return std::string(program) + " (KOB) " + kTextVersion; }
-
-bool make_drive_map(const Options& options, const std::string& working_folder, DriveMap* out,
-                    std::string* err) {
-    *out = DriveMap{};
-    std::vector<std::string> mappings = options.DriveMappings;
-    if (mappings.empty()) mappings.push_back("C=/");
-    int highest = 0;
-    for (const std::string& mapping : mappings) {
-        if (!map_drive(mapping, out, err)) return false;
-        highest = std::max(highest, upper(mapping[0]) - 'A');
-    }
-    out->Count = options.DriveCount.value_or(static_cast<uint16_t>(highest + 1));
-    out->Current = options.Current ? static_cast<uint8_t>(*options.Current - 'A')
-                                   : default_current(*out, working_folder);
-    if (out->Current >= out->Count) {
-        std::string current = std::string("--current ") + static_cast<char>('A' + out->Current);
-        *err = options.DriveCount
-                   ? current + ": past the " + std::to_string(out->Count) +
-                         " drives that --drives allows"
-                   : current + ": past the last mapped drive, " +
-                         static_cast<char>('A' + highest) + ": (give --drives to reach it)";
-        return false;
-    }
-    return true;
-}
-
-std::vector<std::string> drive_map_warnings(const DriveMap& drives) {
-    std::vector<std::string> warnings;
-    for (int d = 0; d < kDriveLetters; ++d) {
-        const std::string& folder = drives.Folders[d];
-        if (folder.empty() || access(folder.c_str(), R_OK | X_OK) == 0) continue;
-        warnings.push_back(std::string("drive ") + static_cast<char>('A' + d) + ": cannot read " +
-                           folder + ": " + strerror(errno));
-    }
-    return warnings;
-}

@@ -5,7 +5,7 @@
 // Options are GNU long options, given as "--name VALUE" or "--name=VALUE";
 // the first word that is not an option, or the one after "--", is PROGRAM.
 // The drive options become the DriveMap that DOS's drive services answer
-// from.
+// from (drives/drive_map.h).
 
 #ifndef KOB_KOB_HOST_OPTIONS_H_
 #define KOB_KOB_HOST_OPTIONS_H_
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "kob-host/drives/drive_paths.h"
+#include "kob-host/drives/drive_map.h"
 #include "kob-host/run/exit_codes.h"
 #include "protocol/host_protocol.h"
 
@@ -29,9 +29,7 @@ struct Options {
     std::optional<std::string> DefinitionPath;  // --definition: run PROGRAM on this definition file
     uint16_t HostVersion = kStandInHostVersion; // --host-version, as 100 x X + YY
     bool Absent = false;                        // --absent
-    std::vector<std::string> DriveMappings;     // --drive, each "L=DIR"
-    std::optional<char> Current;                // --current, an upper-case letter
-    std::optional<uint16_t> DriveCount;         // --drives
+    DriveOptions Drives;                        // --drive, --current, --drives
     bool Print = false;                         // --print or --print0
     bool PrintNul = false;                      // --print0: a NUL after each path
     bool Help = false;                          // --help
@@ -49,13 +47,5 @@ std::string usage_text();
 // version, the one the menu's title and the man pages give.
 std::string version_line(const char* program);
 
-// Builds the drive state from the options, given the absolute working folder.
-// Returns false with a message naming the option at fault.
-bool make_drive_map(const Options& options, const std::string& working_folder, DriveMap* out,
-                    std::string* err);
-
-// A warning for each mapped folder that kob-host cannot list or enter
-// ("drive D: cannot read DIR: why"); the run goes on without them.
-std::vector<std::string> drive_map_warnings(const DriveMap& drives);
 
 #endif  // KOB_KOB_HOST_OPTIONS_H_

@@ -27,9 +27,9 @@ TEST(ParseOptions, TakesValuesBothWaysAndStopsAtTheProgram) {
     EXPECT_EQ(o.TranscriptPath, "t.jsonl");
     EXPECT_EQ(o.HostVersion, 130);
     EXPECT_TRUE(o.Absent);
-    EXPECT_EQ(o.DriveMappings, (std::vector<std::string>{"C=/tmp", "d=/"}));
-    EXPECT_EQ(o.Current, 'D');
-    EXPECT_EQ(o.DriveCount, 26);
+    EXPECT_EQ(o.Drives.Mappings, (std::vector<std::string>{"C=/tmp", "d=/"}));
+    EXPECT_EQ(o.Drives.Current, 'D');
+    EXPECT_EQ(o.Drives.Count, 26);
     EXPECT_EQ(o.Program, (std::vector<std::string>{"prog", "--absent", "x"}));
 
     Options named;
@@ -117,7 +117,7 @@ class DriveMapTest : public ::testing::Test {
     bool map(std::vector<std::string> words, DriveMap* out, std::string* err, const std::string& cwd) {
         Options o;
         if (!parse(words, &o, err)) return false;
-        return make_drive_map(o, cwd, out, err);
+        return make_drive_map(o.Drives, cwd, out, err);
     }
 
     std::string root_;

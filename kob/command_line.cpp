@@ -76,7 +76,7 @@ bool maps_drive_c(const std::vector<std::string>& options) {
     Options parsed;
     std::string ignored;
     if (!parse_host_options(options, &parsed, &ignored)) return false;
-    return std::any_of(parsed.DriveMappings.begin(), parsed.DriveMappings.end(),
+    return std::any_of(parsed.Drives.Mappings.begin(), parsed.Drives.Mappings.end(),
                        [](const std::string& mapping) { return mapping[0] == 'C' || mapping[0] == 'c'; });
 }
 

@@ -1,0 +1,103 @@
+#include "kob-host/drives/drive_map.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// DIR with a leading "~" or "~/" standing for the home folder ($HOME), as a
+// shell would have made it had the "=" before it not kept it from doing so.
+// Returns false when DIR asks for the home folder and HOME is not set.
+bool expand_home(std::string* dir) {
+    if (*dir != "~" && !dir->starts_with("~/")) return true;
+    const char* home = getenv("HOME");
+    if (home == nullptr || home[0] == '\0') return false;
+    dir->replace(0, 1, home);
+    return true;
+}
+
+// Adds "L=DIR" to the map. The folder must exist; it is kept absolute.
+bool map_drive(const std::string& mapping, DriveMap* out, std::string* err) {
+    int drive = ascii_upper(mapping[0]) - 'A';
+    std::string dir = mapping.substr(2);
+    if (!expand_home(&dir)) {
+        *err = "--drive " + mapping + ": ~ stands for the home folder, and HOME is not set";
+        return false;
+    }
+    char real[PATH_MAX];
+    struct stat st;
+    if (realpath(dir.c_str(), real) == nullptr || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *err = "--drive " + mapping + ": " + dir + " is not a folder";
+        return false;
+    }
+    if (!out->Folders[drive].empty()) {
+        *err = "--drive " + mapping + ": drive " + mapping[0] + " is mapped twice";
+        return false;
+    }
+    out->Folders[drive] = real;
+    return true;
+}
+
+bool holds(const std::string& folder, const std::string& path) {
+    if (folder == "/" || folder == path) return true;
+    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
+// The default current drive: the mapped drive whose folder holds the working
+// folder, the deepest one, the lowest letter on a tie; else the lowest mapped.
+uint8_t default_current(const DriveMap& map, const std::string& working_folder) {
+    int best = -1, lowest = -1;
+    for (int d = 0; d < kDriveLetters; ++d) {
+        const std::string& f = map.Folders[d];
+        if (f.empty()) continue;
+        if (lowest < 0) lowest = d;
+        if (holds(f, working_folder) && (best < 0 || f.size() > map.Folders[best].size())) best = d;
+    }
+    return static_cast<uint8_t>(best >= 0 ? best : lowest);
+}
+
+}  // namespace
+
+bool make_drive_map(const DriveOptions& options, const std::string& working_folder, DriveMap* out,
+                    std::string* err) {
+    *out = DriveMap{};
+    std::vector<std::string> mappings = options.Mappings;
+    if (mappings.empty()) mappings.push_back("C=/");
+    int highest = 0;
+    for (const std::string& mapping : mappings) {
+        if (!map_drive(mapping, out, err)) return false;
+        highest = std::max(highest, ascii_upper(mapping[0]) - 'A');
+    }
+    out->Count = options.Count.value_or(static_cast<uint16_t>(highest + 1));
+    out->Current = options.Current ? static_cast<uint8_t>(*options.Current - 'A')
+                                   : default_current(*out, working_folder);
+    if (out->Current >= out->Count) {
+        std::string current = std::string("--current ") + static_cast<char>('A' + out->Current);
+        *err = options.Count
+                   ? current + ": past the " + std::to_string(out->Count) +
+                         " drives that --drives allows"
+                   : current + ": past the last mapped drive, " +
+                         static_cast<char>('A' + highest) + ": (give --drives to reach it)";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> drive_map_warnings(const DriveMap& drives) {
+    std::vector<std::string> warnings;
+    for (int d = 0; d < kDriveLetters; ++d) {
+        const std::string& folder = drives.Folders[d];
+        if (folder.empty() || access(folder.c_str(), R_OK | X_OK) == 0) continue;
+        warnings.push_back(std::string("drive ") + static_cast<char>('A' + d) + ": cannot read " +
+                           folder + ": " + strerror(errno));
+    }
+    return warnings;
+}
