@@ -182,7 +182,9 @@ def kobhost_options(case):
     return " ".join(flags)
 
 
-def run_linux_case(build, name):
+def run_linux_case(build, name, through_run=False):
+    """Runs a Linux case; through_run: under KOBHOST /R with the script,
+    which installs, runs KOB and unloads in one command."""
     case = e2e.CASES[name]
     with open(os.path.join(e2e.HERE, "expected", name + ".jsonl"), encoding="utf-8",
               errors="surrogateescape") as f:
@@ -194,11 +196,17 @@ def run_linux_case(build, name):
         script = case["script"] + drive_answers(case["script"], linux)
         with open(os.path.join(tmp, "SCRIPT.TXT"), "wb") as f:
             f.write(script.encode("cp932"))
-        run_dos(build, tmp, "KOBHOST /S SCRIPT.TXT /L KOB.LOG %s > HOST.TXT\r\n" % kobhost_options(case) +
-                "KOB.COM > OUT.TXT\r\n" + ERRORLEVEL_LADDER + "KOBHOST /U > NUL\r\n" + ERRORLEVEL_LADDER)
+        if through_run:
+            run_dos(build, tmp, "KOBHOST /S SCRIPT.TXT /L KOB.LOG %s /R KOB.COM > OUT.TXT\r\n" %
+                    kobhost_options(case) + ERRORLEVEL_LADDER)
+            want_codes = [case["rc"]]
+        else:
+            run_dos(build, tmp, "KOBHOST /S SCRIPT.TXT /L KOB.LOG %s > HOST.TXT\r\n" % kobhost_options(case) +
+                    "KOB.COM > OUT.TXT\r\n" + ERRORLEVEL_LADDER + "KOBHOST /U > NUL\r\n" + ERRORLEVEL_LADDER)
+            want_codes = [case["rc"], 0]
         codes = exit_codes(tmp)
-        if codes != [case["rc"], 0]:
-            fail("exit codes of KOB.COM and KOBHOST /U: %r, expected [%d, 0]" % (codes, case["rc"]))
+        if codes != want_codes:
+            fail("exit codes %r, expected %r" % (codes, want_codes))
         out = read(tmp, "OUT.TXT") or ""
         want = case.get("stdout")
         if (want is None and out) or (want is not None and want not in out):
@@ -273,7 +281,12 @@ def kobhost_refusals(build):
             fail("the refused second install created its log")
 
 
-DOS_CASES = {"no_kobhost": no_kobhost, "kobhost_defaults": kobhost_defaults, "kobhost_refusals": kobhost_refusals}
+DOS_CASES = {"no_kobhost": no_kobhost, "kobhost_defaults": kobhost_defaults, "kobhost_refusals": kobhost_refusals,
+             # KOBHOST /R with a script answers and logs as the installed host.
+             "typical_run_through_r": lambda build: run_linux_case(build, "typical_run", through_run=True),
+             "absent_host_through_r": lambda build: run_linux_case(build, "absent_host", through_run=True),
+             "script_list_and_retry_through_r":
+                 lambda build: run_linux_case(build, "script_list_and_retry", through_run=True)}
 
 
 def main():

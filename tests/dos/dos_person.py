@@ -52,7 +52,7 @@ def lines(*rows):
 # [xdotool key names]) types them, ("click", column, row, times) clicks the
 # text cell; "tails" the command tails the editor got, one per start;
 # "rc" KOBHOST's exit code. "before" are DOS lines before KOBHOST, "editor"
-# the EDITOR value.
+# the EDITOR value, "command" the command in place of KOBHOST /R KOB.
 
 THREE = lines(r"C:\A.TXT ;first", r"C:\B.TXT ;second", r"C:\C.TXT ;third", r"c:\a.txt ;the first again")
 ABC = {"C/A.TXT": b"a\r\n", "C/B.TXT": b"b\r\n", "C/C.TXT": b"c\r\n"}
@@ -112,6 +112,15 @@ CASES = {
                            "tails": [r" C:\FOLDERNA\SUBFOLDE\FILE%d.TXT" % n for n in range(1, 6)]},
     # A double click chooses the item under the mouse (row 2 of the box).
     "double_click": {"def": THREE, "files": ABC, "steps": [MENU, ("click", 30, None, 2)], "tails": [r" C:\B.TXT"]},
+    # The table of files for the editor holds 64: the 65th and 66th are told
+    # about (the second key waits in the keyboard's buffer for the second
+    # box), and the rest, too long for one command tail, start it 64 times.
+    "opened_table_full": {"def": lines(r"C:\M\ ;many"),
+                          "files": {"C/M/F%02d.TXT" % n: b"f" for n in range(1, 67)},
+                          "steps": [MENU, ("keys", ["Return"]), ("wait", MESSAGE), ("keys", ["space", "space"])],
+                          "tails": [r" C:\M\F%02d.TXT" % n for n in range(1, 65)]},
+    "program_not_found": {"def": THREE, "files": ABC, "command": "KOBHOST /R NOSUCH", "steps": [], "tails": [],
+                          "rc": 127},
     "editor_not_found": {"def": THREE, "files": ABC, "editor": "NOSUCHED", "steps": [MENU, ("keys", ["Return"])],
                          "tails": [], "rc": 127},
 }
@@ -212,7 +221,7 @@ def set_up(build, tmp, case):
         with open(path, "wb") as f:
             f.write(data)
     batch = ("@echo off\r\ncls\r\nset EDITOR=%s\r\n" % case.get("editor", "RECORD") + case.get("before", "") +
-             "KOBHOST /R KOB\r\n" + dos_e2e.ERRORLEVEL_LADDER)
+             case.get("command", "KOBHOST /R KOB") + "\r\n" + dos_e2e.ERRORLEVEL_LADDER)
     with open(os.path.join(tmp, "C", "RUN.BAT"), "wb") as f:
         f.write(batch.encode("ascii"))
     with open(os.path.join(tmp, "dosbox.conf"), "w") as f:
