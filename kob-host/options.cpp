@@ -7,6 +7,7 @@
 
 #include "kob-host/records/quoted_word.h"
 #include "kob_texts.h"
+#include "protocol/ascii.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ bool parse_decimal(std::string_view text, int max, int* out) {
     return value <= max;
 }
 
-bool is_letter(std::string_view text) {
-    return text.size() == 1 && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
-}
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool is_letter(std::string_view text) { return text.size() == 1 && ascii_is_letter(text[0]); }
 
 bool set_script(const std::string& v, Options* o, std::string*) {
     o->ScriptPath = v;
@@ -96,7 +93,7 @@ bool set_current(const std::string& v, Options* o, std::string* why) {
         *why = quoted_word(v) + " is not a drive letter";
         return false;
     }
-    o->Drives.Current = upper(letter[0]);
+    o->Drives.Current = ascii_upper(letter[0]);
     return true;
 }
 

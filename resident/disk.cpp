@@ -1,9 +1,10 @@
 #include "resident/disk.h"
 
 #include "kob_texts.h"
-#include "protocol/bytes.h"
 #include "platform/dos/int21_dos.h"
 #include "platform/platform.h"
+#include "protocol/ascii.h"
+#include "protocol/bytes.h"
 #include "protocol/cp932.h"
 #include "protocol/host_protocol.h"
 #include "resident/far_memory.h"
@@ -41,8 +42,6 @@ bool read_path(uint16_t segment, uint16_t offset) {
     return platform_far_copy_text(Path, sizeof Path, FarPtr{segment, offset}) >= 0;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // DOS names ignore the case of ASCII letters, not of a double-byte
 // character's trail byte.
 bool same_path(const char* a, const char* b) {
@@ -50,7 +49,7 @@ bool same_path(const char* a, const char* b) {
     for (; !w.done(); w.next()) {
         const char* p = a + w.At;
         const char* q = b + w.At;
-        if (w.Size == 1 ? upper(*p) != upper(*q) : !bytes_equal(p, q, w.Size)) return false;
+        if (w.Size == 1 ? ascii_upper(*p) != ascii_upper(*q) : !bytes_equal(p, q, w.Size)) return false;
         if (*p == '\0') return true;
     }
     return true;

@@ -19,6 +19,7 @@
 
 #include "platform/dos/int21_dos.h"
 #include "platform/platform.h"
+#include "protocol/ascii.h"
 #include "protocol/bytes.h"
 #include "protocol/host_protocol.h"
 #include "protocol/resident_log.h"
@@ -93,8 +94,6 @@ uint16_t read_tail() {
     return length;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Reads "X.YY" into a version of 100 x X + YY.
 bool parse_version(const char* text, uint16_t* out) {
     uint16_t major = 0;
@@ -121,7 +120,7 @@ bool parse_options(uint16_t length, Options* out) {
         const char* word = Tail + i;
         i = static_cast<uint16_t>(i + text_length(word));
         const char* value = nullptr;
-        char option = word[0] == '/' && word[1] != '\0' && word[2] == '\0' ? upper(word[1]) : '\0';
+        char option = word[0] == '/' && word[1] != '\0' && word[2] == '\0' ? ascii_upper(word[1]) : '\0';
         if (option == 'S' || option == 'L' || option == 'V' || option == 'R') {
             while (i < length && Tail[i] == '\0') ++i;
             value = i < length ? Tail + i : nullptr;

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "protocol/ascii.h"
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+namespace {
 
 // DIR with a leading "~" or "~/" standing for the home folder ($HOME), as a
 // shell would have made it had the "=" before it not kept it from doing so.

@@ -9,6 +9,7 @@
 
 #include "kob-host/drives/folder_index.h"
 #include "kob-host/records/cp932.h"
+#include "protocol/ascii.h"
 #include "protocol/host_protocol.h"
 
 namespace {
@@ -20,15 +21,11 @@ struct DosPathParts {
     std::string_view Rest;
 };
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 DosPathParts split_drive(std::string_view path) {
     DosPathParts parts;
-    if (path.size() >= 2 && path[1] == ':' && is_ascii_letter(path[0])) {
+    if (path.size() >= 2 && path[1] == ':' && ascii_is_letter(path[0])) {
         parts.Drive = ascii_upper(path[0]) - 'A';
         path.remove_prefix(2);
     }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/ascii.h"
+
 namespace {
 
 // The most names kept over all folders: past it, what was kept is dropped
@@ -67,14 +69,9 @@ bool same_stamp(const FolderStamp& a, const FolderStamp& b) {
            a.Modified.tv_nsec == b.Modified.tv_nsec;
 }
 
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_letter(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z'); }
-char upper_of(char c) { return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower_of(char c) { return is_lower(c) ? c : static_cast<char>(c - 'A' + 'a'); }
-
-std::string ascii_upper(std::string_view text) {
+std::string upper_spelling(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = upper_of(c);
+    for (char& c : out) c = ascii_upper(c);
     return out;
 }
 
@@ -83,7 +80,7 @@ std::string ascii_upper(std::string_view text) {
 std::vector<size_t> letter_positions(std::string_view text) {
     std::vector<size_t> out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (is_letter(text[i])) out.push_back(i);
+        if (ascii_is_letter(text[i])) out.push_back(i);
     }
     return out;
 }
@@ -98,7 +95,7 @@ std::string probe_spellings(const std::string& folder, const std::string& wanted
         for (size_t i = 0; i < letters.size(); ++i) {
             char c = wanted[letters[i]];
             bool lower = (bits >> (letters.size() - 1 - i)) & 1;
-            spelling[letters[i]] = lower ? lower_of(c) : upper_of(c);
+            spelling[letters[i]] = lower ? ascii_lower(c) : ascii_upper(c);
         }
         if (path_exists(folder_join(folder, spelling))) return spelling;
     }
@@ -109,7 +106,7 @@ std::string probe_spellings(const std::string& folder, const std::string& wanted
 // stays as it was and the name is still there.
 std::string probed_name(const std::string& folder, const std::string& wanted, const FolderStamp& stamp,
                         const std::vector<size_t>& letters) {
-    std::string key = folder + '\0' + ascii_upper(wanted);
+    std::string key = folder + '\0' + upper_spelling(wanted);
     auto kept = gProbed.find(key);
     if (kept != gProbed.end() && same_stamp(kept->second.Stamp, stamp) &&
         path_exists(folder_join(folder, kept->second.Name))) {
@@ -137,7 +134,7 @@ bool each_name(const std::string& folder, const std::function<void(std::string&&
 // Reads folder's names into its index, replacing what was kept of it.
 const FolderIndex& read_index(const std::string& folder, const FolderStamp& stamp) {
     FolderIndex index = {.Stamp = stamp, .ByUpper = {}};
-    each_name(folder, [&](std::string&& name) { index.ByUpper.emplace_back(ascii_upper(name), std::move(name)); });
+    each_name(folder, [&](std::string&& name) { index.ByUpper.emplace_back(upper_spelling(name), std::move(name)); });
     std::sort(index.ByUpper.begin(), index.ByUpper.end());
     auto kept = gIndexes.find(folder);
     if (kept != gIndexes.end()) {
@@ -154,7 +151,7 @@ const FolderIndex& read_index(const std::string& folder, const FolderStamp& stam
 
 // The name the index holds for wanted, when it is still on disk; else "".
 std::string indexed_name(const FolderIndex& index, const std::string& folder, const std::string& wanted) {
-    SpelledName key = {ascii_upper(wanted), ""};
+    SpelledName key = {upper_spelling(wanted), ""};
     auto found = std::lower_bound(index.ByUpper.begin(), index.ByUpper.end(), key);
     if (found == index.ByUpper.end() || found->first != key.first) return "";
     return path_exists(folder_join(folder, found->second)) ? found->second : "";
