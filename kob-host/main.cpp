@@ -72,9 +72,10 @@ int print_text(const std::string& text) {
 
 // The argument zero to run the program at path under: with --definition
 // the name in the run's own folder, which this makes; else --argv0's, or
-// the path. Returns false with a message.
+// the path. The lines left out of a definition copy are named on standard
+// error and in *warnings. Returns false with a message.
 bool choose_argument_zero(const Options& options, const std::string& path, RunFolder* folder,
-                          std::string* argument_zero, std::string* err) {
+                          std::string* argument_zero, std::vector<std::string>* warnings, std::string* err) {
     if (!options.DefinitionPath) {
         *argument_zero = options.ArgumentZero.value_or(path);
         return true;
@@ -82,7 +83,8 @@ bool choose_argument_zero(const Options& options, const std::string& path, RunFo
     std::vector<LeftOutLine> left_out;
     if (!folder->make(path, *options.DefinitionPath, working_folder(), &left_out, err)) return false;
     for (const LeftOutLine& line : left_out) {
-        fprintf(stderr, "kob-host: %s\n", left_out_message(*options.DefinitionPath, line).c_str());
+        warnings->push_back(left_out_message(*options.DefinitionPath, line));
+        fprintf(stderr, "kob-host: %s\n", warnings->back().c_str());
     }
     *argument_zero = folder->argument_zero();
     return true;
@@ -92,9 +94,10 @@ int run(const Options& options) {
     std::string err;
     DriveMap drives;
     if (!make_drive_map(options.Drives, working_folder(), &drives, &err)) return fail(kExitUsage, err);
-    for (const std::string& warning : drive_map_warnings(drives)) {
-        fprintf(stderr, "kob-host: warning: %s\n", warning.c_str());
-    }
+    // Warnings go to standard error at once, and are shown again over the
+    // first menu, which would otherwise hide them until the run is over.
+    std::vector<std::string> warnings = drive_map_warnings(drives);
+    for (const std::string& warning : warnings) fprintf(stderr, "kob-host: warning: %s\n", warning.c_str());
     Transcript transcript;
     if (options.TranscriptPath && !transcript.open(*options.TranscriptPath, &err)) return fail(kExitUsage, err);
     // The person at the keyboard: the script, or else the terminal, which is
@@ -112,8 +115,11 @@ int run(const Options& options) {
     if (int code = find_program(program, &path, &err)) return fail(code, err);
     RunFolder folder;
     std::string argument_zero;
-    if (!choose_argument_zero(options, path, &folder, &argument_zero, &err)) return fail(kExitUsage, err);
+    if (!choose_argument_zero(options, path, &folder, &argument_zero, &warnings, &err)) {
+        return fail(kExitUsage, err);
+    }
     if (!person && !(person = start_interactive(hand_over_for(options), &err))) return fail(kExitUsage, err);
+    person->warn_at_start(warnings);
     HostService service(HostSetup{.Version = options.HostVersion, .Absent = options.Absent}, &drives,
                         person.get(), &transcript);
     service.inject_faults(faults);

@@ -11,6 +11,7 @@
 
 #include "kob-host/drives/drive_paths.h"
 #include "kob-host/person/choice_outcome.h"
+#include "kob-host/records/cp932.h"
 #include "kob-host/person/interactive.h"
 #include "kob-host/run/exit_codes.h"
 #include "kob-host/run/stop_signal.h"
@@ -66,6 +67,13 @@ class TerminalPerson : public Person {
     }
 
     void watch_link(int fd) override { terminal_.watch_link(fd); }
+
+    // The warnings are shown in a box over the first menu.
+    void warn_at_start(const std::vector<std::string>& lines) override {
+        std::string text;
+        for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+        if (!text.empty()) terminal_.notice_at_first_menu(utf8_to_cp932_shown(text));
+    }
 
     // KOB's own code stands when it is not 0; else the code says how the
     // person's run ended (see hand_over).

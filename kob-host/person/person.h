@@ -56,6 +56,11 @@ class Person {
     // as names left out of a file list (CP932 text).
     virtual void notice(const std::string& text) = 0;
 
+    // Told the warnings kob-host wrote on standard error before the program
+    // started (UTF-8 lines), for a person who would not see them there until
+    // the run is over.
+    virtual void warn_at_start(const std::vector<std::string>&) {}
+
     // Receives a signal code.
     virtual void signal(uint8_t code) = 0;
 

@@ -76,6 +76,25 @@ bool utf8_to_cp932(std::string_view utf8, std::string* out) { return convert(to_
 
 bool cp932_to_utf8(std::string_view cp932, std::string* out) { return convert(from_cp932, cp932, out); }
 
+std::string utf8_to_cp932_shown(std::string_view utf8) {
+    std::string out;
+    if (convert(to_cp932, utf8, &out)) return out;
+    out.clear();
+    Converter& converter = to_cp932();
+    while (!utf8.empty()) {
+        if (converter.ok() && converter.run(&utf8, &out)) break;
+        // What does not convert: one character (a lead byte and the trail
+        // bytes after it), or one byte that is not UTF-8.
+        out += '?';
+        size_t n = 1;
+        while (n < utf8.size() && (static_cast<uint8_t>(utf8[n]) & 0xC0) == 0x80 &&
+               static_cast<uint8_t>(utf8[0]) >= 0xC0)
+            ++n;
+        utf8.remove_prefix(n);
+    }
+    return out;
+}
+
 namespace {
 
 // True when utf8, encoded again, gives back exactly the bytes cp932. Not so

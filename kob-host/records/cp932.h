@@ -21,6 +21,10 @@
 // UTF-8 or holds a character that CP932 cannot write.
 bool utf8_to_cp932(std::string_view utf8, std::string* out);
 
+// UTF-8 text as CP932 for the screen: each character CP932 cannot write,
+// and each byte that is not UTF-8, becomes '?'.
+std::string utf8_to_cp932_shown(std::string_view utf8);
+
 // Converts CP932 bytes to UTF-8 into *out. Returns false when some byte does
 // not decode.
 bool cp932_to_utf8(std::string_view cp932, std::string* out);

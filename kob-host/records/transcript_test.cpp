@@ -102,4 +102,10 @@ TEST(Cp932, ConvertsBothWaysAndRefusesWhatItCannot) {
     EXPECT_FALSE(cp932_to_utf8("\x80", &out));
 }
 
+TEST(Cp932, ShownFormWritesAQuestionMarkForWhatItCannot) {
+    EXPECT_EQ(utf8_to_cp932_shown("k.def:3: '\xe2\x98\x83' (U+2603) \xe8\xa1\xa8"), "k.def:3: '?' (U+2603) \x95\x5c");
+    EXPECT_EQ(utf8_to_cp932_shown("a\xf0\x9f\x98\x80\xff" "b"), "a??b");
+    EXPECT_EQ(utf8_to_cp932_shown("plain"), "plain");
+}
+
 }  // namespace

@@ -64,26 +64,51 @@ std::string menu_hint_line(bool drives, int columns) {
     return line;
 }
 
-std::vector<std::string> menu_help_lines() {
-    std::vector<std::string> keys, what;
+namespace {
+
+// The help text's lines, each split at its TAB into the keys and what they do
+// (empty for a line without one).
+void help_rows(std::vector<std::string>* keys, std::vector<std::string>* what) {
     std::string_view text = kTextTermHelp;
     for (size_t start = 0; start <= text.size();) {
         size_t end = std::min(text.find('\n', start), text.size());
         std::string_view line = text.substr(start, end - start);
         size_t tab = line.find('\t');
-        keys.emplace_back(line.substr(0, tab));
-        what.emplace_back(tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1));
+        keys->emplace_back(line.substr(0, tab));
+        what->emplace_back(tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1));
         start = end + 1;
     }
+}
+
+// The blanks between the keys and what they do.
+constexpr int kHelpGap = 2;
+
+}  // namespace
+
+int menu_help_column() {
+    std::vector<std::string> keys, what;
+    help_rows(&keys, &what);
     int column = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
         if (!what[i].empty()) column = std::max(column, width_of(keys[i]));
     }
+    return column + kHelpGap;
+}
+
+std::vector<std::string> menu_help_lines(bool stacked) {
+    std::vector<std::string> keys, what;
+    help_rows(&keys, &what);
+    int column = menu_help_column();
     std::vector<std::string> lines;
     for (size_t i = 0; i < keys.size(); ++i) {
-        std::string line = keys[i];
-        if (!what[i].empty()) line += std::string(column - width_of(keys[i]) + 2, ' ') + what[i];
-        lines.push_back(line);
+        if (what[i].empty()) {
+            lines.push_back(keys[i]);
+        } else if (stacked) {
+            lines.push_back(keys[i]);
+            lines.push_back(std::string(kHelpStackedIndent, ' ') + what[i]);
+        } else {
+            lines.push_back(keys[i] + std::string(column - width_of(keys[i]), ' ') + what[i]);
+        }
     }
     return lines;
 }

@@ -24,7 +24,15 @@ bool menu_has_drives(std::string_view title);
 std::string menu_hint_line(bool drives, int columns);
 
 // The help box's lines: each key and what it does, the descriptions lined up
-// in one column.
-std::vector<std::string> menu_help_lines();
+// in one column; or, stacked for a narrow screen, each description on a line
+// of its own under its keys, kHelpStackedIndent blanks in.
+std::vector<std::string> menu_help_lines(bool stacked = false);
+
+// How far a stacked description stands in.
+inline constexpr int kHelpStackedIndent = 2;
+
+// The screen column at which the help box's descriptions start, so that one
+// that wraps can go on under itself.
+int menu_help_column();
 
 #endif  // KOB_KOB_HOST_TERMINAL_MENU_HELP_H_

@@ -1,7 +1,10 @@
 #include "kob-host/terminal/menu_help.h"
 
 #include <gtest/gtest.h>
+
 #include <locale.h>
+
+#include <algorithm>
 
 #include "kob-host/terminal/display_text.h"
 #include "kob_texts.h"
@@ -61,6 +64,19 @@ TEST_F(MenuHelpTest, TheHelpLinesUpEveryDescription) {
         ++keyed;
     }
     EXPECT_GT(keyed, 10);
+    EXPECT_EQ(menu_help_column(), column);
+}
+
+TEST_F(MenuHelpTest, StackedHelpPutsEachDescriptionUnderItsKeys) {
+    std::vector<std::string> side = menu_help_lines(), stacked = menu_help_lines(true);
+    ASSERT_GT(stacked.size(), side.size());
+    EXPECT_EQ(stacked[1], "  move the cursor");
+    EXPECT_EQ(stacked[0].find("move"), std::string::npos);
+    for (const char* text : {"and move down", "Esc drops a standing filter first", "scroll it"}) {
+        EXPECT_TRUE(std::any_of(stacked.begin(), stacked.end(),
+                                [&](const std::string& l) { return l.starts_with("  ") && l.find(text) != std::string::npos; }))
+            << text;
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/display_text.h"
 #include "kob-host/terminal/key_decoder.h"
+#include "kob-host/terminal/menu_filter.h"
 #include "kob-host/terminal/menu_help.h"
 #include "kob-host/terminal/menu_model.h"
 #include "kob-host/terminal/text_format.h"
@@ -43,6 +44,12 @@ struct TerminalState {
     // The filter of the menu last shown, kept for the next showing when that
     // is the same menu again after a toggle.
     std::string KeptFilter;
+    // The screen as the last menu left it, which a box is drawn over, so
+    // that a box never shows what is left of the one before; null before
+    // the first menu.
+    WINDOW* Backdrop = nullptr;
+    // What the person is told in a box when the first menu appears (CP932).
+    std::string StartNotice;
 };
 
 namespace {
@@ -181,7 +188,7 @@ MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entri
         s.Drives = menu_has_drives(entries[0]);
         s.Items.assign(entries.begin() + 1, entries.end());
     }
-    for (const std::string& item : s.Items) s.Shown.push_back(display_decode(item));
+    for (const std::string& item : s.Items) s.Shown.push_back(display_decode(item_shown(item)));
     s.Marked = menu_marked_count(s.Items);
     return s;
 }
@@ -287,14 +294,15 @@ MenuAnswer menu_mouse(TerminalState* t, MenuModel* m, const MenuLayout& l, const
     return menu_click(m, mouse.Y - l.Top - 1, twice);
 }
 
-// The message's lines, each at most columns wide; '\n' starts a new line.
-std::vector<DisplayText> message_lines(const std::string& text, int columns) {
+// The message's lines, each at most columns wide, wrapped at blanks with
+// indent blanks before the lines a wrap begins; '\n' starts a new line.
+std::vector<DisplayText> message_lines(const std::string& text, int columns, int indent) {
     std::vector<DisplayText> lines;
     size_t start = 0;
     for (;;) {
         size_t end = text.find('\n', start);
         std::string piece = text.substr(start, end == std::string::npos ? end : end - start);
-        for (DisplayText& line : display_wrap(display_decode(piece), columns)) lines.push_back(line);
+        for (DisplayText& line : display_wrap(display_decode(piece), columns, indent)) lines.push_back(line);
         if (end == std::string::npos) return lines;
         start = end + 1;
     }
@@ -303,20 +311,64 @@ std::vector<DisplayText> message_lines(const std::string& text, int columns) {
 // Frame (2) and a blank on each side (2), as columns around a message.
 constexpr int kMessageMargin = 4;
 
-// A box over the screen with the text and " press a key " on its bottom
-// edge; title, when not empty, on its top edge.
-void draw_message(const std::string& text, const std::string& title = {}) {
-    std::vector<DisplayText> lines = message_lines(text, std::max(COLS - kMessageMargin - 2, 1));
-    int inner = std::max(display_width(display_decode(kTextTermPressKey)), display_width(display_decode(title)));
-    for (const DisplayText& line : lines) inner = std::max(inner, display_width(line));
+// Keeps the screen as it is now as the backdrop of the boxes to come.
+void save_backdrop(TerminalState* t) {
+    if (t->Backdrop != nullptr) delwin(t->Backdrop);
+    t->Backdrop = dupwin(stdscr);
+}
+
+// Puts the backdrop back on the screen, or clears the screen when there is
+// none of the screen's size (before the first menu, after a resize).
+void restore_backdrop(const TerminalState* t) {
+    WINDOW* b = t->Backdrop;
+    if (b != nullptr && getmaxy(b) == LINES && getmaxx(b) == COLS) {
+        overwrite(b, stdscr);
+    } else {
+        werase(stdscr);
+    }
+}
+
+// A box's text as laid out for the screen: its lines, the rows it shows at
+// once, and the first of them shown.
+struct BoxText {
+    std::vector<DisplayText> Lines;
+    int Rows;
+    int First;
+};
+
+BoxText box_text(const std::string& text, int indent, int first) {
+    BoxText b = {.Lines = message_lines(text, std::max(COLS - kMessageMargin - 2, 1), indent), .Rows = 0, .First = 0};
+    int count = static_cast<int>(b.Lines.size());
+    b.Rows = std::max(std::min(count, LINES - 2), 1);
+    b.First = std::clamp(first, 0, std::max(count - b.Rows, 0));
+    return b;
+}
+
+bool box_scrolls(const BoxText& b) { return static_cast<int>(b.Lines.size()) > b.Rows; }
+
+// A box over the backdrop with the text's rows from First on and " press a
+// key " on its bottom edge, and at its right, when the text is longer than
+// the box, the lines shown; title, when not empty, on its top edge.
+void draw_message(const TerminalState* t, const BoxText& b, const std::string& title) {
+    std::string where;
+    int count = static_cast<int>(b.Lines.size());
+    if (box_scrolls(b)) where = text_format(kTextTermScrollPosition, b.First + 1, b.First + b.Rows, count);
+    int inner = std::max(display_width(display_decode(kTextTermPressKey)) + static_cast<int>(where.size()),
+                         display_width(display_decode(title)));
+    for (const DisplayText& line : b.Lines) inner = std::max(inner, display_width(line));
     int width = std::min(inner + kMessageMargin, COLS);
-    int height = std::min(static_cast<int>(lines.size()) + 2, LINES);
+    int height = std::min(b.Rows + 2, LINES);
     int top = std::max((LINES - height) / 2, 0);
     int left = std::max((COLS - width) / 2, 0);
+    restore_backdrop(t);
     clear_inside(top, left, height, width);
     draw_frame(top, left, height, width);
-    for (int i = 0; i < height - 2; ++i) put_text(top + 1 + i, left + 2, lines[i], width - 4);
+    for (int i = 0; i < height - 2; ++i) put_text(top + 1 + i, left + 2, b.Lines[b.First + i], width - 4);
     put_ascii(top + height - 1, left + 2, kTextTermPressKey, width - 4);
+    if (!where.empty()) {
+        int x = std::max(left + width - 2 - static_cast<int>(where.size()), left + 1);
+        put_ascii(top + height - 1, x, where, width - 2);
+    }
     if (!title.empty()) put_ascii(top, left + 2, title, width - 4);
     wrefresh(stdscr);
 }
@@ -327,25 +379,56 @@ bool closes_box(const Key& key) {
     return key.Kind == KeyKind::Key || (key.Kind == KeyKind::Mouse && key.Mouse.Press);
 }
 
-// Shows a box until a key closes it; false when the wait ended because the
-// program or the terminal is gone, or a stop signal came.
-bool show_box(TerminalState* t, const std::string& text, const std::string& title) {
+// How far a key moves a box whose text is longer than the box (↑ ↓ PgUp
+// PgDn, and the wheel); 0 for a key that does not scroll, which closes it.
+int box_scroll_by(const BoxText& b, const Key& key) {
+    if (key.Kind == KeyKind::Mouse && key.Mouse.Press) {
+        if (key.Mouse.Button == kWheelUp) return -1;
+        if (key.Mouse.Button == kWheelDown) return 1;
+        return 0;
+    }
+    if (key.Kind != KeyKind::Key) return 0;
+    switch (key.Code) {
+        case KEY_UP: return -1;
+        case KEY_DOWN: return 1;
+        case KEY_PPAGE: return -b.Rows;
+        case KEY_NPAGE: return b.Rows;
+        default: return 0;
+    }
+}
+
+// Shows a box until a key closes it; a text longer than the screen scrolls.
+// Returns false when the wait ended because the program or the terminal is
+// gone, or a stop signal came.
+bool show_box(TerminalState* t, const std::string& text, const std::string& title, int indent = 0) {
+    int first = 0;
     for (;;) {
-        draw_message(text, title);
+        BoxText b = box_text(text, indent, first);
+        first = b.First;
+        draw_message(t, b, title);
         Key key;
         Input in = wait_input(t, &key);
         if (in == Input::LinkGone || in == Input::TerminalGone || in == Input::Stopped)
             return false;
-        if (in == Input::Key && closes_box(key)) return true;
-        if (in == Input::Resize) werase(stdscr);
+        if (in != Input::Key) continue;  // a resize lays the box out again
+        int by = box_scrolls(b) ? box_scroll_by(b, key) : 0;
+        if (by != 0) {
+            first += by;
+            continue;
+        }
+        if (closes_box(key)) return true;
     }
 }
 
-// The help box with every key.
+// The help box with every key; a description that wraps goes on under its
+// column. Where the column would leave the descriptions less than half the
+// box, each goes under its keys instead.
 bool show_help(TerminalState* t) {
+    int column = menu_help_column();
+    bool stacked = column * 2 > COLS - kMessageMargin - 2;
     std::string text;
-    for (const std::string& line : menu_help_lines()) text += (text.empty() ? "" : "\n") + line;
-    return show_box(t, text, kTextTermHelpTitle);
+    for (const std::string& line : menu_help_lines(stacked)) text += (text.empty() ? "" : "\n") + line;
+    return show_box(t, text, kTextTermHelpTitle, stacked ? kHelpStackedIndent : column);
 }
 
 // A key in the menu: moves the cursor, opens the help box or the filter
@@ -428,6 +511,8 @@ void TerminalHost::stop() {
     if (!t->Active) return;
     t->Active = false;
     set_mouse_reports(t, kMouseOff);
+    if (t->Backdrop != nullptr) delwin(t->Backdrop);
+    t->Backdrop = nullptr;
     endwin();
     delscreen(t->Screen);
     t->Screen = nullptr;
@@ -446,8 +531,18 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
     menu_set_filter(&model, screen.Items, t->KeptFilter);
     for (;;) {
         draw_menu(screen, layout, model);
+        save_backdrop(t);
         Key key;
-        Input in = wait_input(t, &key);
+        Input in = Input::Key;
+        if (!t->StartNotice.empty()) {
+            // Told over the first menu; the menu then takes its keys.
+            std::string notice = std::move(t->StartNotice);
+            t->StartNotice.clear();
+            if (!show_box(t, notice, {})) in = Input::Stopped;
+            key = Key{.Kind = KeyKind::Ignored, .Code = 0, .Char = 0, .Mouse = {}};
+        } else {
+            in = wait_input(t, &key);
+        }
         MenuAnswer answer;
         if (in == Input::Resize) {
             layout = layout_for(screen);
@@ -470,6 +565,8 @@ void TerminalHost::message(const std::string& text) {
     if (!state_->Active) return;
     show_box(state_.get(), text, {});
 }
+
+void TerminalHost::notice_at_first_menu(const std::string& text) { state_->StartNotice = text; }
 
 void TerminalHost::watch_link(int fd) { state_->LinkFd = fd; }
 

@@ -62,6 +62,10 @@ class TerminalHost {
     // pressed; the next menu redraws the screen.
     void message(const std::string& text);
 
+    // Shows a CP932 text in a box over the first menu, when it appears; the
+    // menu then takes the keys.
+    void notice_at_first_menu(const std::string& text);
+
     // Watches fd, which becomes readable or hangs up when the program ends
     // (a pidfd of it, or the link), while a menu or a message waits for a
     // key: when the program ends, the menu is left and the message closed at

@@ -724,5 +724,112 @@ ROWS
   screen | grep -qx -- "$work/c/A.ZZZ" || fail "--print did not name A.ZZZ"
 }
 
+case_message_boxes_do_not_overdraw() {
+  definition <<'DEF'
+C:\MISSING_WITH_A_RATHER_LONG_NAME.TXT ;first
+C:\M2.TXT ;second
+DEF
+  start 80 24 --print
+  wait_for "second"
+  keys Space Space Enter
+  wait_for "[C:\\MISSING_WITH_A_RATHER_LONG_NAME.TXT]は存在しません"
+  keys x
+  wait_for "[C:\\M2.TXT]は存在しません"
+  # The box stands over the menu it came from, which hides the items.
+  screen | grep -qF "MISSING_WI" && fail "the second box was drawn over what was left of the first"
+  wait_for "Drive[C]"
+  keys x
+  wait_for ENDED
+  expect_exit 0
+}
+
+case_esc_drops_the_filter_first() {
+  definition <<'DEF'
+C:\SRC\A.C ;source
+C:\DOC\B.TXT ;document
+DEF
+  start 70 12 --print
+  wait_for "document"
+  keys / S R C Enter
+  wait_for "/SRC: 1 of 2"
+  wait_gone "document"
+  keys Escape
+  wait_gone "/SRC: 1 of 2"
+  wait_for "document"  # the menu stays, every item shown again
+  [ -s "$work/exit" ] && fail "the first Esc left the menu"
+  keys Escape
+  wait_for ENDED
+  expect_exit 130
+}
+
+case_help_box_on_a_small_screen() {
+  definition <<'DEF'
+C:\A.TXT ;first
+DEF
+  start 40 10 --print
+  wait_for "C:\\A.TXT"
+  keys '?'
+  wait_for " keys "
+  # Too narrow for the keys and their descriptions side by side: each
+  # description goes under its keys, whole words a line.
+  wait_for "│   move the cursor"
+  wait_for "1-8/"
+  keys PageDown
+  wait_for "9-16/"
+  local i
+  for ((i = 0; i < 10; i++)); do keys PageDown; done
+  wait_for "│   close it"
+  keys Up
+  wait_gone "│   close it"
+  keys x  # any other key closes it
+  wait_gone " keys "
+  wait_for "C:\\A.TXT"
+  keys Escape
+  wait_for ENDED
+  expect_exit 130
+}
+
+case_entries_past_the_hundredth_are_told() {
+  local n
+  for ((n = 1; n <= 150; n++)); do printf 'C:\\F%03d.TXT ;item %d\n' "$n" "$n"; done | definition
+  start 80 24 --print
+  wait_for "メニューは100項目までです. 50件の項目を表示できません"
+  keys x
+  wait_for "item 1"
+  keys End
+  wait_for "item 100"
+  screen | grep -qF "item 101" && fail "an entry past the hundredth was shown"
+  keys Escape
+  wait_for ENDED
+  expect_exit 130
+}
+
+case_utf8_definition_warnings_and_stand_ins() {
+  mkdir -p "$work/c"
+  ln -s "$build/kob.exe" "$work/kob.exe"
+  cat > "$work/u.def" <<'DEF'
+C:\cafe.txt ;café ☃
+C:\snow☃.txt ;left out
+C:\with space.txt ;a blank
+C:\LOG\$y$m$d.txt:今日のログ
+C:\PATH_OF_EXACTLY_32_BYTES_XX.TXT;thirty-two
+DEF
+  launch 100 24 "$work" --print --definition "$work/u.def" --drive "C=$work/c" -- "$work/kob.exe"
+  # The warnings are shown over the first menu.
+  wait_for "u.def:2: '?' (U+2603) has no CP932 form; the line is left out"
+  wait_for "u.def:3: the path ends at the blank before 'space.txt'"
+  keys x
+  wait_for "caf〓 〓"
+  screen | grep -qF "left out" && fail "a path without a CP932 form was kept"
+  # A path that fills the path column keeps a blank before its comment.
+  wait_for "\$d.txt:今日のログ"
+  wait_for "_XX.TXT :thirty-two"
+  keys Escape
+  wait_for ENDED
+  expect_exit 130
+  # And standard error had them, left on the screen when the menu went.
+  wait_for "kob-host: $work/u.def:2: '☃' (U+2603) has no CP932 form; the line is left out"
+}
+
 "case_$case_name"
 echo "PASS: $case_name"
