@@ -174,37 +174,64 @@ const OptionRow* find_option(std::string_view name) {
 // Parses the option at argv[*i], moving *i past its value.
 bool parse_one(int argc, char** argv, int* i, Options* out, std::string* err) {
     std::string_view word = argv[*i];
-    std::string_view body = word.substr(2);
-    size_t eq = body.find('=');
-    std::string_view name = body.substr(0, eq);
-    const OptionRow* option = word.starts_with("--") ? find_option(name) : nullptr;
+    LongOption long_option = split_long_option(word);
+    const OptionRow* option = word.starts_with("--") ? find_option(long_option.Name) : nullptr;
     if (option == nullptr) {
         *err = "unrecognized option " + quoted_word(word);
         return false;
     }
-    std::string value;
-    if (option->Value == nullptr && eq != std::string_view::npos) {
-        *err = "option '--" + std::string(name) + "' doesn't allow an argument";
+    std::string name(long_option.Name), value;
+    if (option->Value == nullptr && long_option.Inline) {
+        *err = "option '--" + name + "' doesn't allow an argument";
         return false;
     }
-    if (option->Value != nullptr && eq != std::string_view::npos) {
-        value = body.substr(eq + 1);
-    } else if (option->Value != nullptr) {
-        if (*i + 1 >= argc) {
-            *err = "option '--" + std::string(name) + "' requires an argument";
-            return false;
-        }
-        value = argv[++*i];
-    }
+    if (option->Value != nullptr && !take_option_value(argc, argv, i, long_option, &value, err)) return false;
     std::string why;
     if (!option->Set(value, out, &why)) {
-        *err = "--" + std::string(name) + ": " + why;
+        *err = "--" + name + ": " + why;
         return false;
     }
     return true;
 }
 
 }  // namespace
+
+LongOption split_long_option(std::string_view word) {
+    std::string_view body = word.substr(word.starts_with("--") ? 2 : 0);
+    size_t eq = body.find('=');
+    if (eq == std::string_view::npos) return LongOption{.Name = body, .Inline = std::nullopt};
+    return LongOption{.Name = body.substr(0, eq), .Inline = std::string(body.substr(eq + 1))};
+}
+
+bool take_option_value(int argc, char** argv, int* i, const LongOption& option, std::string* value,
+                       std::string* err) {
+    if (option.Inline) {
+        *value = *option.Inline;
+        return true;
+    }
+    if (*i + 1 >= argc) {
+        *err = "option '--" + std::string(option.Name) + "' requires an argument";
+        return false;
+    }
+    *value = argv[++*i];
+    return true;
+}
+
+std::vector<OptionDescription> host_options() {
+    std::vector<OptionDescription> options;
+    for (const OptionRow& o : kOptions) options.push_back({.Name = o.Name, .Value = o.Value, .Help = o.Help});
+    return options;
+}
+
+std::string option_help_lines(const std::vector<OptionDescription>& options) {
+    std::string text;
+    for (const OptionDescription& o : options) {
+        std::string left = std::string("  --") + o.Name + (o.Value ? std::string(" ") + o.Value : "");
+        left.resize(std::max<size_t>(left.size() + 2, kHelpColumn), ' ');
+        text += left + o.Help + "\n";
+    }
+    return text;
+}
 
 bool parse_options(int argc, char** argv, Options* out, std::string* err) {
     int i = 1;
@@ -233,11 +260,7 @@ std::string usage_text() {
         "PROGRAM reads the definition file named after its own path with the\n"
         "extension \"def\": kob.exe reads the kob.def beside it; --definition\n"
         "names another.\n\n";
-    for (const OptionRow& o : kOptions) {
-        std::string left = std::string("  --") + o.Name + (o.Value ? std::string(" ") + o.Value : "");
-        left.resize(std::max<size_t>(left.size() + 2, kHelpColumn), ' ');
-        text += left + o.Help + "\n";
-    }
+    text += option_help_lines(host_options());
     text +=
         "\nWithout --script the menu is drawn on the controlling terminal, so standard\n"
         "output may be a pipe or a file. Its keys:\n"

@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kob-host/drives/drive_map.h"
@@ -39,6 +40,32 @@ struct Options {
 
 // Parses the command line. Returns false with a message naming the option.
 bool parse_options(int argc, char** argv, Options* out, std::string* err);
+
+// A GNU long option word taken apart: "--name" or "--name=VALUE".
+struct LongOption {
+    std::string_view Name;              // without the leading "--"
+    std::optional<std::string> Inline;  // the value after '=', when there is one
+};
+LongOption split_long_option(std::string_view word);
+
+// The value of an option that takes one: its inline value, else the next
+// word (moving *i past it). Returns false with a message when there is none.
+bool take_option_value(int argc, char** argv, int* i, const LongOption& option, std::string* value,
+                       std::string* err);
+
+// One option as --help shows it: "--Name VALUE  Help".
+struct OptionDescription {
+    const char* Name;   // without the leading "--"
+    const char* Value;  // the value's name ("FILE", "L=DIR"); null: takes none
+    const char* Help;
+};
+
+// kob-host's options, the table --help is printed from.
+std::vector<OptionDescription> host_options();
+
+// The option lines of a --help text: "  --name VALUE" padded to one column,
+// then the help.
+std::string option_help_lines(const std::vector<OptionDescription>& options);
 
 // The text --help prints.
 std::string usage_text();

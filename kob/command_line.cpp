@@ -4,11 +4,10 @@
 #include <string_view>
 
 #include "kob-host/options.h"
+#include "kob/add_entry.h"
 
 namespace {
 
-// kob's own option, as "--def FILE" or "--def=FILE".
-constexpr std::string_view kDefinitionOption = "--def";
 // The definition file's place under the configuration folder.
 constexpr char kConfigFolderInHome[] = "/.config";
 constexpr char kDefinitionInConfig[] = "/kob/kob.def";
@@ -18,9 +17,6 @@ constexpr char kStarterDrive[] = "C:";
 // Drive C: when the options do not map it: the root folder, as kob-host's
 // own default.
 constexpr char kDefaultDriveC[] = "C=/";
-// The longest path an entry may have, as KOB takes it (79 bytes, the drive's
-// "C:" included).
-constexpr size_t kMaxEntryPath = 79;
 
 constexpr char kStarterText[] =
     "; kob's definition file: the files kob shows as a menu. See kob(1).\n"
@@ -39,7 +35,7 @@ constexpr char kStarterText[] =
     ";\n";
 
 bool usable_in_entry(const std::string& path) {
-    if (path.size() + sizeof kStarterDrive - 1 > kMaxEntryPath) return false;
+    if (path.size() + sizeof kStarterDrive - 1 > kEntryPathMax) return false;
     for (char c : path) {
         bool printable_ascii = c > ' ' && c < '\x7f';
         if (!printable_ascii || c == ';' || c == ',' || c == '\\') return false;
@@ -80,12 +76,40 @@ bool maps_drive_c(const std::vector<std::string>& options) {
                        [](const std::string& mapping) { return mapping[0] == 'C' || mapping[0] == 'c'; });
 }
 
-bool set_help(CommandLine* out) {
+bool set_definition(const std::string& value, CommandLine* out, std::string* err) {
+    if (value.empty()) {
+        *err = "option '--def' requires a file name";
+        return false;
+    }
+    out->Definition = value;
+    return true;
+}
+
+bool set_add(const std::string& value, CommandLine* out, std::string* err) {
+    if (value.empty()) {
+        *err = "option '--add' requires a file name";
+        return false;
+    }
+    out->Add = value;
+    return true;
+}
+
+bool set_comment(const std::string& value, CommandLine* out, std::string*) {
+    out->Comment = value;
+    return true;
+}
+
+bool set_edit(const std::string&, CommandLine* out, std::string*) {
+    out->Edit = true;
+    return true;
+}
+
+bool set_help(const std::string&, CommandLine* out, std::string*) {
     out->Help = true;
     return true;
 }
 
-bool set_version(CommandLine* out) {
+bool set_version(const std::string&, CommandLine* out, std::string*) {
     out->Version = true;
     return true;
 }
@@ -95,65 +119,91 @@ struct CommandOption {
     const char* Name;
     const char* Value;  // the value's name in the usage; null: takes none
     const char* Help;
-    bool (*Set)(CommandLine* out);  // null: the value is the definition file
+    bool (*Set)(const std::string& value, CommandLine* out, std::string* err);
 };
 
 constexpr CommandOption kCommandOptions[] = {
     {.Name = "def", .Value = "FILE", .Help = "the definition file (${XDG_CONFIG_HOME:-~/.config}/kob/kob.def)",
-     .Set = nullptr},
+     .Set = set_definition},
+    {.Name = "edit", .Value = nullptr,
+     .Help = "open the definition file in $VISUAL, else $EDITOR, else vi (a starter first when there is none)",
+     .Set = set_edit},
+    {.Name = "add", .Value = "FILE", .Help = "add an entry line for FILE to the definition file and exit",
+     .Set = set_add},
+    {.Name = "comment", .Value = "TEXT", .Help = "with --add: the entry's comment", .Set = set_comment},
     {.Name = "help", .Value = nullptr, .Help = "show this help and exit", .Set = set_help},
     {.Name = "version", .Value = nullptr, .Help = "show KOB's version and exit", .Set = set_version},
 };
 
-// The column at which --help starts each option's help, as kob-host's does.
-constexpr size_t kHelpColumn = 22;
+const CommandOption* find_command_option(std::string_view name) {
+    for (const CommandOption& o : kCommandOptions) {
+        if (name == o.Name) return &o;
+    }
+    return nullptr;
+}
+
+// Takes argv[*i] when it is one of kob's own options, moving *i past its
+// value. Returns false with *err set on a mistake, and false with *err empty
+// when the word is not kob's.
+bool take_command_option(int argc, char** argv, int* i, CommandLine* out, std::string* err) {
+    std::string_view word = argv[*i];
+    if (!word.starts_with("--")) return false;
+    LongOption long_option = split_long_option(word);
+    const CommandOption* option = find_command_option(long_option.Name);
+    if (option == nullptr || (option->Value == nullptr && long_option.Inline)) return false;
+    std::string value;
+    if (option->Value != nullptr && !take_option_value(argc, argv, i, long_option, &value, err)) return false;
+    return option->Set(value, out, err);
+}
+
+// Checks that the options given go together.
+bool check_combination(const CommandLine& line, std::string* err) {
+    if (line.Comment && !line.Add) {
+        *err = "--comment goes with --add FILE";
+        return false;
+    }
+    if (line.Add && line.Edit) {
+        *err = "--add and --edit both work on the definition file; give one of them";
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 bool parse_command_line(int argc, char** argv, CommandLine* out, std::string* err) {
     for (int i = 1; i < argc; ++i) {
-        std::string_view word = argv[i];
-        const CommandOption* option = nullptr;
-        for (const CommandOption& o : kCommandOptions) {
-            if (word == std::string("--") + o.Name) option = &o;
-        }
-        if (option != nullptr && option->Set != nullptr) {
-            option->Set(out);
-        } else if (word == kDefinitionOption) {
-            if (i + 1 >= argc) {
-                *err = "option '--def' requires an argument";
-                return false;
-            }
-            out->Definition = argv[++i];
-        } else if (word.starts_with(kDefinitionOption) && word[kDefinitionOption.size()] == '=') {
-            out->Definition = std::string(word.substr(kDefinitionOption.size() + 1));
-        } else {
-            out->HostOptions.emplace_back(word);
-        }
+        err->clear();
+        if (take_command_option(argc, argv, &i, out, err)) continue;
+        if (!err->empty()) return false;
+        out->HostOptions.emplace_back(argv[i]);
     }
-    if (out->Definition && out->Definition->empty()) {
-        *err = "option '--def' requires a file name";
-        return false;
-    }
-    return check_host_options(out->HostOptions, err);
+    return check_combination(*out, err) && check_host_options(out->HostOptions, err);
+}
+
+std::vector<OptionDescription> command_options() {
+    std::vector<OptionDescription> options;
+    for (const CommandOption& o : kCommandOptions) options.push_back({.Name = o.Name, .Value = o.Value, .Help = o.Help});
+    return options;
 }
 
 std::string command_usage_text() {
     std::string text =
         "Usage: kob [--def FILE] [KOB-HOST OPTION]...\n"
+        "       kob [--def FILE] --edit\n"
+        "       kob [--def FILE] [--drive L=DIR]... --add FILE [--comment TEXT]\n"
         "Show the files listed in the definition file FILE as a menu, and open the\n"
         "ones chosen in $VISUAL, else $EDITOR, else vi.\n\n";
-    for (const CommandOption& o : kCommandOptions) {
-        std::string left = std::string("  --") + o.Name + (o.Value ? std::string(" ") + o.Value : "");
-        left.resize(std::max<size_t>(left.size() + 2, kHelpColumn), ' ');
-        text += left + o.Help + "\n";
-    }
+    text += option_help_lines(command_options());
     return text +
            "\nEvery other option is kob-host's and is passed on, e.g. --print,\n"
            "--print0, --drive D=DIR, --script FILE --transcript FILE (see kob-host\n"
            "--help). Drive C: is / unless --drive C=DIR maps it.\n"
            "Without a definition file, kob writes a commented starter in its place\n"
-           "(the default one only) and exits with 125.\n\n"
+           "(the default one only) and exits with 125.\n"
+           "--add writes FILE's DOS path on the drive whose folder holds it, in the\n"
+           "definition file's own encoding and line end; it refuses a path with a\n"
+           "blank, a character CP932 cannot write or a name DOS cannot hold (125).\n\n"
            "Exit status, as kob-host's:\n"
            "  0        files were chosen, and opened or printed\n"
            "  1        the choice opened nothing (a wildcard that matched nothing, an\n"

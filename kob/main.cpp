@@ -9,11 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits.h>
+
 #include <string>
 #include <vector>
 
 #include "kob-host/link/child.h"
+#include "kob-host/drives/drive_map.h"
 #include "kob-host/options.h"
+#include "kob-host/terminal/editor_command.h"
+#include "kob/add_entry.h"
 #include "kob/command_line.h"
 
 namespace {
@@ -73,6 +78,138 @@ int no_definition(const std::string& path, const std::string& default_path) {
     return fail(kExitUsage, "wrote a commented starter there: add your files to it (see kob(1)), then run kob again");
 }
 
+// The absolute form of path against the working folder, with every folder
+// on the way resolved (links too) but its last name kept as given, so that
+// an entry names a link, not where it points. Returns false when the folder
+// that should hold it does not exist.
+bool local_path(const std::string& given, std::string* out, bool* folder, std::string* err) {
+    std::string path = given;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    size_t slash = path.rfind('/');
+    std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char real[PATH_MAX];
+    bool whole = name.empty() || name == "." || name == "..";
+    if (realpath((whole ? path : parent).c_str(), real) == nullptr) {
+        *err = std::string(strerror(errno)) + (whole ? "" : " (its folder " + parent + ")");
+        return false;
+    }
+    *out = whole ? std::string(real) : (std::string(real) == "/" ? "" : std::string(real)) + "/" + name;
+    struct stat st;
+    *folder = stat(out->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return true;
+}
+
+// The drives --add places a file on: kob's own, C: at / beside the others
+// unless they map C: themselves.
+bool add_drives(const std::vector<std::string>& host_options, DriveMap* drives, std::string* err) {
+    std::vector<std::string> words = host_command("kob-host", "-", host_options, "-");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    Options options;
+    if (!parse_options(static_cast<int>(argv.size()), argv.data(), &options, err)) return false;
+    char cwd[PATH_MAX];
+    return make_drive_map(options.Drives, getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/", drives, err);
+}
+
+// Reads the whole file at path into *bytes. A missing file reads as missing.
+bool read_definition(const std::string& path, std::string* bytes, bool* missing, std::string* err) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    *missing = fd < 0 && errno == ENOENT;
+    if (fd < 0) {
+        *err = strerror(errno);
+        return *missing;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *err = "not a regular file";
+        close(fd);
+        return false;
+    }
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes->append(buffer, static_cast<size_t>(n));
+    if (n < 0) *err = strerror(errno);
+    close(fd);
+    return n == 0;
+}
+
+// Writes bytes as the file at path: into a new file beside it, then renamed
+// over it, so that a crash leaves the old file or the new one, never half of
+// one. The new file keeps the old one's permissions.
+bool replace_file(const std::string& path, const std::string& bytes, std::string* err) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temporary = folder + "/." + name + ".XXXXXX";
+    struct stat st;
+    mode_t mode = stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : kStarterMode;
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    bool ok = fd >= 0 && fchmod(fd, mode) == 0 &&
+              write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
+    if (!ok) *err = strerror(errno);
+    if (fd >= 0 && close(fd) != 0 && ok) {
+        *err = strerror(errno);
+        ok = false;
+    }
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+        *err = strerror(errno);
+        ok = false;
+    }
+    if (!ok && fd >= 0) unlink(temporary.c_str());
+    return ok;
+}
+
+// The file a definition path stands for: a link's target, so that writing
+// it replaces the file and keeps the link.
+std::string definition_target(const std::string& path) {
+    char real[PATH_MAX];
+    return realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
+}
+
+// kob --add: appends the entry line for line.Add to the definition file.
+int add_entry(const CommandLine& line, const std::string& definition) {
+    std::string local, dos, entry, old_bytes, new_bytes, err;
+    bool folder = false, missing = false;
+    if (!local_path(*line.Add, &local, &folder, &err)) return fail(kExitUsage, "cannot add " + *line.Add + ": " + err);
+    DriveMap drives;
+    if (!add_drives(line.HostOptions, &drives, &err)) return fail(kExitUsage, err);
+    if (!entry_path(drives, local, folder, &dos, &err) || !entry_line(dos, line.Comment.value_or(""), &entry, &err)) {
+        return fail(kExitUsage, "cannot add " + local + ": " + err);
+    }
+    std::string target = definition_target(definition);
+    if (!read_definition(target, &old_bytes, &missing, &err)) return fail(kExitUsage, "cannot read " + target + ": " + err);
+    if (missing) old_bytes = starter_definition(target);
+    if (!append_entry(old_bytes, entry, &new_bytes, &err)) return fail(kExitUsage, "cannot add " + local + ": " + err);
+    if ((missing && !make_folders_to(target)) || !replace_file(target, new_bytes, &err)) {
+        return fail(kExitUsage, "cannot write " + target + ": " + (err.empty() ? strerror(errno) : err));
+    }
+    printf("%s\n", entry.c_str());
+    return 0;
+}
+
+// kob --edit: opens the definition file in the person's editor, as kob-host
+// opens the chosen files (never through a shell line built from the path),
+// writing the starter first when there is none.
+int edit_definition(const std::string& definition) {
+    struct stat st;
+    std::string err;
+    if (stat(definition.c_str(), &st) != 0 && errno == ENOENT) {
+        if (!write_starter(definition, &err)) return fail(kExitUsage, "cannot write a starter at " + definition + ": " + err);
+        fprintf(stderr, "kob: wrote a commented starter at %s\n", definition.c_str());
+    }
+    std::string value = editor_choose(getenv("VISUAL"), getenv("EDITOR"));
+    char cwd[PATH_MAX];
+    std::string path = editor_absolute_path(definition, getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/");
+    std::vector<std::string> command = editor_argv(value, {OpenedFile{.Path = path, .ReadOnly = false}});
+    std::vector<char*> args;
+    for (std::string& word : command) args.push_back(word.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    return fail(errno == ENOENT ? kEditorNotFound : kEditorNotRunnable,
+                "cannot start the editor '" + value + "': " + strerror(errno));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +228,8 @@ int main(int argc, char** argv) {
     }
     std::string default_path = default_definition_path(getenv("XDG_CONFIG_HOME"), home_folder());
     std::string definition = line.Definition.value_or(default_path);
+    if (line.Edit) return edit_definition(definition);
+    if (line.Add) return add_entry(line, definition);
     struct stat st;
     if (stat(definition.c_str(), &st) != 0 && errno == ENOENT) return no_definition(definition, default_path);
     std::string host = own_folder() + "/" + kHostName;

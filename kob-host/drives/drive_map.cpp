@@ -54,17 +54,24 @@ bool holds(const std::string& folder, const std::string& path) {
 // The default current drive: the mapped drive whose folder holds the working
 // folder, the deepest one, the lowest letter on a tie; else the lowest mapped.
 uint8_t default_current(const DriveMap& map, const std::string& working_folder) {
-    int best = -1, lowest = -1;
-    for (int d = 0; d < kDriveLetters; ++d) {
-        const std::string& f = map.Folders[d];
-        if (f.empty()) continue;
-        if (lowest < 0) lowest = d;
-        if (holds(f, working_folder) && (best < 0 || f.size() > map.Folders[best].size())) best = d;
+    int best = drive_holding(map, working_folder);
+    for (int d = 0; best < 0 && d < kDriveLetters; ++d) {
+        if (!map.Folders[d].empty()) best = d;
     }
-    return static_cast<uint8_t>(best >= 0 ? best : lowest);
+    return static_cast<uint8_t>(best);
 }
 
 }  // namespace
+
+int drive_holding(const DriveMap& map, const std::string& path) {
+    int best = -1;
+    for (int d = 0; d < kDriveLetters; ++d) {
+        const std::string& f = map.Folders[d];
+        if (f.empty() || !holds(f, path)) continue;
+        if (best < 0 || f.size() > map.Folders[best].size()) best = d;
+    }
+    return best;
+}
 
 bool make_drive_map(const DriveOptions& options, const std::string& working_folder, DriveMap* out,
                     std::string* err) {

@@ -28,6 +28,11 @@ struct DriveOptions {
 bool make_drive_map(const DriveOptions& options, const std::string& working_folder, DriveMap* out,
                     std::string* err);
 
+// The mapped drive whose folder holds path (an absolute path without "."
+// or ".." components): the deepest such folder, the lowest letter on a tie;
+// -1 when no mapped folder holds it.
+int drive_holding(const DriveMap& map, const std::string& path);
+
 // A warning for each mapped folder that kob-host cannot list or enter
 // ("drive D: cannot read DIR: why"); the run goes on without them.
 std::vector<std::string> drive_map_warnings(const DriveMap& drives);

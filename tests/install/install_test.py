@@ -156,6 +156,66 @@ def check_starter(prefix):
             fail("--def of a missing file: exit code %d, %r" % (missing.returncode, missing.stderr))
 
 
+def check_add(prefix):
+    """kob --add appends one entry line in the file's own encoding and line
+    end, keeps every earlier byte, creates a missing file, and refuses a path
+    an entry cannot carry with 125, leaving the file as it was."""
+    with tempfile.TemporaryDirectory(prefix="kob_install_") as tmp:
+        tmp = os.path.realpath(tmp)
+        os.makedirs(os.path.join(tmp, "d", "表"))
+        cp932 = os.path.join(tmp, "cp932.def")
+        old = cp932_file()
+        with open(cp932, "wb") as f:
+            f.write(old)
+        done = kob(prefix, tmp, ["--def", cp932, "--drive", "D=" + os.path.join(tmp, "d"), "--add",
+                                 "d/表/予定.txt", "--comment", "予定表"])
+        with open(cp932, "rb") as f:
+            got = f.read()
+        if done.returncode != 0 or got != old + "D:\\表\\予定.txt ;予定表\r\n".encode("cp932"):
+            fail("--add to a CP932 file: exit code %d, %r, %r" % (done.returncode, done.stderr, got[len(old):]))
+        for bad in ["my notes.txt", "snow☃.txt", "a:b.txt", "con.txt"]:
+            done = kob(prefix, tmp, ["--def", cp932, "--add", bad])
+            with open(cp932, "rb") as f:
+                if done.returncode != 125 or f.read() != got or not done.stderr.startswith(b"kob: cannot add "):
+                    fail("--add %r: exit code %d, %r" % (bad, done.returncode, done.stderr))
+        if sorted(os.listdir(tmp)) != ["config", "cp932.def", "d", "home", "t"] and \
+                sorted(os.listdir(tmp)) != ["cp932.def", "d", "t"]:
+            fail("--add left files behind: %r" % sorted(os.listdir(tmp)))
+        done = kob(prefix, tmp, ["--add", os.path.join(tmp, "d")])
+        definition = os.path.join(tmp, "config", "kob", "kob.def")
+        with open(definition, "rb") as f:
+            created = f.read()
+        line = ("C:" + tmp.replace("/", "\\") + "\\d\\\n").encode()
+        if done.returncode != 0 or not created.startswith(b";") or not created.endswith(line):
+            fail("--add without a definition file: exit code %d, %r" % (done.returncode, created))
+
+
+def check_edit(prefix):
+    """kob --edit writes the starter when there is none and starts the editor
+    on the definition file as one argument, never through a shell line."""
+    with tempfile.TemporaryDirectory(prefix="kob_install_") as tmp:
+        tmp = os.path.realpath(tmp)
+        editor = os.path.join(tmp, "editor")
+        with open(editor, "w") as f:
+            f.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/args\"\nexit 3\n")
+        os.chmod(editor, 0o755)
+        definition = os.path.join(tmp, "a b $(touch pwned).def")
+        env_editor = dict(VISUAL="", EDITOR=editor)
+        os.environ.update(env_editor)
+        try:
+            done = kob(prefix, tmp, ["--def", definition, "--edit"])
+        finally:
+            for k in env_editor:
+                del os.environ[k]
+        with open(os.path.join(tmp, "args")) as f:
+            args = f.read()
+        if done.returncode != 3 or args != "1\n%s\n" % definition or os.path.exists(os.path.join(tmp, "pwned")):
+            fail("--edit: exit code %d, editor's arguments %r" % (done.returncode, args))
+        with open(definition, "rb") as f:
+            if not f.read().startswith(b";"):
+                fail("--edit wrote no starter")
+
+
 def main():
     if len(sys.argv) < 2:
         fail("usage: install_test.py PREFIX [--dos | --update]")
@@ -165,7 +225,9 @@ def main():
     for name in CASES:
         run_case(prefix, name, update)
     check_starter(prefix)
-    print("ok: %d cases, the tree and the starter" % len(CASES))
+    check_add(prefix)
+    check_edit(prefix)
+    print("ok: %d cases, the tree, the starter, --add and --edit" % len(CASES))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,118 @@
+#include "kob/add_entry.h"
+
+#include <string.h>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+DriveMap drives_c_and_d() {
+    DriveMap drives;
+    drives.Folders[2] = "/";
+    drives.Folders[3] = "/w";
+    drives.Count = 4;
+    return drives;
+}
+
+TEST(EntryPath, IsTheDosPathOnTheDeepestDriveHoldingIt) {
+    const struct {
+        const char* local;
+        bool folder;
+        const char* dos;
+    } cases[] = {
+        {"/home/a/notes.txt", false, "C:\\home\\a\\notes.txt"},
+        {"/w/src/a.c", false, "D:\\src\\a.c"},
+        {"/w/src", true, "D:\\src\\"},
+        {"/w", true, "D:\\"},
+        {"/", true, "C:\\"},
+        {"/wx/a", false, "C:\\wx\\a"},
+        {"/home/a/日本語.TXT", false, "C:\\home\\a\\日本語.TXT"},
+        {"/home/a/.config/kob/kob.def", false, "C:\\home\\a\\.config\\kob\\kob.def"},
+    };
+    for (const auto& c : cases) {
+        std::string dos, err;
+        ASSERT_TRUE(entry_path(drives_c_and_d(), c.local, c.folder, &dos, &err)) << c.local << ": " << err;
+        EXPECT_EQ(dos, c.dos) << c.local;
+    }
+}
+
+TEST(EntryPath, RefusesAPathAnEntryCannotCarry) {
+    std::string long_path = "/" + std::string(77, 'x');
+    const struct {
+        const char* local;
+        const char* err;
+    } cases[] = {
+        {"/home/a/my notes.txt", "the name 'my notes.txt' holds ' '"},
+        {"/home/a\tb", "holds '\\x09'"},
+        {"/home/a;b", "holds ';'"},
+        {"/home/a,b", "holds ','"},
+        {"/log/$y.txt", "holds '$'"},
+        {"/home/snow☃.txt", "the name 'snow☃.txt' has a character CP932 cannot write"},
+        {"/home/yen¥.txt", "has a character CP932 cannot write"},
+        {"/home/a:b", "DOS cannot hold the name 'a:b'"},
+        {"/home/a*b", "DOS cannot hold the name 'a*b'"},
+        {"/dev2/con.txt", "DOS cannot hold the name 'con.txt'"},
+        {"/dev2/LPT1", "DOS cannot hold the name 'LPT1'"},
+        {long_path.c_str(), "its DOS path C:\\xxx"},
+    };
+    for (const auto& c : cases) {
+        std::string dos, err;
+        EXPECT_FALSE(entry_path(drives_c_and_d(), c.local, false, &dos, &err)) << c.local;
+        EXPECT_NE(err.find(c.err), std::string::npos) << c.local << ": " << err;
+    }
+    std::string fits = "/" + std::string(76, 'x'), dos, err;
+    EXPECT_TRUE(entry_path(drives_c_and_d(), fits, false, &dos, &err)) << err;
+    DriveMap only_d;
+    only_d.Folders[3] = "/w";
+    EXPECT_FALSE(entry_path(only_d, "/home/a", false, &dos, &err));
+    EXPECT_EQ(err, "no mapped drive holds it (give --drive L=DIR)");
+}
+
+TEST(EntryLine, PutsTheCommentAfterABlankAndASemicolon) {
+    std::string line, err;
+    ASSERT_TRUE(entry_line("C:\\A.TXT", "", &line, &err));
+    EXPECT_EQ(line, "C:\\A.TXT");
+    ASSERT_TRUE(entry_line("C:\\R", "メモ; a,b", &line, &err));
+    EXPECT_EQ(line, "C:\\R ;メモ; a,b");
+    const struct {
+        std::string comment;
+        const char* err;
+    } refused[] = {
+        {"a\nb", "the comment holds a line end or a control character"},
+        {"a\rb", "the comment holds a line end or a control character"},
+        {"雪☃", "the comment '雪☃' has a character CP932 cannot write"},
+        {std::string(128, 'x'), "the comment is 128 bytes long in CP932; KOB keeps at most 127"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(entry_line("C:\\A", c.comment, &line, &err)) << c.comment;
+        EXPECT_EQ(err, c.err) << c.comment;
+    }
+    EXPECT_TRUE(entry_line("C:\\A", std::string(127, 'x'), &line, &err));
+}
+
+TEST(AppendEntry, KeepsEveryByteAndFollowsTheFilesEncodingAndLineEnd) {
+    const struct {
+        std::string old_bytes;
+        std::string line;
+        std::string new_bytes;
+    } cases[] = {
+        {"", "C:\\A", "C:\\A\n"},
+        {"a\n", "C:\\A", "a\nC:\\A\n"},
+        {"a\r\nb\r\n", "C:\\A", "a\r\nb\r\nC:\\A\r\n"},
+        {"a\r\nb", "C:\\A", "a\r\nb\r\nC:\\A\r\n"},
+        {"a\nb\r\n", "C:\\A", "a\nb\r\nC:\\A\n"},
+        {"\x1a", "C:\\A", "\x1a\nC:\\A\n"},
+        // UTF-8 stays UTF-8, and an ASCII file takes UTF-8.
+        {"; メモ\n", "C:\\表 ;予定", "; メモ\nC:\\表 ;予定\n"},
+        {"; memo\r\n", "C:\\表", "; memo\r\nC:\\表\r\n"},
+        // CP932 (メモ is 83 81 83 82) stays CP932: 表 is 95 5C, 予定 is 97 5C 92 E8.
+        {"; \x83\x81\x83\x82\r\n", "C:\\表 ;予定", "; \x83\x81\x83\x82\r\nC:\\\x95\x5C ;\x97\x5C\x92\xE8\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::string out, err;
+        ASSERT_TRUE(append_entry(c.old_bytes, c.line, &out, &err)) << c.old_bytes << ": " << err;
+        EXPECT_EQ(out, c.new_bytes) << testing::PrintToString(c.old_bytes);
+    }
+}
+
+}  // namespace
