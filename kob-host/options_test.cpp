@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "gtest/gtest.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -107,12 +108,9 @@ TEST(ParseOptions, NamesTheBadOption) {
 class DriveMapTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kob_map_XXXXXX";
-        root_ = mkdtemp(tmpl);
         mkdir((root_ + "/a").c_str(), 0755);
         mkdir((root_ + "/a/b").c_str(), 0755);
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
 
     bool map(std::vector<std::string> words, DriveMap* out, std::string* err, const std::string& cwd) {
         Options o;
@@ -120,7 +118,8 @@ class DriveMapTest : public ::testing::Test {
         return make_drive_map(o.Drives, cwd, out, err);
     }
 
-    std::string root_;
+    TempFolder temp_{"kob_map"};
+    std::string root_ = temp_.path();
 };
 
 TEST_F(DriveMapTest, DefaultsFollowTheMappedFolders) {

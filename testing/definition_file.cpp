@@ -4,15 +4,12 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 
 #include "base/run_state.h"
 #include "testing/fake_host.h"
 
-DefinitionFile::DefinitionFile() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/kob_def_XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
-    path_ = dir_ + "/kob.def";
+DefinitionFile::DefinitionFile() : dir_("kob_def") {
+    path_ = dir_.path() + "/kob.def";
     // An empty path opens nothing, so a path that does not fit fails loudly.
     if (path_.size() < sizeof RunState.DefinitionPath) {
         memcpy(RunState.DefinitionPath, path_.c_str(), path_.size() + 1);
@@ -21,10 +18,7 @@ DefinitionFile::DefinitionFile() {
     }
 }
 
-DefinitionFile::~DefinitionFile() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-}
+DefinitionFile::~DefinitionFile() = default;
 
 void DefinitionFile::write(const std::string& bytes) {
     write_file(path_, bytes);

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "testing/temp_folder.h"
+
 class DefinitionFile {
    public:
     DefinitionFile();
@@ -28,7 +30,7 @@ class DefinitionFile {
     const std::string& path() const { return path_; }
 
    private:
-    std::string dir_;
+    TempFolder dir_;
     std::string path_;
 };
 

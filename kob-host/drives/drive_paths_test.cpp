@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "kob-host/records/cp932.h"
 #include "protocol/host_protocol.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ namespace {
 class DosPathsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kob_drive_XXXXXX";
-        root_ = mkdtemp(tmpl);
         for (const char* dir : {"DOC", "Src", "Src/sub", "\xe8\xa1\xa8"}) mkdir((root_ + "/" + dir).c_str(), 0755);
         for (const char* file : {"top.txt", "\xf0\x9f\x98\x80.c", "DOC/memo.txt", "DOC/Readme", "Src/a.c", "Src/B.C",
                                  "\xe8\xa1\xa8/x.txt"}) {
@@ -35,9 +34,8 @@ class DosPathsTest : public ::testing::Test {
         drives_.Current = 2;
         drives_.Count = 4;
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
-    std::string root_;
+    TempFolder temp_{"kob_drive"};
+    std::string root_ = temp_.path();
     DriveMap drives_;
 };
 

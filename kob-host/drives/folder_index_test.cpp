@@ -7,23 +7,20 @@
 #include <fstream>
 
 #include "gtest/gtest.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
 class FolderIndexTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/kob_index_XXXXXX";
-        root_ = mkdtemp(tmpl);
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
 
     void touch(const std::string& name) { std::ofstream(root_ + "/" + name) << "x"; }
     void rename_file(const std::string& from, const std::string& to) {
         ASSERT_EQ(rename((root_ + "/" + from).c_str(), (root_ + "/" + to).c_str()), 0);
     }
 
-    std::string root_;
+    TempFolder temp_{"kob_index"};
+    std::string root_ = temp_.path();
 };
 
 TEST_F(FolderIndexTest, FindsTheFirstNameThatDiffersOnlyInCase) {

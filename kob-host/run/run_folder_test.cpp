@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "gtest/gtest.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ namespace fs = std::filesystem;
 class RunFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kob_rf_XXXXXX";
-        root_ = mkdtemp(tmpl);
         const char* old = getenv("TMPDIR");
         if (old != nullptr) old_tmpdir_ = old;
         const char* runtime = getenv("XDG_RUNTIME_DIR");
@@ -40,7 +39,6 @@ class RunFolderTest : public ::testing::Test {
             unsetenv("TMPDIR");
         }
         if (old_runtime_) setenv("XDG_RUNTIME_DIR", old_runtime_->c_str(), 1);
-        fs::remove_all(root_);
     }
 
     static void write(const std::string& path, const std::string& bytes) {
@@ -54,7 +52,9 @@ class RunFolderTest : public ::testing::Test {
     }
     bool tmp_is_empty() const { return fs::is_empty(tmp_); }
 
-    std::string root_, tmp_, program_;
+    TempFolder temp_{"kob_rf"};
+    std::string root_ = temp_.path();
+    std::string tmp_, program_;
     std::optional<std::string> old_tmpdir_, old_runtime_;
     std::vector<LeftOutLine> left_out_;
     std::string err_;

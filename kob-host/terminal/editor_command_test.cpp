@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "kob-host/run/stop_signal.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -113,9 +114,7 @@ TEST(EditorCommandTest, PathsAreMadeAbsolute) {
 class EditorStartTest : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kob-editor-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty());
         script_ = dir_ + "/record-args";
         std::ofstream(script_) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
                                << dir_ << "/args\nexit 3\n";
@@ -129,8 +128,6 @@ class EditorStartTest : public testing::Test {
         } else {
             unsetenv("VISUAL");
         }
-        std::string rm = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(system(rm.c_str()), 0);
     }
     std::string recorded() {
         std::ifstream in(dir_ + "/args");
@@ -139,7 +136,9 @@ class EditorStartTest : public testing::Test {
         return s.str();
     }
 
-    std::string dir_, script_, saved_visual_;
+    TempFolder temp_{"kob-editor"};
+    std::string dir_ = temp_.path();
+    std::string script_, saved_visual_;
     bool had_visual_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/posix/file_names_posix.h"
 #include "platform/platform.h"
 #include "testing/platform_hooks.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -101,15 +103,15 @@ TEST(PlatformLines, MissingFileDoesNotOpen) {
 }
 
 TEST(PlatformLines, OnlyARegularFileOpens) {
-    char folder[] = "/tmp/kob-kinds-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
+    TempFolder temp("kob-kinds");
+    const std::string folder = temp.path();
     const std::string fifo = std::string(folder) + "/fifo";
     const std::string link = std::string(folder) + "/link";
     const std::string file = temp_file("C:\\A.TXT\r\n");
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     ASSERT_EQ(0, symlink(file.c_str(), link.c_str()));
     // A FIFO without a writer must not make the open wait.
-    for (const std::string& path : {std::string(folder), fifo, std::string("/dev/zero"),
+    for (const std::string& path : {folder, fifo, std::string("/dev/zero"),
                                     std::string("/dev/null")}) {
         EXPECT_EQ(-1, platform_file_open(path.c_str())) << path;
     }
@@ -118,10 +120,7 @@ TEST(PlatformLines, OnlyARegularFileOpens) {
         EXPECT_GE(h, 0) << path;
         platform_file_close(h);
     }
-    unlink(link.c_str());
-    unlink(fifo.c_str());
     unlink(file.c_str());
-    rmdir(folder);
 }
 
 // A program path in a folder of its own, and the definition file beside it.
@@ -135,9 +134,8 @@ class PosixFileNamesTest : public testing::Test {
     // Makes the folder `name` (UTF-8) in a fresh temporary folder, with
     // kob.def in it; returns the program's path there.
     std::string make(const std::string& name) {
-        char root[] = "/tmp/kob-names-XXXXXX";
-        EXPECT_NE(nullptr, mkdtemp(root));
-        root_ = root;
+        temp_.emplace("kob-names");
+        root_ = temp_->path();
         folder_ = root_ + "/" + name;
         EXPECT_EQ(0, mkdir(folder_.c_str(), 0700));
         FILE* f = fopen((folder_ + "/kob.def").c_str(), "wb");
@@ -146,13 +144,11 @@ class PosixFileNamesTest : public testing::Test {
     }
 
     void remove() {
-        if (root_.empty()) return;
-        unlink((folder_ + "/kob.def").c_str());
-        rmdir(folder_.c_str());
-        rmdir(root_.c_str());
+        temp_.reset();
         root_.clear();
     }
 
+    std::optional<TempFolder> temp_;
     std::string root_;
     std::string folder_;
 };
