@@ -49,7 +49,8 @@ bool same_path(const char* a, const char* b) {
     for (; !w.done(); w.next()) {
         const char* p = a + w.At;
         const char* q = b + w.At;
-        if (w.Size == 1 ? ascii_upper(*p) != ascii_upper(*q) : !bytes_equal(p, q, w.Size)) return false;
+        if (w.Size == 1 ? ascii_upper(*p) != ascii_upper(*q) : !bytes_equal(p, q, w.Size))
+            return false;
         if (*p == '\0') return true;
     }
     return true;
@@ -113,9 +114,11 @@ void insert_found(uint16_t used, uint16_t length) {
     uint16_t at = 0;
     while (at < used && !before(Entry, at)) at = static_cast<uint16_t>(at + name_length(at) + 1);
     for (uint16_t i = used; i > at; --i) {
-        far_put_byte(Names, static_cast<uint16_t>(i - 1 + length), dos_far_byte(Names, static_cast<uint16_t>(i - 1)));
+        far_put_byte(Names, static_cast<uint16_t>(i - 1 + length),
+                     dos_far_byte(Names, static_cast<uint16_t>(i - 1)));
     }
-    for (uint16_t i = 0; i < length; ++i) far_put_byte(Names, static_cast<uint16_t>(at + i), static_cast<uint8_t>(Entry[i]));
+    for (uint16_t i = 0; i < length; ++i)
+        far_put_byte(Names, static_cast<uint16_t>(at + i), static_cast<uint8_t>(Entry[i]));
 }
 
 }  // namespace
@@ -136,12 +139,18 @@ bool disk_reserve() {
     return Names != 0;
 }
 
-uint16_t disk_opened_count() { return OpenedCount; }
+uint16_t disk_opened_count() {
+    return OpenedCount;
+}
 
-const char* disk_opened_path(uint16_t i) { return Opened + OpenedAt[i]; }
+const char* disk_opened_path(uint16_t i) {
+    return Opened + OpenedAt[i];
+}
 
-void disk_file_list(uint16_t segment, uint16_t offset, uint16_t* pointers, uint16_t capacity, FoundList* out) {
-    *out = FoundList{.Count = 0, .Pointers = near_offset(pointers), .NamesSegment = Names, .NamesBytes = 0};
+void disk_file_list(uint16_t segment, uint16_t offset, uint16_t* pointers, uint16_t capacity,
+                    FoundList* out) {
+    *out = FoundList{
+        .Count = 0, .Pointers = near_offset(pointers), .NamesSegment = Names, .NamesBytes = 0};
     if (Names == 0 || !read_path(segment, offset)) return;
     uint16_t part = folder_part(Path);
     if (part + kFindNameBytes > kPathBytes) return;  // no room to put a name after it
@@ -162,7 +171,8 @@ void disk_file_list(uint16_t segment, uint16_t offset, uint16_t* pointers, uint1
         used = static_cast<uint16_t>(used + length);
         ++count;
     }
-    for (uint16_t i = 0, at = 0; i < count; ++i, at = static_cast<uint16_t>(at + name_length(at) + 1)) {
+    for (uint16_t i = 0, at = 0; i < count;
+         ++i, at = static_cast<uint16_t>(at + name_length(at) + 1)) {
         pointers[i * 2] = at;
         pointers[i * 2 + 1] = Names;
     }

@@ -41,6 +41,7 @@ struct FoundList {
 // that DOS finds for it, sorted by their bytes, each as the pattern's folder
 // part followed by the name. Their far pointers go into pointers, which
 // holds room for capacity; names past it or past kFoundBytes are left out.
-void disk_file_list(uint16_t segment, uint16_t offset, uint16_t* pointers, uint16_t capacity, FoundList* out);
+void disk_file_list(uint16_t segment, uint16_t offset, uint16_t* pointers, uint16_t capacity,
+                    FoundList* out);
 
 #endif  // KOB_RESIDENT_DISK_H_

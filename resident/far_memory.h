@@ -11,16 +11,23 @@
 
 inline void far_put_byte(uint16_t segment, uint16_t offset, uint8_t value) {
     uint32_t at = offset;
-    asm volatile("movw %w0, %%fs\n\tmovb %b1, %%fs:(%2)" : : "r"(segment), "q"(value), "r"(at) : "memory");
+    asm volatile("movw %w0, %%fs\n\tmovb %b1, %%fs:(%2)"
+                 :
+                 : "r"(segment), "q"(value), "r"(at)
+                 : "memory");
 }
 
 inline uint16_t far_word(uint16_t segment, uint16_t offset) {
-    return static_cast<uint16_t>(dos_far_byte(segment, offset) | (dos_far_byte(segment, offset + 1) << 8));
+    return static_cast<uint16_t>(dos_far_byte(segment, offset) |
+                                 (dos_far_byte(segment, offset + 1) << 8));
 }
 
 inline void far_put_word(uint16_t segment, uint16_t offset, uint16_t value) {
     uint32_t at = offset;
-    asm volatile("movw %w0, %%fs\n\tmovw %w1, %%fs:(%2)" : : "r"(segment), "r"(value), "r"(at) : "memory");
+    asm volatile("movw %w0, %%fs\n\tmovw %w1, %%fs:(%2)"
+                 :
+                 : "r"(segment), "r"(value), "r"(at)
+                 : "memory");
 }
 
 // Takes bytes of DOS memory; returns the block's segment, or 0 when DOS has

@@ -1,9 +1,9 @@
 #include "resident/person.h"
 
 #include "kob_texts.h"
-#include "protocol/bytes.h"
 #include "platform/dos/int21_dos.h"
 #include "platform/platform.h"
+#include "protocol/bytes.h"
 #include "protocol/cp932.h"
 #include "protocol/host_protocol.h"
 #include "protocol/menu_record.h"
@@ -26,10 +26,28 @@ constexpr uint16_t kMessageBytes = 512;
 constexpr uint32_t kDigitPairTicks = 18;
 constexpr uint8_t kEscape = 0x1B;
 constexpr int kDecimal = 10;
+// The part of a per-drive menu's title that names its drive: only that
+// menu's hint line names the drive keys.
+constexpr char kDriveMark[] = "Drive[";
+constexpr uint16_t kDriveMarkBytes = sizeof kDriveMark - 1;
 // A line of the screen, with room for its NUL.
 constexpr uint16_t kLineBytes = kScreenMaxColumns + 1;
 
-enum class Action : uint8_t { None, Up, Down, PageUp, PageDown, Home, End, Toggle, Choose, Previous, Next, Leave, Help };
+enum class Action : uint8_t {
+    None,
+    Up,
+    Down,
+    PageUp,
+    PageDown,
+    Home,
+    End,
+    Toggle,
+    Choose,
+    Previous,
+    Next,
+    Leave,
+    Help
+};
 
 // A key by its character, or, with Char 0, by its scan code.
 struct MenuKey {
@@ -39,23 +57,23 @@ struct MenuKey {
 };
 
 constexpr MenuKey kMenuKeys[] = {
-    {0, kScanUp, Action::Up},           {'k', 0, Action::Up},
-    {0, kScanDown, Action::Down},       {'j', 0, Action::Down},
-    {0, kScanPageUp, Action::PageUp},   {0, kScanPageDown, Action::PageDown},
-    {0, kScanHome, Action::Home},       {'g', 0, Action::Home},
-    {0, kScanEnd, Action::End},         {'G', 0, Action::End},
-    {' ', 0, Action::Toggle},           {'\t', 0, Action::Toggle},
-    {'\r', 0, Action::Choose},
-    {0, kScanLeft, Action::Previous},   {'h', 0, Action::Previous},
-    {0, kScanRight, Action::Next},      {'l', 0, Action::Next},
-    {kEscape, 0, Action::Leave},        {'q', 0, Action::Leave},
-    {'?', 0, Action::Help},             {0, kScanF1, Action::Help},
+    {0, kScanUp, Action::Up},         {'k', 0, Action::Up},
+    {0, kScanDown, Action::Down},     {'j', 0, Action::Down},
+    {0, kScanPageUp, Action::PageUp}, {0, kScanPageDown, Action::PageDown},
+    {0, kScanHome, Action::Home},     {'g', 0, Action::Home},
+    {0, kScanEnd, Action::End},       {'G', 0, Action::End},
+    {' ', 0, Action::Toggle},         {'\t', 0, Action::Toggle},
+    {'\r', 0, Action::Choose},        {0, kScanLeft, Action::Previous},
+    {'h', 0, Action::Previous},       {0, kScanRight, Action::Next},
+    {'l', 0, Action::Next},           {kEscape, 0, Action::Leave},
+    {'q', 0, Action::Leave},          {'?', 0, Action::Help},
+    {0, kScanF1, Action::Help},
 };
 
 // The menu being shown: where its strings lie, and the cursor and window.
 struct Menu {
     uint16_t Segment;
-    uint16_t Start[kMaxStrings];   // offset of string i: 0 the title, then the items
+    uint16_t Start[kMaxStrings];  // offset of string i: 0 the title, then the items
     uint16_t Length[kMaxStrings];
     int Count;
     int Cursor;  // from 1
@@ -65,12 +83,14 @@ struct Menu {
     uint32_t LastDigitTick;
     // The layout.
     ScreenSize Screen;
-    uint8_t Left, Top0, Width, Height, NumberWidth, TextWidth, Rows;
+    uint8_t Left, BoxTop, Width, Height, NumberWidth, TextWidth, Rows;
 };
 
 Menu Shown;
 
-int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+int clamp(int value, int low, int high) {
+    return value < low ? low : value > high ? high : value;
+}
 
 int decimal_digits(int n) {
     int digits = 1;
@@ -97,13 +117,16 @@ uint16_t far_piece(uint16_t segment, uint16_t offset, uint16_t limit, char* out)
 
 void read_record(uint16_t segment, uint16_t offset) {
     Shown.Segment = segment;
-    auto read = [segment, offset](uint32_t i) { return dos_far_byte(segment, static_cast<uint16_t>(offset + i)); };
+    auto read = [segment, offset](uint32_t i) {
+        return dos_far_byte(segment, static_cast<uint16_t>(offset + i));
+    };
     int strings = 0;
-    MenuRecordWalk walk = walk_menu_record(read, kSegmentBytes - offset, [&](uint32_t start, uint32_t length) {
-        Shown.Start[strings] = static_cast<uint16_t>(offset + start);
-        Shown.Length[strings] = static_cast<uint16_t>(length);
-        ++strings;
-    });
+    MenuRecordWalk walk =
+        walk_menu_record(read, kSegmentBytes - offset, [&](uint32_t start, uint32_t length) {
+            Shown.Start[strings] = static_cast<uint16_t>(offset + start);
+            Shown.Length[strings] = static_cast<uint16_t>(length);
+            ++strings;
+        });
     if (strings == 0) Shown.Length[strings++] = 0;  // not even a title: show none
     Shown.Count = strings - 1;
     uint16_t wanted = walk.Width;
@@ -118,13 +141,14 @@ void read_record(uint16_t segment, uint16_t offset) {
     Shown.Width = static_cast<uint8_t>(Shown.TextWidth + Shown.NumberWidth + kFrameColumns);
     Shown.Height = static_cast<uint8_t>(Shown.Rows + 2);
     Shown.Left = static_cast<uint8_t>((s.Columns - Shown.Width) / 2);
-    Shown.Top0 = static_cast<uint8_t>((s.Rows - 1 - Shown.Height) / 2);
+    Shown.BoxTop = static_cast<uint8_t>((s.Rows - 1 - Shown.Height) / 2);
 }
 
 void scroll_to_cursor() {
     if (Shown.Cursor < Shown.Top) Shown.Top = Shown.Cursor;
     if (Shown.Cursor >= Shown.Top + Shown.Rows) Shown.Top = Shown.Cursor - Shown.Rows + 1;
-    Shown.Top = clamp(Shown.Top, 1, Shown.Count - Shown.Rows + 1 > 1 ? Shown.Count - Shown.Rows + 1 : 1);
+    Shown.Top =
+        clamp(Shown.Top, 1, Shown.Count - Shown.Rows + 1 > 1 ? Shown.Count - Shown.Rows + 1 : 1);
 }
 
 void move_to(int item) {
@@ -133,7 +157,8 @@ void move_to(int item) {
 }
 
 bool marked(int item) {
-    return Shown.Length[item] > 0 && dos_far_byte(Shown.Segment, Shown.Start[item]) == static_cast<uint8_t>(kMarked);
+    return Shown.Length[item] > 0 &&
+           dos_far_byte(Shown.Segment, Shown.Start[item]) == static_cast<uint8_t>(kMarked);
 }
 
 // Writes a NUL-terminated text of KOBHOST's own at column, row.
@@ -143,25 +168,27 @@ void border_text(uint8_t column, uint8_t row, const char* text, uint8_t colour) 
 
 void draw_item(int line) {
     int item = Shown.Top + line;
-    uint8_t row = static_cast<uint8_t>(Shown.Top0 + 1 + line);
+    uint8_t row = static_cast<uint8_t>(Shown.BoxTop + 1 + line);
     uint8_t inner = static_cast<uint8_t>(Shown.Left + 1);
     uint8_t colour = item == Shown.Cursor && Shown.Count > 0 ? kBarColour : kBoxColour;
     screen_fill(inner, row, static_cast<uint16_t>(Shown.Width - 2), ' ', colour);
     if (item > Shown.Count) return;
     char text[kLineBytes];
     uint16_t digits = static_cast<uint16_t>(platform_format(text, sizeof text, "%d", item));
-    screen_text(static_cast<uint8_t>(inner + 1 + Shown.NumberWidth - digits), row, text, digits, colour);
+    screen_text(static_cast<uint8_t>(inner + 1 + Shown.NumberWidth - digits), row, text, digits,
+                colour);
     uint16_t n = far_piece(Shown.Segment, Shown.Start[item], Shown.TextWidth, text);
     screen_text(static_cast<uint8_t>(inner + 2 + Shown.NumberWidth), row, text, n, colour);
 }
 
 void draw_menu() {
-    screen_frame(Shown.Left, Shown.Top0, Shown.Width, Shown.Height, kBoxColour);
+    screen_frame(Shown.Left, Shown.BoxTop, Shown.Width, Shown.Height, kBoxColour);
     char text[kLineBytes];
-    uint16_t n = far_piece(Shown.Segment, Shown.Start[0], static_cast<uint16_t>(Shown.Width - 4), text);
-    screen_text(static_cast<uint8_t>(Shown.Left + 2), Shown.Top0, text, n, kTitleColour);
+    uint16_t n =
+        far_piece(Shown.Segment, Shown.Start[0], static_cast<uint16_t>(Shown.Width - 4), text);
+    screen_text(static_cast<uint8_t>(Shown.Left + 2), Shown.BoxTop, text, n, kTitleColour);
     for (int line = 0; line < Shown.Rows; ++line) draw_item(line);
-    uint8_t bottom = static_cast<uint8_t>(Shown.Top0 + Shown.Height - 1);
+    uint8_t bottom = static_cast<uint8_t>(Shown.BoxTop + Shown.Height - 1);
     int marks = 0;
     for (int item = 1; item <= Shown.Count; ++item) marks += marked(item) ? 1 : 0;
     if (marks > 0) {
@@ -170,14 +197,19 @@ void draw_menu() {
     }
     if (Shown.Count > Shown.Rows) {
         int last = Shown.Top + Shown.Rows - 1;
-        n = static_cast<uint16_t>(platform_format(text, sizeof text, kTextDosScroll, Shown.Top, last, Shown.Count));
-        if (n + 4 <= Shown.Width) border_text(static_cast<uint8_t>(Shown.Left + Shown.Width - 2 - n), bottom, text, kBoxColour);
+        n = static_cast<uint16_t>(
+            platform_format(text, sizeof text, kTextDosScroll, Shown.Top, last, Shown.Count));
+        if (n + 4 <= Shown.Width)
+            border_text(static_cast<uint8_t>(Shown.Left + Shown.Width - 2 - n), bottom, text,
+                        kBoxColour);
     }
     uint8_t hint_row = static_cast<uint8_t>(Shown.Screen.Rows - 1);
     char title[kLineBytes];
     uint16_t title_length = far_piece(Shown.Segment, Shown.Start[0], kLineBytes - 1, title);
     bool drives = false;
-    for (uint16_t i = 0; i + 6 <= title_length; ++i) drives = drives || bytes_equal(title + i, "Drive[", 6);
+    for (uint16_t i = 0; i + kDriveMarkBytes <= title_length; ++i) {
+        drives = drives || bytes_equal(title + i, kDriveMark, kDriveMarkBytes);
+    }
     const char* hint = drives ? kTextDosHintDrives : kTextDosHint;
     screen_fill(0, hint_row, Shown.Screen.Columns, ' ', kHintColour);
     border_text(0, hint_row, hint, kHintColour);
@@ -206,7 +238,8 @@ void each_line(const char* text, uint16_t length, uint16_t width, OnLine&& line)
 
 // Draws text in a box of colour in the middle of a screen of size s, with
 // title and footer on its edges.
-void text_box(ScreenSize s, const char* text, uint16_t length, const char* title, const char* footer, uint8_t colour) {
+void text_box(ScreenSize s, const char* text, uint16_t length, const char* title,
+              const char* footer, uint8_t colour) {
     uint16_t width = static_cast<uint16_t>(s.Columns - kMessageMargin - 2);
     uint16_t lines = 0, longest = 0;
     each_line(text, length, width, [&](uint16_t, uint16_t n) {
@@ -223,11 +256,12 @@ void text_box(ScreenSize s, const char* text, uint16_t length, const char* title
     screen_frame(left, top, box_width, box_height, colour);
     uint8_t row = static_cast<uint8_t>(top + 1);
     each_line(text, length, width, [&](uint16_t start, uint16_t n) {
-        if (row < top + box_height - 1) screen_text(static_cast<uint8_t>(left + 2), row++, text + start, n, colour);
+        if (row < top + box_height - 1)
+            screen_text(static_cast<uint8_t>(left + 2), row++, text + start, n, colour);
     });
     border_text(static_cast<uint8_t>(left + 2), top, title, colour);
-    border_text(static_cast<uint8_t>(left + box_width - 2 - footer_length), static_cast<uint8_t>(top + box_height - 1),
-                footer, colour);
+    border_text(static_cast<uint8_t>(left + box_width - 2 - footer_length),
+                static_cast<uint8_t>(top + box_height - 1), footer, colour);
 }
 
 Action action_of(const Input& input) {
@@ -243,7 +277,8 @@ Action action_of(const Input& input) {
 void jump_to_digit(int digit) {
     uint32_t now = screen_ticks();
     int pair = Shown.LastDigit * kDecimal + digit;
-    if (Shown.LastDigit >= 0 && now - Shown.LastDigitTick <= kDigitPairTicks && pair >= 1 && pair <= Shown.Count) {
+    if (Shown.LastDigit >= 0 && now - Shown.LastDigitTick <= kDigitPairTicks && pair >= 1 &&
+        pair <= Shown.Count) {
         move_to(pair);
         Shown.LastDigit = -1;
         return;
@@ -254,8 +289,8 @@ void jump_to_digit(int digit) {
 }
 
 void show_keys() {
-    text_box(Shown.Screen, kTextDosHelp, static_cast<uint16_t>(text_length(kTextDosHelp)), kTextDosHelpTitle,
-             kTextDosPressKey, kHelpColour);
+    text_box(Shown.Screen, kTextDosHelp, static_cast<uint16_t>(text_length(kTextDosHelp)),
+             kTextDosHelpTitle, kTextDosPressKey, kHelpColour);
     screen_input();
     screen_restore();
 }
@@ -266,38 +301,60 @@ constexpr PersonMenuReply kNotDone = {kMenuOutOfMemory, 0};
 
 PersonMenuReply apply(Action action) {
     switch (action) {
-        case Action::None: return kNotDone;
-        case Action::Up: move_to(Shown.Cursor - 1); return kNotDone;
-        case Action::Down: move_to(Shown.Cursor + 1); return kNotDone;
-        case Action::PageUp: move_to(Shown.Cursor - Shown.Rows); return kNotDone;
-        case Action::PageDown: move_to(Shown.Cursor + Shown.Rows); return kNotDone;
-        case Action::Home: move_to(1); return kNotDone;
-        case Action::End: move_to(Shown.Count); return kNotDone;
-        case Action::Help: show_keys(); return kNotDone;
+        case Action::None:
+            return kNotDone;
+        case Action::Up:
+            move_to(Shown.Cursor - 1);
+            return kNotDone;
+        case Action::Down:
+            move_to(Shown.Cursor + 1);
+            return kNotDone;
+        case Action::PageUp:
+            move_to(Shown.Cursor - Shown.Rows);
+            return kNotDone;
+        case Action::PageDown:
+            move_to(Shown.Cursor + Shown.Rows);
+            return kNotDone;
+        case Action::Home:
+            move_to(1);
+            return kNotDone;
+        case Action::End:
+            move_to(Shown.Count);
+            return kNotDone;
+        case Action::Help:
+            show_keys();
+            return kNotDone;
         case Action::Toggle: {
             bool from_zero = Shown.HostVersion < kPositionHostVersion;
-            return {kMenuToggled, static_cast<int16_t>(from_zero ? Shown.Cursor - 1 : Shown.Cursor)};
+            return {kMenuToggled,
+                    static_cast<int16_t>(from_zero ? Shown.Cursor - 1 : Shown.Cursor)};
         }
-        case Action::Choose: return {kMenuChosen, static_cast<int16_t>(Shown.Cursor)};
-        case Action::Previous: return {kMenuDrive, kPreviousDrive};
-        case Action::Next: return {kMenuDrive, kNextDrive};
-        case Action::Leave: return {kMenuLeft, static_cast<int16_t>(Shown.Cursor)};
+        case Action::Choose:
+            return {kMenuChosen, static_cast<int16_t>(Shown.Cursor)};
+        case Action::Previous:
+            return {kMenuDrive, kPreviousDrive};
+        case Action::Next:
+            return {kMenuDrive, kNextDrive};
+        case Action::Leave:
+            return {kMenuLeft, static_cast<int16_t>(Shown.Cursor)};
     }
     return kNotDone;
 }
 
 // A click on an item's line moves the cursor there; a double click chooses it.
 PersonMenuReply click(const Input& input) {
-    int line = input.Row - (Shown.Top0 + 1);
+    int line = input.Row - (Shown.BoxTop + 1);
     bool inside = input.Column > Shown.Left && input.Column < Shown.Left + Shown.Width - 1;
-    if (!inside || line < 0 || line >= Shown.Rows || Shown.Top + line > Shown.Count) return kNotDone;
+    if (!inside || line < 0 || line >= Shown.Rows || Shown.Top + line > Shown.Count)
+        return kNotDone;
     move_to(Shown.Top + line);
     return input.Double ? apply(Action::Choose) : kNotDone;
 }
 
 }  // namespace
 
-PersonMenuReply person_menu(uint16_t segment, uint16_t offset, int16_t cursor, uint16_t host_version) {
+PersonMenuReply person_menu(uint16_t segment, uint16_t offset, int16_t cursor,
+                            uint16_t host_version) {
     Shown.Screen = screen_open();
     Shown.HostVersion = host_version;
     Shown.LastDigit = -1;
@@ -329,5 +386,6 @@ void person_message(uint16_t segment, uint16_t offset) {
     screen_close();
 }
 
-void person_notice(const char* text) { person_message(dos_segment(), near_offset(text)); }
-
+void person_notice(const char* text) {
+    person_message(dos_segment(), near_offset(text));
+}

@@ -20,7 +20,8 @@ struct PersonMenuReply {
 // Shows the MenuRecord at segment:offset (cut where its segment ends), the
 // cursor at position cursor (from 1, held to the items), until the person
 // answers.
-PersonMenuReply person_menu(uint16_t segment, uint16_t offset, int16_t cursor, uint16_t host_version);
+PersonMenuReply person_menu(uint16_t segment, uint16_t offset, int16_t cursor,
+                            uint16_t host_version);
 
 // Shows the NUL-terminated text at segment:offset in a box until a key is
 // pressed or the mouse clicked.

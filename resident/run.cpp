@@ -1,8 +1,8 @@
 #include "resident/run.h"
 
-#include "protocol/bytes.h"
 #include "platform/dos/int21_dos.h"
 #include "platform/platform.h"
+#include "protocol/bytes.h"
 #include "resident/disk.h"
 
 extern "C" uint32_t dos_exec(uint16_t path, uint16_t block);
@@ -47,7 +47,8 @@ bool environment(const char* name, char* out, uint16_t capacity) {
     uint16_t length = static_cast<uint16_t>(text_length(name));
     for (uint16_t at = 0; segment != 0 && dos_far_byte(segment, at) != 0;) {
         bool match = true;
-        for (uint16_t i = 0; i < length && match; ++i) match = dos_far_byte(segment, at + i) == static_cast<uint8_t>(name[i]);
+        for (uint16_t i = 0; i < length && match; ++i)
+            match = dos_far_byte(segment, at + i) == static_cast<uint8_t>(name[i]);
         uint16_t end = at;
         while (dos_far_byte(segment, end) != 0) ++end;
         if (match) {
@@ -84,7 +85,8 @@ bool try_in(const char* folder, uint16_t n, const char* name) {
         bool slash = n > 0 && folder[n - 1] != '\\' && folder[n - 1] != ':';
         if (n + 1 + text_length(name) + text_length(add) + 1 > sizeof Found) return false;
         bytes_copy(Found, folder, n);
-        platform_format(Found + n, static_cast<uint16_t>(sizeof Found - n), "%s%s%s", slash ? "\\" : "", name, add);
+        platform_format(Found + n, static_cast<uint16_t>(sizeof Found - n), "%s%s%s",
+                        slash ? "\\" : "", name, add);
         if (is_file(Found)) return true;
         if (has_extension) return false;
     }
@@ -131,14 +133,20 @@ int run_program(const char* program, const char* tail, int* code) {
     parse_fcb(&parse, Fcb1);
     parse_fcb(&parse, Fcb2);
     uint16_t own = dos_segment();
-    Block = ExecBlock{.Environment = 0, .TailOffset = near_offset(Tail), .TailSegment = own,
-                      .Fcb1Offset = near_offset(Fcb1), .Fcb1Segment = own,
-                      .Fcb2Offset = near_offset(Fcb2), .Fcb2Segment = own};
+    Block = ExecBlock{.Environment = 0,
+                      .TailOffset = near_offset(Tail),
+                      .TailSegment = own,
+                      .Fcb1Offset = near_offset(Fcb1),
+                      .Fcb1Segment = own,
+                      .Fcb2Offset = near_offset(Fcb2),
+                      .Fcb2Segment = own};
     uint32_t failed = dos_exec(near_offset(Found), near_offset(&Block));
     if (failed != 0) {
         uint16_t error = static_cast<uint16_t>(failed - kExecFailed);
-        platform_print(kStandardError, "KOBHOST: cannot run %s (DOS error %d)\r\n", Found, static_cast<int>(error));
-        return error == kDosFileNotFound || error == kDosPathNotFound ? kRunNotFound : kRunNotRunnable;
+        platform_print(kStandardError, "KOBHOST: cannot run %s (DOS error %d)\r\n", Found,
+                       static_cast<int>(error));
+        return error == kDosFileNotFound || error == kDosPathNotFound ? kRunNotFound
+                                                                      : kRunNotRunnable;
     }
     DosRegs exit = dos_regs(kDosExitCode);
     dos_int21(&exit);
@@ -172,19 +180,23 @@ int run_editor() {
     // The tail: " ARGS" when there are any, then " PATH" for each file.
     uint16_t lead = static_cast<uint16_t>(args_length > 0 ? args_length + 1 : 0);
     uint16_t all = lead;
-    for (uint16_t i = 0; i < count; ++i) all = static_cast<uint16_t>(all + 1 + text_length(disk_opened_path(i)));
+    for (uint16_t i = 0; i < count; ++i)
+        all = static_cast<uint16_t>(all + 1 + text_length(disk_opened_path(i)));
     if (all <= kTailTextBytes) {
-        uint16_t at = static_cast<uint16_t>(platform_format(tail, sizeof tail, "%s%s", args_length > 0 ? " " : "", args));
+        uint16_t at = static_cast<uint16_t>(
+            platform_format(tail, sizeof tail, "%s%s", args_length > 0 ? " " : "", args));
         for (uint16_t i = 0; i < count; ++i) {
-            at = static_cast<uint16_t>(at + platform_format(tail + at, static_cast<uint16_t>(sizeof tail - at), " %s",
-                                                            disk_opened_path(i)));
+            at = static_cast<uint16_t>(at + platform_format(tail + at,
+                                                            static_cast<uint16_t>(sizeof tail - at),
+                                                            " %s", disk_opened_path(i)));
         }
         return start_editor(value, tail);
     }
     for (uint16_t i = 0; i < count; ++i) {
         const char* path = disk_opened_path(i);
         if (lead + 1 + text_length(path) > kTailTextBytes) {
-            platform_print(kStandardError, "KOBHOST: %s is too long for the editor's command line\r\n", path);
+            platform_print(kStandardError,
+                           "KOBHOST: %s is too long for the editor's command line\r\n", path);
             continue;
         }
         platform_format(tail, sizeof tail, "%s%s %s", args_length > 0 ? " " : "", args, path);

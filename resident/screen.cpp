@@ -7,11 +7,11 @@ namespace {
 
 // The BIOS data area and what KOBHOST reads there.
 constexpr uint16_t kBiosData = 0x40;
-constexpr uint16_t kBiosMode = 0x49;        // byte: the video mode
-constexpr uint16_t kBiosColumns = 0x4A;     // word: columns
-constexpr uint16_t kBiosPageStart = 0x4E;   // word: the current page's offset
-constexpr uint16_t kBiosTicks = 0x6C;       // dword: the clock
-constexpr uint16_t kBiosLastRow = 0x84;     // byte: rows - 1 (EGA and later; 0 before)
+constexpr uint16_t kBiosMode = 0x49;       // byte: the video mode
+constexpr uint16_t kBiosColumns = 0x4A;    // word: columns
+constexpr uint16_t kBiosPageStart = 0x4E;  // word: the current page's offset
+constexpr uint16_t kBiosTicks = 0x6C;      // dword: the clock
+constexpr uint16_t kBiosLastRow = 0x84;    // byte: rows - 1 (EGA and later; 0 before)
 constexpr uint8_t kMonoMode = 7;
 constexpr uint16_t kColourText = 0xB800;
 constexpr uint16_t kMonoText = 0xB000;
@@ -49,7 +49,10 @@ Screen Shown;
 
 // The BIOS video call; BP is kept, since some BIOSes lose it.
 uint16_t video(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
-    asm volatile("push %%bp\n\tint $0x10\n\tpop %%bp" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "si", "di", "cc", "memory");
+    asm volatile("push %%bp\n\tint $0x10\n\tpop %%bp"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+                 :
+                 : "si", "di", "cc", "memory");
     return cx;
 }
 
@@ -58,7 +61,10 @@ struct MouseRegs {
 };
 
 void mouse(MouseRegs* r) {
-    asm volatile("push %%bp\n\tint $0x33\n\tpop %%bp" : "+a"(r->AX), "+b"(r->BX), "+c"(r->CX), "+d"(r->DX) : : "si", "di", "cc", "memory");
+    asm volatile("push %%bp\n\tint $0x33\n\tpop %%bp"
+                 : "+a"(r->AX), "+b"(r->BX), "+c"(r->CX), "+d"(r->DX)
+                 :
+                 : "si", "di", "cc", "memory");
 }
 
 // A mouse driver answers only when INT 33h points somewhere.
@@ -81,7 +87,9 @@ uint16_t cell_offset(uint8_t column, uint8_t row) {
     return static_cast<uint16_t>(Shown.Start + (row * Shown.Size.Columns + column) * 2);
 }
 
-uint16_t cell_count() { return static_cast<uint16_t>(Shown.Size.Columns * Shown.Size.Rows); }
+uint16_t cell_count() {
+    return static_cast<uint16_t>(Shown.Size.Columns * Shown.Size.Rows);
+}
 
 bool key_ready() {
     uint16_t ax = 0x0100;
@@ -105,10 +113,16 @@ bool take_click(Input* out) {
     uint8_t row = static_cast<uint8_t>(press.DX >> kMouseCellShift);
     uint16_t cell = static_cast<uint16_t>(row * kScreenMaxColumns + column);
     uint32_t now = screen_ticks();
-    bool twice = press.BX > 1 || (cell == Shown.LastClickCell && now - Shown.LastClickTick <= kDoubleClickTicks);
+    bool twice = press.BX > 1 ||
+                 (cell == Shown.LastClickCell && now - Shown.LastClickTick <= kDoubleClickTicks);
     Shown.LastClickTick = twice ? 0 : now;
     Shown.LastClickCell = cell;
-    *out = Input{.Kind = InputKind::Click, .Scan = 0, .Char = 0, .Column = column, .Row = row, .Double = twice};
+    *out = Input{.Kind = InputKind::Click,
+                 .Scan = 0,
+                 .Char = 0,
+                 .Column = column,
+                 .Row = row,
+                 .Double = twice};
     return true;
 }
 
@@ -130,7 +144,8 @@ ScreenSize screen_open() {
     if (columns * rows > kScreenMaxCells) rows = kScreenMaxCells / columns;
     Shown.Size = ScreenSize{static_cast<uint8_t>(columns), static_cast<uint8_t>(rows)};
     Shown.Frame = code_page() == kJapaneseCodePage ? kAsciiFrame : kLineFrame;
-    for (uint16_t i = 0; i < cell_count(); ++i) far_put_word(Shown.Saved, i * 2, far_word(Shown.Segment, Shown.Start + i * 2));
+    for (uint16_t i = 0; i < cell_count(); ++i)
+        far_put_word(Shown.Saved, i * 2, far_word(Shown.Segment, Shown.Start + i * 2));
     Shown.Cursor = video(0x0300, 0, 0, 0);
     video(0x0100, 0, 0x2000, 0);  // no cursor
     if (!Shown.MouseProbed) Shown.Mouse = mouse_present();
@@ -141,7 +156,8 @@ ScreenSize screen_open() {
 }
 
 void screen_restore() {
-    for (uint16_t i = 0; i < cell_count(); ++i) far_put_word(Shown.Segment, Shown.Start + i * 2, far_word(Shown.Saved, i * 2));
+    for (uint16_t i = 0; i < cell_count(); ++i)
+        far_put_word(Shown.Segment, Shown.Start + i * 2, far_word(Shown.Saved, i * 2));
 }
 
 void screen_close() {
@@ -157,7 +173,8 @@ void screen_text(uint8_t column, uint8_t row, const char* text, uint16_t length,
 }
 
 void screen_fill(uint8_t column, uint8_t row, uint16_t count, char byte, uint8_t colour) {
-    for (uint16_t i = 0; i < count; ++i) screen_text(static_cast<uint8_t>(column + i), row, &byte, 1, colour);
+    for (uint16_t i = 0; i < count; ++i)
+        screen_text(static_cast<uint8_t>(column + i), row, &byte, 1, colour);
 }
 
 void screen_frame(uint8_t left, uint8_t top, uint8_t width, uint8_t height, uint8_t colour) {
@@ -168,7 +185,8 @@ void screen_frame(uint8_t left, uint8_t top, uint8_t width, uint8_t height, uint
     screen_fill(left, bottom, width, f.Across, colour);
     for (uint8_t row = static_cast<uint8_t>(top + 1); row < bottom; ++row) {
         screen_fill(left, row, 1, f.Down, colour);
-        screen_fill(static_cast<uint8_t>(left + 1), row, static_cast<uint16_t>(width - 2), ' ', colour);
+        screen_fill(static_cast<uint8_t>(left + 1), row, static_cast<uint16_t>(width - 2), ' ',
+                    colour);
         screen_fill(right, row, 1, f.Down, colour);
     }
     screen_fill(left, top, 1, f.TopLeft, colour);
@@ -177,7 +195,9 @@ void screen_frame(uint8_t left, uint8_t top, uint8_t width, uint8_t height, uint
     screen_fill(right, bottom, 1, f.BottomRight, colour);
 }
 
-void screen_bell() { video(0x0E07, 0, 0, 0); }
+void screen_bell() {
+    video(0x0E07, 0, 0, 0);
+}
 
 Input screen_input() {
     if (Shown.Mouse) {
@@ -188,8 +208,12 @@ Input screen_input() {
     for (;;) {
         if (key_ready()) {
             uint16_t key = read_key();
-            input = Input{.Kind = InputKind::Key, .Scan = static_cast<uint8_t>(key >> 8),
-                          .Char = static_cast<uint8_t>(key & 0xFF), .Column = 0, .Row = 0, .Double = false};
+            input = Input{.Kind = InputKind::Key,
+                          .Scan = static_cast<uint8_t>(key >> 8),
+                          .Char = static_cast<uint8_t>(key & 0xFF),
+                          .Column = 0,
+                          .Row = 0,
+                          .Double = false};
             break;
         }
         if (Shown.Mouse && take_click(&input)) break;

@@ -68,7 +68,7 @@ struct Input {
     uint8_t Char;    // Key: the character, 0 for a function key
     uint8_t Column;  // Click: the cell clicked
     uint8_t Row;
-    bool Double;     // Click: a second click on the same cell, soon after
+    bool Double;  // Click: a second click on the same cell, soon after
 };
 
 // The BIOS scan codes of the keys without a character.
