@@ -17,6 +17,7 @@ constexpr uint16_t kValueBytes = 256;
 constexpr uint8_t kDosAttributes = 0x43;
 constexpr uint8_t kDosParseName = 0x29;  // AL = 1: skip leading separators
 constexpr uint8_t kDosExitCode = 0x4D;   // AL = the last child's exit code
+constexpr uint8_t kDosQualify = 0x60;    // DS:SI = a path; ES:DI = its full form, 128 bytes
 constexpr uint16_t kFolderAttribute = 0x10;
 constexpr uint16_t kFcbBytes = 37;
 constexpr uint32_t kExecFailed = 0x10000;
@@ -94,8 +95,23 @@ bool try_in(const char* folder, uint16_t n, const char* name) {
 }
 
 // Finds the program's file into Found.
+// Makes Found a full path, as DOS's command interpreter passes a program:
+// the program finds its own files beside it (KOB its definition file)
+// whatever drive it selects later. Found stays as it is on a DOS before 3.
+void qualify_found() {
+    char full[kPathBytes];
+    DosRegs regs = dos_regs(kDosQualify);
+    regs.SI = near_offset(Found);
+    regs.DI = near_offset(full);
+    dos_int21(&regs);
+    if (regs.Carry == 0) bytes_copy(Found, full, text_length(full) + 1);
+}
+
 bool find_program(const char* name) {
-    if (try_in("", 0, name)) return true;
+    if (try_in("", 0, name)) {
+        qualify_found();
+        return true;
+    }
     if (base_name(name) != name) return false;
     char path[kValueBytes];
     if (!environment("PATH=", path, sizeof path)) return false;

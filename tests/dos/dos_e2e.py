@@ -285,6 +285,9 @@ DOS_CASES = {"no_kobhost": no_kobhost, "kobhost_defaults": kobhost_defaults, "ko
              # KOBHOST /R with a script answers and logs as the installed host.
              "typical_run_through_r": lambda build: run_linux_case(build, "typical_run", through_run=True),
              "absent_host_through_r": lambda build: run_linux_case(build, "absent_host", through_run=True),
+             # KOB gets its full path, as from the command interpreter: C:\KOB.def.
+             "missing_definition_through_r":
+                 lambda build: run_linux_case(build, "missing_definition", through_run=True),
              "script_list_and_retry_through_r":
                  lambda build: run_linux_case(build, "script_list_and_retry", through_run=True)}
 
