@@ -22,7 +22,10 @@ TIMEOUT = 10  # seconds: a run that takes longer hangs
 
 INSTALLED = ["bin/kob", "bin/kob-host", "libexec/kob/kob.exe", "share/man/man1/kob.1",
              "share/man/man1/kob-host.1", "share/doc/kob/examples/kob.def",
-             "share/doc/kob/examples/kobm.def", "share/doc/kob/examples/drive-c/doc/memo.txt"]
+             "share/doc/kob/examples/kobm.def", "share/doc/kob/examples/drive-c/doc/memo.txt",
+             "share/bash-completion/completions/kob", "share/bash-completion/completions/kob-host",
+             "share/zsh/vendor-completions/_kob", "share/zsh/vendor-completions/_kob-host",
+             "share/fish/vendor_completions.d/kob.fish", "share/fish/vendor_completions.d/kob-host.fish"]
 INSTALLED_DOS = ["share/kob/dos/KOB.COM", "share/kob/dos/KOBHOST.COM"]
 
 # The person's definition file. The third line's path has a snowman, which
