@@ -1,7 +1,10 @@
 // Any definition file: when it is taken as UTF-8, its CP932 copy holds every
-// line but those left out, each converted back to exactly the line it came
-// from, and each line left out is named with a character of that line whose
-// CP932 form does not read back as itself, or is not UTF-8 at all.
+// line but those left out, in order. A kept line's path converts back to
+// exactly the path it came from, and a kept line that CP932 can write whole
+// converts back whole (only a comment may hold a stand-in for a character
+// CP932 lacks). Each line left out is named with a character of that line
+// whose CP932 form does not read back as itself, or is not UTF-8 at all; a
+// line only noted (its path ends at a blank) is kept.
 
 #include <string>
 #include <string_view>
@@ -33,22 +36,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string copy = definition_to_cp932(text, &left_out);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::vector<std::string_view> lines = lines_of(text);
-    std::string back, kept;
-    size_t next_left_out = 0;
+    std::vector<std::string_view> copied = lines_of(copy);
+    std::string back, whole;
+    size_t next_left_out = 0, next_copied = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (next_left_out < left_out.size() && left_out[next_left_out].Line == i + 1) {
-            const LeftOutLine& line = left_out[next_left_out++];
+        bool left = false;
+        for (; next_left_out < left_out.size() && left_out[next_left_out].Line == i + 1; ++next_left_out) {
+            const LeftOutLine& line = left_out[next_left_out];
+            if (line.Why == LeftOutWhy::PathEndsAtBlank) continue;
+            left = true;
             if (line.Why == LeftOutWhy::NotUtf8) continue;
             FUZZ_CHECK(!line.Character.empty() && lines[i].find(line.Character) != std::string_view::npos);
             FUZZ_CHECK(!cp932_form_reads_back(line.Character, &back));
-            continue;
         }
-        kept += lines[i];
+        if (left) continue;
+        FUZZ_CHECK(next_copied < copied.size());
+        std::string_view kept = lines[i];
+        std::string_view copied_line = copied[next_copied++];
+        FUZZ_CHECK(cp932_to_utf8(copied_line, &back));
+        bool entry = !kept.empty() && ((kept[0] >= 'A' && kept[0] <= 'Z') || (kept[0] >= 'a' && kept[0] <= 'z'));
+        size_t path_end = entry ? std::min(kept.find_first_of(" \t;\r\n"), kept.size()) : 0;
+        FUZZ_CHECK(back.substr(0, path_end) == kept.substr(0, path_end));
+        if (utf8_to_cp932(kept, &whole)) FUZZ_CHECK(whole == copied_line);
     }
     FUZZ_CHECK(next_left_out == left_out.size());
-    FUZZ_CHECK(cp932_to_utf8(copy, &back));
-    std::string again;
-    FUZZ_CHECK(utf8_to_cp932(back, &again) && again == copy);
-    FUZZ_CHECK(utf8_to_cp932(kept, &again) && again == copy);
+    FUZZ_CHECK(next_copied == copied.size());
     return 0;
 }
