@@ -22,14 +22,17 @@ class Converter {
     // Returns true at the end of the input.
     bool run(std::string_view* in, std::string* out) {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char buf[4096];
         while (!in->empty()) {
+            // Converted straight into *out, with room for the usual case at
+            // once (E2BIG asks for more), so that a long text costs few calls.
+            size_t had = out->size();
+            out->resize(had + 2 * in->size() + kRoomBytes);
             char* src = const_cast<char*>(in->data());
             size_t src_left = in->size();
-            char* dst = buf;
-            size_t dst_left = sizeof buf;
+            char* dst = out->data() + had;
+            size_t dst_left = out->size() - had;
             size_t r = iconv(cd_, &src, &src_left, &dst, &dst_left);
-            out->append(buf, dst - buf);
+            out->resize(out->size() - dst_left);
             in->remove_prefix(in->size() - src_left);
             if (r == static_cast<size_t>(-1) && errno != E2BIG) return false;
         }
@@ -37,6 +40,7 @@ class Converter {
     }
 
   private:
+    static constexpr size_t kRoomBytes = 16;  // beyond twice the input, for a short one
     iconv_t cd_;
 };
 

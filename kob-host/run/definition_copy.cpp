@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "kob-host/records/cp932.h"
 
@@ -14,46 +15,86 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr uint32_t kMaxCodePoint = 0x10FFFF;
 constexpr uint32_t kFirstSurrogate = 0xD800;
 constexpr uint32_t kLastSurrogate = 0xDFFF;
+// The least code point that a sequence of two, three and four bytes may
+// carry: anything less is an overlong form.
+constexpr uint32_t kLeastOfTwo = 0x80;
+constexpr uint32_t kLeastOfThree = 0x800;
+constexpr uint32_t kLeastOfFour = 0x10000;
 
-// A UTF-8 sequence's first byte: the bits that mark its length, the bits of
-// the code point it carries, and the least code point its length may encode.
-struct LeadForm {
-    uint8_t Mask;
-    uint8_t Marker;
-    size_t Length;
-    uint32_t Least;
-};
-
-constexpr LeadForm kLeadForms[] = {
-    {.Mask = 0x80, .Marker = 0x00, .Length = 1, .Least = 0},
-    {.Mask = 0xE0, .Marker = 0xC0, .Length = 2, .Least = 0x80},
-    {.Mask = 0xF0, .Marker = 0xE0, .Length = 3, .Least = 0x800},
-    {.Mask = 0xF8, .Marker = 0xF0, .Length = 4, .Least = 0x10000},
-};
-
-constexpr uint8_t kTrailMask = 0xC0;
-constexpr uint8_t kTrailMarker = 0x80;
-constexpr int kTrailBits = 6;
+constexpr bool is_trail(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 // Decodes the character at the start of text (not empty) into *code_point.
 // Returns its length in bytes, or 0 when it is not well-formed UTF-8.
 size_t decode_one(std::string_view text, uint32_t* code_point) {
-    uint8_t lead = static_cast<uint8_t>(text[0]);
-    for (const LeadForm& form : kLeadForms) {
-        if ((lead & form.Mask) != form.Marker) continue;
-        if (text.size() < form.Length) return 0;
-        uint32_t value = lead & static_cast<uint8_t>(~form.Mask);
-        for (size_t i = 1; i < form.Length; ++i) {
-            uint8_t trail = static_cast<uint8_t>(text[i]);
-            if ((trail & kTrailMask) != kTrailMarker) return 0;
-            value = (value << kTrailBits) | (trail & static_cast<uint8_t>(~kTrailMask));
-        }
-        bool surrogate = value >= kFirstSurrogate && value <= kLastSurrogate;
-        if (value < form.Least || value > kMaxCodePoint || surrogate) return 0;
-        *code_point = value;
-        return form.Length;
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    size_t left = text.size();
+    uint32_t lead = p[0];
+    size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (length == 1) {
+        *code_point = lead;
+        return 1;
     }
-    return 0;
+    if (lead < 0xC0 || lead >= 0xF8 || left < length) return 0;
+    uint32_t value = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if (!is_trail(p[i])) return 0;
+        value = (value << 6) | (p[i] & 0x3F);
+    }
+    uint32_t least = length == 2 ? kLeastOfTwo : length == 3 ? kLeastOfThree : kLeastOfFour;
+    bool surrogate = value >= kFirstSurrogate && value <= kLastSurrogate;
+    if (value < least || value > kMaxCodePoint || surrogate) return 0;
+    *code_point = value;
+    return length;
+}
+
+// The code points that some CP932 character decodes to: exactly those whose
+// CP932 form reads back as themselves. Made once, from every one- and
+// two-byte CP932 code.
+class ReadBackSet {
+  public:
+    ReadBackSet() : bits_(kBmpSize) {
+        std::string utf8;
+        for (uint32_t code = 0; code <= 0xFFFF; ++code) {
+            uint8_t lead = static_cast<uint8_t>(code >> 8), trail = static_cast<uint8_t>(code);
+            bool two = code > 0xFF;
+            if (two && !(cp932_is_lead_byte(lead) && cp932_is_trail_byte(trail))) continue;
+            std::string cp932 = two ? std::string{static_cast<char>(lead), static_cast<char>(trail)}
+                                    : std::string(1, static_cast<char>(trail));
+            uint32_t code_point = 0;
+            if (cp932_to_utf8(cp932, &utf8) && !utf8.empty() && decode_one(utf8, &code_point) == utf8.size() &&
+                code_point < kBmpSize) {
+                bits_[code_point] = true;
+            }
+        }
+    }
+
+    bool has(uint32_t code_point) const { return code_point < kBmpSize && bits_[code_point]; }
+
+  private:
+    static constexpr uint32_t kBmpSize = 0x10000;  // CP932 decodes into the BMP only
+    std::vector<bool> bits_;
+};
+
+const ReadBackSet& read_back_set() {
+    static const ReadBackSet set;
+    return set;
+}
+
+// True when every character of utf8 (valid UTF-8) is one whose CP932 form,
+// if it has one, reads back as itself.
+bool all_read_back(std::string_view utf8) {
+    const ReadBackSet& set = read_back_set();
+    for (size_t at = 0; at < utf8.size();) {
+        if (static_cast<uint8_t>(utf8[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        uint32_t code_point = 0;
+        size_t length = decode_one(std::string_view(utf8.data() + at, utf8.size() - at), &code_point);
+        if (length == 0 || !set.has(code_point)) return false;
+        at += length;
+    }
+    return true;
 }
 
 // True when the character at the start of text (not empty) is valid CP932:
@@ -67,7 +108,8 @@ size_t cp932_valid_one(std::string_view text) {
 
 // The first byte of text at which a walk of characters fails, or text's
 // length when every character is well formed.
-size_t first_fault(std::string_view text, size_t (*one)(std::string_view)) {
+template <typename One>
+size_t first_fault(std::string_view text, const One& one) {
     size_t at = 0;
     while (at < text.size()) {
         size_t length = one(text.substr(at));
@@ -125,8 +167,31 @@ size_t count_lines(std::string_view text) {
 
 // Converts UTF-8 text to CP932 when it reads back exactly.
 bool convert_reading_back(std::string_view utf8, std::string* cp932) {
-    std::string back;
-    return utf8_to_cp932(utf8, cp932) && cp932_to_utf8(*cp932, &back) && back == utf8;
+    return utf8_to_cp932(utf8, cp932) && all_read_back(utf8);
+}
+
+// The lines of text that a walk of characters (one: a character's length,
+// 0 at a fault) finds a fault in. ASCII is the same in every reading, and
+// '\n' never part of a character, so a line ends at every '\n'.
+template <typename One>
+size_t faulty_lines(std::string_view text, const One& one) {
+    size_t faulty = 0;
+    bool fault = false;  // in the current line
+    for (size_t at = 0; at < text.size();) {
+        char c = text[at];
+        if (static_cast<uint8_t>(c) < 0x80) {
+            if (c == '\n') {
+                faulty += fault;
+                fault = false;
+            }
+            ++at;
+            continue;
+        }
+        size_t length = one(text.substr(at));
+        fault = fault || length == 0;
+        at += std::max<size_t>(length, 1);
+    }
+    return faulty + fault;
 }
 
 std::string code_point_text(const std::string& character) {
@@ -204,15 +269,19 @@ void check_path_end(std::string_view line, size_t number, std::vector<LeftOutLin
 
 }  // namespace
 
-void ReadingJudge::line(std::string_view line) {
-    if (!beyond_ascii(line)) return;
+void ReadingJudge::line(std::string_view line) { lines(line); }
+
+void ReadingJudge::utf8_lines(std::string_view lines) {
+    if (!beyond_ascii(lines)) return;
     beyond_ascii_ = true;
-    if (first_fault(line, utf8_valid_one) != line.size()) ++not_utf8_;
-    if (first_fault(line, cp932_valid_one) != line.size()) ++not_cp932_;
+    skipped_cp932_ = true;
 }
 
 void ReadingJudge::lines(std::string_view lines) {
-    each_line(lines, [&](std::string_view one) { line(one); });
+    if (!beyond_ascii(lines)) return;
+    beyond_ascii_ = true;
+    not_utf8_ += faulty_lines(lines, utf8_valid_one);
+    not_cp932_ += faulty_lines(lines, cp932_valid_one);
 }
 
 DefinitionReading ReadingJudge::reading() const {
@@ -228,7 +297,8 @@ DefinitionReading definition_reading(std::string_view bytes) {
 
 bool cp932_form_reads_back(std::string_view utf8, std::string* cp932) {
     cp932->clear();
-    return convert_reading_back(utf8, cp932);
+    uint32_t ignored = 0;
+    return !utf8.empty() && decode_one(utf8, &ignored) == utf8.size() && convert_reading_back(utf8, cp932);
 }
 
 void DefinitionCopier::line(std::string_view line, std::string* out, std::vector<LeftOutLine>* left_out) {
@@ -262,20 +332,21 @@ void DefinitionCopier::line(std::string_view line, std::string* out, std::vector
     }
 }
 
-void DefinitionCopier::lines(std::string_view lines, std::string* out, std::vector<LeftOutLine>* left_out) {
+bool DefinitionCopier::lines(std::string_view lines, std::string* out, std::vector<LeftOutLine>* left_out) {
     std::string cp932;
     bool whole = number_ > 0 || !lines.starts_with(kByteOrderMark);
     if (whole && reading_ == DefinitionReading::Cp932 && first_fault(lines, cp932_valid_one) == lines.size()) {
         out->append(lines);
         number_ += count_lines(lines);
-        return;
+        return false;
     }
     if (whole && reading_ != DefinitionReading::Cp932 && convert_reading_back(lines, &cp932)) {
         out->append(cp932);
         each_line(lines, [&](std::string_view one) { check_path_end(one, ++number_, left_out); });
-        return;
+        return true;
     }
     each_line(lines, [&](std::string_view one) { line(one, out, left_out); });
+    return false;
 }
 
 void DefinitionCopier::too_long(std::vector<LeftOutLine>* left_out) {

@@ -50,6 +50,16 @@ class ReadingJudge {
     // Takes several whole lines, as line() takes each.
     void lines(std::string_view lines);
 
+    // Takes several whole lines known to be valid UTF-8 (a copier took them
+    // whole). Their CP932 faults are not counted, which costs a pass: that
+    // can only make UTF-8 win, so when it does not, the judgement is no
+    // longer certain.
+    void utf8_lines(std::string_view lines);
+
+    // False when lines taken as UTF-8 might have decided otherwise: the
+    // lines must be judged again, every one by lines().
+    bool certain() const { return !skipped_cp932_ || reading() != DefinitionReading::Cp932; }
+
     // The reading of the lines taken so far.
     DefinitionReading reading() const;
 
@@ -60,6 +70,7 @@ class ReadingJudge {
     bool beyond_ascii_ = false;  // some byte above 7Fh
     size_t not_utf8_ = 0;        // lines that are not valid UTF-8
     size_t not_cp932_ = 0;       // lines that are not valid CP932
+    bool skipped_cp932_ = false;  // lines were taken by utf8_lines()
 };
 
 // The reading of a whole text, as ReadingJudge decides it line by line.
@@ -105,8 +116,9 @@ class DefinitionCopier {
     void line(std::string_view line, std::string* out, std::vector<LeftOutLine>* left_out);
 
     // Copies several whole lines at once, as line() does each of them; the
-    // common case of lines that all convert costs one conversion.
-    void lines(std::string_view lines, std::string* out, std::vector<LeftOutLine>* left_out);
+    // common case of lines that all convert costs one conversion. Returns
+    // true when they were taken whole, as valid UTF-8 that converts.
+    bool lines(std::string_view lines, std::string* out, std::vector<LeftOutLine>* left_out);
 
     // Skips the next line, which is longer than kMaxDefinitionLine.
     void too_long(std::vector<LeftOutLine>* left_out);

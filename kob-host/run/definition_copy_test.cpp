@@ -1,6 +1,7 @@
 #include "kob-host/run/definition_copy.h"
 
 #include "gtest/gtest.h"
+#include "kob-host/records/cp932.h"
 
 namespace {
 
@@ -157,6 +158,26 @@ TEST(DefinitionCopier, LeavesOutTheLinesNotValidInTheFilesReading) {
     EXPECT_EQ(copy, "C:\\A.TXT\nC:\\B.TXT\n");
     ASSERT_EQ(left_out.size(), 1u);
     EXPECT_EQ(left_out_message("k.def", left_out[0]), "k.def:2: the line is longer than 65536 bytes; it is left out");
+}
+
+// The quick rule agrees with converting there and back, for every character
+// of the Basic Multilingual Plane.
+TEST(Cp932FormReadsBack, AgreesWithTheRoundTripForEveryCharacter) {
+    for (uint32_t c = 1; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        std::string utf8;
+        if (c < 0x80) {
+            utf8 = std::string(1, static_cast<char>(c));
+        } else if (c < 0x800) {
+            utf8 = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        } else {
+            utf8 = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (c & 0x3F))};
+        }
+        std::string cp932, back;
+        bool round_trip = utf8_to_cp932(utf8, &cp932) && cp932_to_utf8(cp932, &back) && back == utf8;
+        ASSERT_EQ(cp932_form_reads_back(utf8, &cp932), round_trip) << std::hex << c;
+    }
 }
 
 }  // namespace

@@ -317,21 +317,36 @@ bool RunFolder::keep_piped(int fd, const std::string& source, std::vector<LeftOu
 
 bool RunFolder::place_regular(int fd, const std::string& source, uint64_t size, std::vector<LeftOutLine>* left_out,
                               std::string* err) {
-    // The size as it was at the start: a file that grows while it is read
-    // is taken as it was.
+    made_.push_back(definition_path_);
+    // A file that needs a copy is most often UTF-8, so the pass that judges
+    // the reading makes the UTF-8 copy at once; a file that turns out to
+    // read otherwise is placed afresh.
     ReadingJudge judge;
-    if (!read_lines(fd, size, [&](std::string_view lines) { judge.lines(lines); }, [] {})) {
-        *err = failure(source);
-        return false;
+    std::vector<LeftOutLine> utf8_left_out;
+    if (!copy_lines(fd, source, size, DefinitionReading::Utf8, &judge, &utf8_left_out, err)) return false;
+    if (!judge.certain()) {
+        judge = ReadingJudge();
+        if (!read_lines(fd, size, [&](std::string_view lines) { judge.lines(lines); }, [] {})) {
+            *err = failure(source);
+            return false;
+        }
     }
     DefinitionReading reading = judge.reading();
-    made_.push_back(definition_path_);
-    bool as_it_is = reading == DefinitionReading::Ascii || (reading == DefinitionReading::Cp932 && judge.not_cp932() == 0);
-    if (as_it_is) {
-        if (symlink(source.c_str(), definition_path_.c_str()) == 0) return true;
-        *err = failure(definition_path_);
-        return false;
+    if (reading == DefinitionReading::Utf8) {
+        left_out->insert(left_out->end(), utf8_left_out.begin(), utf8_left_out.end());
+        return true;
     }
+    unlink(definition_path_.c_str());
+    if (reading == DefinitionReading::Cp932 && judge.not_cp932() > 0) {
+        return copy_lines(fd, source, size, reading, nullptr, left_out, err);
+    }
+    if (symlink(source.c_str(), definition_path_.c_str()) == 0) return true;
+    *err = failure(definition_path_);
+    return false;
+}
+
+bool RunFolder::copy_lines(int fd, const std::string& source, uint64_t size, DefinitionReading reading,
+                           ReadingJudge* judge, std::vector<LeftOutLine>* left_out, std::string* err) {
     int out = open(definition_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCopyMode);
     if (out < 0) {
         *err = failure(definition_path_);
@@ -340,11 +355,15 @@ bool RunFolder::place_regular(int fd, const std::string& source, uint64_t size, 
     DefinitionCopier copier(reading);
     std::string copy;
     bool wrote = true;
+    // The size as it was at the start: a file that grows while it is read
+    // is taken as it was.
     bool read_ok = read_lines(
         fd, size,
         [&](std::string_view lines) {
             copy.clear();
-            copier.lines(lines, &copy, left_out);
+            bool utf8 = copier.lines(lines, &copy, left_out);
+            if (judge != nullptr && utf8) judge->utf8_lines(lines);
+            if (judge != nullptr && !utf8) judge->lines(lines);
             wrote = wrote && write_all(out, copy);
         },
         [&] { copier.too_long(left_out); });

@@ -58,6 +58,10 @@ class RunFolder {
     // to it when KOB can read it as it is, else the CP932 copy.
     bool place_regular(int fd, const std::string& source, uint64_t size, std::vector<LeftOutLine>* left_out,
                        std::string* err);
+    // Writes the copy of the first size bytes of fd in reading to the
+    // definition path, giving each run of lines to judge too (when not null).
+    bool copy_lines(int fd, const std::string& source, uint64_t size, DefinitionReading reading, ReadingJudge* judge,
+                    std::vector<LeftOutLine>* left_out, std::string* err);
 
     std::string folder_;
     std::string argument_zero_;

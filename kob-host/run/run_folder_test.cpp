@@ -202,4 +202,18 @@ TEST_F(RunFolderTest, GoesUnderTheRuntimeFolderAndRemovesTheFoldersOfRunsThatAre
     EXPECT_TRUE(tmp_is_empty());
 }
 
+TEST_F(RunFolderTest, JudgesAgainWhenLinesTakenAsUtf8MightHaveDecided) {
+    // Over a megabyte of lines valid in both readings, taken whole as
+    // UTF-8, then lines valid only as CP932: the file reads as CP932.
+    std::string both = "C:\\A.TXT ;\xE3\x83\xA1\xE3\x83\xA2\n";
+    std::string bytes;
+    while (bytes.size() < 1200 * 1024) bytes += both;
+    bytes += "C:\\B.TXT ;\x83\x81\x83\x82\nC:\\C.TXT ;\x82\xA0\n";
+    write(root_ + "/kob.def", bytes);
+    RunFolder folder;
+    ASSERT_TRUE(folder.make(program_, "kob.def", root_, &left_out_, &err_)) << err_;
+    EXPECT_TRUE(fs::is_symlink(folder.definition_path()));
+    EXPECT_TRUE(left_out_.empty());
+}
+
 }  // namespace
