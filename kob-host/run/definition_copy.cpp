@@ -297,8 +297,7 @@ DefinitionReading definition_reading(std::string_view bytes) {
 
 bool cp932_form_reads_back(std::string_view utf8, std::string* cp932) {
     cp932->clear();
-    uint32_t ignored = 0;
-    return !utf8.empty() && decode_one(utf8, &ignored) == utf8.size() && convert_reading_back(utf8, cp932);
+    return convert_reading_back(utf8, cp932);
 }
 
 void DefinitionCopier::line(std::string_view line, std::string* out, std::vector<LeftOutLine>* left_out) {

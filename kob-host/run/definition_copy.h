@@ -99,9 +99,11 @@ struct LeftOutLine {
     uint8_t Byte = 0;             // NotUtf8, NotCp932: the first byte at fault
 };
 
-// The CP932 form of one UTF-8 character when it reads back as exactly that
-// character. The one rule both the copy's lines and the names on disk that
-// a file list hands over follow.
+// The CP932 form of UTF-8 text when it reads back as exactly that text:
+// every character one that some CP932 character decodes to. The rule the
+// copy's lines and the entries kob --add writes follow, as the names on
+// disk that a file list hands over do (dos_name_of). False, with what CP932
+// form there is in *cp932, for any other text.
 bool cp932_form_reads_back(std::string_view utf8, std::string* cp932);
 
 // Turns the lines of a file in a given reading, one at a time, into the
