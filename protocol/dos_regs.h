@@ -28,4 +28,7 @@ struct FarPtr {
     uint16_t Offset;
 };
 
+// The bytes one segment addresses: a 16-bit offset's reach.
+inline constexpr uint32_t kSegmentBytes = 0x10000;
+
 #endif  // KOB_PROTOCOL_DOS_REGS_H_

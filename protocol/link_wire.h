@@ -101,7 +101,7 @@ inline constexpr LinkKindName kLinkKindNames[] = {
 // The file list lives in KOB's host area of one segment: the CX far pointers
 // (kFarPointerBytes each) and the names with their NULs must fit in it
 // together.
-inline constexpr uint32_t kLinkListAreaBytes = 0x10000;
+inline constexpr uint32_t kLinkListAreaBytes = kSegmentBytes;
 
 // The largest payload: a file list filling the area, less the pointers of its
 // one name; also more than the largest MenuRecord (an 8000-byte menu text

@@ -8,15 +8,13 @@
 #include "host/host_calls.h"
 #include "platform/posix/far_posix.h"
 #include "protocol/host_protocol.h"
+#include "protocol/link_wire.h"
 #include "protocol/menu_record.h"
 #include "testing/platform_hooks.h"
 
 namespace {
 
 FakeHost* Active = nullptr;
-
-// The host's area: room for the pointers and names of one file list.
-constexpr size_t kAreaBytes = 0x10000;
 
 std::string text_at(uint16_t segment, uint16_t offset) {
     uint32_t available;
@@ -40,7 +38,7 @@ void read_record(const DosRegs& regs, RecordedCall* call) {
 
 }  // namespace
 
-FakeHost::FakeHost() : area_(kAreaBytes) {
+FakeHost::FakeHost() : area_(kLinkListAreaBytes) {
     run_state_reset();
     HostRegs = DosRegs{};
     far_forget_all();

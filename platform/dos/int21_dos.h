@@ -50,8 +50,6 @@ enum DosFunction : uint8_t {
 
 // A paragraph, the unit of DOS memory: 16 bytes.
 inline constexpr uint16_t kParagraphShift = 4;
-// The bytes one segment addresses.
-inline constexpr uint32_t kSegmentBytes = 0x10000;
 
 // The register block of a call of function (and AL), with DS and ES the
 // program's own segment and every other register 0.

@@ -9,8 +9,6 @@ namespace {
 constexpr uint16_t kNearSlots = 64;
 // The first segment of those slots: after the null segment and the host's.
 constexpr uint16_t kFirstNearSegment = kHostAreaSegment + 1;
-// KOB's objects are addressed with offset 0 and may span a whole segment.
-constexpr uint32_t kSegmentBytes = 0x10000;
 
 struct Region {
     const uint8_t* Base;
