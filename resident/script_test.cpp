@@ -78,6 +78,7 @@ TEST(KobhostScript, RefusesWhereKobHostDoes) {
         {.Text = "menu 1\nmenu 65536\n", .Line = 2},
         {.Text = "menu -32769\n", .Line = 1},
         {.Text = "open 99999999999\n", .Line = 1},
+        {.Text = "open 4294967297\n", .Line = 1},  // past 32 bits: must not wrap to 1
         {.Text = "open 00000000001\n", .Line = 1},
         {.Text = "menu\n", .Line = 1},
         {.Text = "menu 1 2 3\n", .Line = 1},

@@ -70,21 +70,38 @@ TEST_F(HostServiceTest, MenuWithoutAnswerLeavesWithTheGivenCursor) {
 }
 
 TEST_F(HostServiceTest, FileListKeepsWhatFitsTheHostArea) {
-    Script script;
-    std::string err;
-    std::string names = "list";
-    const std::string name(999, 'N');  // 1000 bytes with its NUL, 1004 with its pointer
-    for (int i = 0; i < 70; ++i) names += " " + name;
-    ASSERT_TRUE(parse_script(names, "s", &script, &err));
-    person_ = ScriptPerson(std::move(script));
-    ::testing::internal::CaptureStderr();
-    DosRegs answer = call(DosRegs{.AX = kHostFunction, .BX = 0x2104, .CX = 1}, "C:\\*.*");
-    EXPECT_EQ(answer.CX, kLinkListAreaBytes / 1004);
-    EXPECT_EQ(names_.size(), answer.CX);
-    // The five that were cut are not dropped unseen.
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "kob-host: C:\\*.*: 5 names left out of the list (0 that DOS cannot hold, 5 past KOB's 64 KB host "
-              "area)\n");
+    // A name of n bytes takes n + 1 with its NUL and n + 5 with its pointer.
+    const struct {
+        int Count;         // names of Bytes bytes
+        size_t Bytes;
+        size_t LastBytes;  // the last name's bytes
+        uint16_t Kept;
+        const char* Notice;
+    } cases[] = {
+        // 1004 bytes a name: 65 fit, and the five cut are not dropped unseen.
+        {70, 999, 999, 65,
+         "kob-host: C:\\*.*: 5 names left out of the list (0 that DOS cannot hold, 5 past KOB's 64 KB host "
+         "area)\n"},
+        // 64 names of 1024 bytes fill the area to its last byte.
+        {64, 1019, 1019, 64, ""},
+        // One byte more, and the last name is cut.
+        {64, 1019, 1020, 63,
+         "kob-host: C:\\*.*: 1 names left out of the list (0 that DOS cannot hold, 1 past KOB's 64 KB host "
+         "area)\n"},
+    };
+    for (const auto& c : cases) {
+        Script script;
+        std::string err;
+        std::string names = "list";
+        for (int i = 0; i < c.Count; ++i) names += " " + std::string(i + 1 < c.Count ? c.Bytes : c.LastBytes, 'N');
+        ASSERT_TRUE(parse_script(names, "s", &script, &err));
+        person_ = ScriptPerson(std::move(script));
+        ::testing::internal::CaptureStderr();
+        DosRegs answer = call(DosRegs{.AX = kHostFunction, .BX = 0x2104, .CX = 1}, "C:\\*.*");
+        EXPECT_EQ(answer.CX, c.Kept) << c.Count << " x " << c.Bytes;
+        EXPECT_EQ(names_.size(), answer.CX) << c.Count << " x " << c.Bytes;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.Notice) << c.Count << " x " << c.Bytes;
+    }
 }
 
 // A person who only keeps what they are shown.
