@@ -267,21 +267,25 @@ std::string usage_text() {
         "  Up Down, k j, Ctrl-P Ctrl-N  move the cursor\n"
         "  PgUp PgDn, Home End, g G     move by a page, or to the first or last item\n"
         "  1 to 99                      go to that item\n"
-        "  Space, Tab                   mark or unmark the item\n"
+        "  Space, Tab                   mark or unmark the item, and move down\n"
         "  Enter, a double click        open the marked entries, or else the one under the cursor\n"
         "  Left Right, h l              previous or next drive\n"
         "  /                            show only the items whose path or comment holds a text\n"
-        "  ? or F1                      show the keys\n"
-        "  Esc, q                       leave without opening anything\n"
+        "  ? or F1                      show the keys (Up Down PgUp PgDn scroll them)\n"
+        "  Esc, q                       leave without opening anything (Esc drops a filter first)\n"
         "The chosen files then open in $VISUAL, else $EDITOR, else vi.\n"
         "\nExit status: PROGRAM's code when it is not 0, and always with --script;\n"
         "128+N when signal N ended it. Else, without --script:\n"
         "  0        files were chosen, and opened or printed\n"
+        "  1        the choice opened nothing (a wildcard that matched nothing, an\n"
+        "           empty or missing folder, a folder, a drive not mapped); a line\n"
+        "           on standard error names it\n"
         "  130      the menu was left without a choice, or Ctrl-C\n"
         "  127, 126 the editor is not found, or cannot be run\n"
         "  N        the editor ended with the code N\n"
-        "kob-host's own failures: 125 for a bad option or script or no terminal,\n"
-        "126 when PROGRAM cannot be run, 127 when it is not found.\n";
+        "kob-host's own failures: 125 for a bad option or script, no terminal, or a\n"
+        "transcript or standard output that cannot be written; 126 when PROGRAM\n"
+        "cannot be run, 127 when it is not found.\n";
     return text;
 }
 

@@ -73,7 +73,9 @@ TEST(ParseOptions, PrintFormsAndTheirOrder) {
 TEST(Usage, NamesTheKeysTheDefinitionFileAndTheExitCodes) {
     std::string usage = usage_text();
     for (const char* said : {"--print0", "kob.def", "Esc, q", "Space, Tab", "? or F1", "Left Right, h l",
-                             "  130 ", "  127, 126 ", "  N ", "125 for a bad option", "128+N"}) {
+                             "  130 ", "  127, 126 ", "  N ", "125 for a bad option", "128+N",
+                             "  1        the choice opened nothing", "and move down", "Esc drops a filter first",
+                             "a leading ~/ is $HOME"}) {
         EXPECT_NE(usage.find(said), std::string::npos) << said;
     }
 }

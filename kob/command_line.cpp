@@ -29,7 +29,8 @@ constexpr char kStarterText[] =
     ";     and second at which it is opened: C:\\home\\you\\log\\$y$m$d.txt\n"
     ";   - a path that ends in '\\' stands for every file of that folder, and\n"
     ";     '*' and '?' are wildcards: C:\\home\\you\\src\\*.c\n"
-    ";   - a path holds no blank or ',' and is at most 79 bytes long.\n"
+    ";   - a path holds no blank or ',' and is at most 79 bytes long; write\n"
+    ";     '?' for a blank: C:\\home\\you\\with?space.txt\n"
     "; A line that does not start with a drive letter, as this one, is a\n"
     "; remark. Write the file in UTF-8 (or CP932).\n"
     ";\n";
