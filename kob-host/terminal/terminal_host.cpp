@@ -16,6 +16,7 @@
 
 #include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/display_text.h"
+#include "kob-host/terminal/frame_batch.h"
 #include "kob-host/terminal/key_decoder.h"
 #include "kob-host/terminal/menu_filter.h"
 #include "kob-host/terminal/menu_help.h"
@@ -258,7 +259,9 @@ void draw_bottom_edge(const MenuLayout& l, const MenuModel& m) {
     }
 }
 
-void draw_menu(const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
+// Draws the menu, and sends it to the terminal in one write.
+void draw_menu(const TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
+    frame_batch_begin(t->Fd);
     werase(stdscr);
     draw_frame(l.Top, l.Left, l.Height, l.Width);
     wattrset(stdscr, A_BOLD);
@@ -274,6 +277,7 @@ void draw_menu(const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
         wmove(stdscr, l.Top + 1 + std::max(menu_cursor_row(m), 0), l.Left + 1);
     }
     wrefresh(stdscr);
+    frame_batch_end();
 }
 
 // The mouse buttons as reports number them.
@@ -348,8 +352,10 @@ bool box_scrolls(const BoxText& b) { return static_cast<int>(b.Lines.size()) > b
 
 // A box over the backdrop with the text's rows from First on and " press a
 // key " on its bottom edge, and at its right, when the text is longer than
-// the box, the lines shown; title, when not empty, on its top edge.
+// the box, the lines shown; title, when not empty, on its top edge. It goes
+// to the terminal in one write.
 void draw_message(const TerminalState* t, const BoxText& b, const std::string& title) {
+    frame_batch_begin(t->Fd);
     std::string where;
     int count = static_cast<int>(b.Lines.size());
     if (box_scrolls(b)) where = text_format(kTextTermScrollPosition, b.First + 1, b.First + b.Rows, count);
@@ -371,6 +377,7 @@ void draw_message(const TerminalState* t, const BoxText& b, const std::string& t
     }
     if (!title.empty()) put_ascii(top, left + 2, title, width - 4);
     wrefresh(stdscr);
+    frame_batch_end();
 }
 
 // True when a key closes a box: any key or click, but not a sequence read
@@ -530,7 +537,7 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
         menu_start(static_cast<int>(screen.Items.size()), cursor, layout.Rows, host_version);
     menu_set_filter(&model, screen.Items, t->KeptFilter);
     for (;;) {
-        draw_menu(screen, layout, model);
+        draw_menu(t, screen, layout, model);
         save_backdrop(t);
         Key key;
         Input in = Input::Key;
