@@ -25,6 +25,9 @@ namespace {
 // kob-host's code when the person left the menu without choosing, as fzf's.
 constexpr int kExitLeft = 130;
 
+// Added to KOB's box for a path on no mapped drive.
+constexpr char kUnmappedNote[] = "(kob-host: no --drive maps this drive; nothing is opened)";
+
 class TerminalPerson : public Person {
   public:
     explicit TerminalPerson(HandOver hand_over) : hand_over_(hand_over) {}
@@ -49,6 +52,7 @@ class TerminalPerson : public Person {
         struct stat st;
         bool folder = stat(local.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         outcome_.open(dos_path, local, folder);
+        unmapped_ = local.empty() ? std::string(dos_path) : std::string();
         bool known = std::any_of(opened_.begin(), opened_.end(), [&](const OpenedFile& f) { return f.Path == local; });
         if (!local.empty() && !folder && !known) opened_.push_back(OpenedFile{local, mode == kOpenReadOnly});
         return fallback;
@@ -58,7 +62,13 @@ class TerminalPerson : public Person {
 
     void listed(std::string_view pattern, size_t names) override { outcome_.listed(pattern, names); }
 
-    void message(const std::string& text) override { terminal_.message(text); }
+    // KOB tells a path that did not open as a file it opens anew; one on no
+    // mapped drive opens nothing at all, which the box says too.
+    void message(const std::string& text) override {
+        bool unmapped = !unmapped_.empty() && text.find(unmapped_) != std::string::npos;
+        unmapped_.clear();
+        terminal_.message(unmapped ? text + "\n" + kUnmappedNote : text);
+    }
 
     void notice(const std::string& text) override { terminal_.message(text); }
 
@@ -119,6 +129,7 @@ class TerminalPerson : public Person {
     TerminalHost terminal_;
     std::vector<OpenedFile> opened_;
     ChoiceOutcome outcome_;
+    std::string unmapped_;  // the path of the last open, when it is on no mapped drive
 };
 
 }  // namespace

@@ -689,6 +689,7 @@ C:\*.ZZZ ;no match
 C:\EMPTY\ ;empty folder
 C:\MISSING\ ;missing folder
 C:\SRC ;a folder named as a file
+D:\X.TXT ;drive D
 DEF
   mkdir -p "$work/c/EMPTY" "$work/c/SRC"
   local key box says
@@ -714,6 +715,16 @@ Home||C:\*.ZZZ matched no file
 ROWS
   # Marked entries: one that opens a file makes the run a 0, and the one
   # that matched nothing is still named.
+  # An entry on a drive that is not mapped: KOB's box, and kob-host's word
+  # that nothing opens.
+  launch 70 12 "$work" --print --drive "C=$work/c" --drive "E=$work/d" --current D -- "$work/kob.exe"
+  wait_for "Drive[D]"
+  keys Enter
+  wait_for "(kob-host: no --drive maps this drive; nothing is opened)"
+  keys x
+  wait_for ENDED
+  expect_exit 1
+  wait_for "kob-host: nothing to open: D:\\X.TXT is on no mapped drive"
   touch "$work/c/A.ZZZ"
   start 70 12 --print
   wait_for "a folder named as a file"
