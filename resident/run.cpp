@@ -24,6 +24,9 @@ constexpr uint32_t kExecFailed = 0x10000;
 constexpr uint16_t kDosFileNotFound = 2;
 constexpr uint16_t kDosPathNotFound = 3;
 constexpr char kDefaultEditor[] = "EDIT";
+// MS-DOS's EDIT takes one file before DOS 7, several from it on.
+constexpr uint8_t kSeveralFilesEditVersion = 7;
+constexpr uint8_t kDosVersion = 0x30;  // AL = the major version
 constexpr const char* kExtensions[] = {".COM", ".EXE"};
 
 // DOS's parameter block of EXEC, as words.
@@ -172,6 +175,12 @@ int run_program(const char* program, const char* tail, int* code) {
 
 namespace {
 
+uint8_t dos_major_version() {
+    DosRegs regs = dos_regs(kDosVersion);
+    dos_int21(&regs);
+    return static_cast<uint8_t>(regs.AX & 0xFF);
+}
+
 // Starts the editor once with tail; returns run_program's result.
 int start_editor(const char* editor, const char* tail) {
     int code;
@@ -184,8 +193,12 @@ int run_editor() {
     uint16_t count = disk_opened_count();
     if (count == 0) return 0;
     char value[kValueBytes];
+    // An editor of the person's own takes several files, as the editors
+    // EDITOR names usually do; DOS's EDIT does from DOS 7 on.
+    bool several = true;
     if (!environment("EDITOR=", value, sizeof value) || value[0] == '\0') {
         bytes_copy(value, kDefaultEditor, sizeof kDefaultEditor);
+        several = dos_major_version() >= kSeveralFilesEditVersion;
     }
     // The first word is the editor, the rest its own arguments.
     char* args = value;
@@ -198,7 +211,7 @@ int run_editor() {
     uint16_t all = lead;
     for (uint16_t i = 0; i < count; ++i)
         all = static_cast<uint16_t>(all + 1 + text_length(disk_opened_path(i)));
-    if (all <= kTailTextBytes) {
+    if (several && all <= kTailTextBytes) {
         uint16_t at = static_cast<uint16_t>(
             platform_format(tail, sizeof tail, "%s%s", args_length > 0 ? " " : "", args));
         for (uint16_t i = 0; i < count; ++i) {

@@ -28,7 +28,8 @@ int run_program(const char* program, const char* tail, int* code);
 // Hands the files that the host kept (disk.h) to the editor that EDITOR
 // names (EDIT when unset; words after its first go before the files): all
 // in one start when their names fit one command tail, else one start for
-// each file. Returns 0, or kRunNotFound or kRunNotRunnable when the editor
+// each file. EDIT before DOS 7 opens one file only, so it is started once
+// for each. Returns 0, or kRunNotFound or kRunNotRunnable when the editor
 // could not be started (after a line).
 int run_editor();
 

@@ -52,7 +52,8 @@ def lines(*rows):
 # [xdotool key names]) types them, ("click", column, row, times) clicks the
 # text cell; "tails" the command tails the editor got, one per start;
 # "rc" KOBHOST's exit code. "before" are DOS lines before KOBHOST, "editor"
-# the EDITOR value, "command" the command in place of KOBHOST /R KOB.
+# the EDITOR value ("" unsets it), "edit" puts the recorder in as EDIT.COM
+# too, "command" the command in place of KOBHOST /R KOB.
 
 THREE = lines(r"C:\A.TXT ;first", r"C:\B.TXT ;second", r"C:\C.TXT ;third", r"c:\a.txt ;the first again")
 ABC = {"C/A.TXT": b"a\r\n", "C/B.TXT": b"b\r\n", "C/C.TXT": b"c\r\n"}
@@ -121,6 +122,11 @@ CASES = {
                           "tails": [r" C:\M\F%02d.TXT" % n for n in range(1, 65)]},
     "program_not_found": {"def": THREE, "files": ABC, "command": "KOBHOST /R NOSUCH", "steps": [], "tails": [],
                           "rc": 127},
+    # Without EDITOR, EDIT (here the recorder again): DOSBox's DOS 5 EDIT
+    # opens one file, so it starts once for each.
+    "edit_once_for_each_file": {"def": THREE, "files": ABC, "editor": "", "edit": True,
+                                "steps": [MENU, ("keys", ["space", "Down", "space", "Return"])],
+                                "tails": [r" C:\A.TXT", r" C:\C.TXT"]},
     "editor_not_found": {"def": THREE, "files": ABC, "editor": "NOSUCHED", "steps": [MENU, ("keys", ["Return"])],
                          "tails": [], "rc": 127},
 }
@@ -213,6 +219,8 @@ def set_up(build, tmp, case):
         shutil.copy(os.path.join(build, name), os.path.join(tmp, "C", name))
     assemble("record_tail.asm", os.path.join(tmp, "C", "RECORD.COM"))
     assemble("fifty_rows.asm", os.path.join(tmp, "C", "ROWS50.COM"))
+    if case.get("edit"):
+        shutil.copy(os.path.join(tmp, "C", "RECORD.COM"), os.path.join(tmp, "C", "EDIT.COM"))
     with open(os.path.join(tmp, "C", "KOB.DEF"), "wb") as f:
         f.write(case["def"])
     for name, data in case["files"].items():
