@@ -8,8 +8,9 @@ namespace {
 
 DriveMap drives_c_and_d() {
     DriveMap drives;
-    drives.Folders[2] = "/";
-    drives.Folders[3] = "/w";
+    // Not = "/": GCC 12's -Wrestrict misfires on it at -O3.
+    drives.Folders[2] = std::string(1, '/');
+    drives.Folders[3] = std::string("/w", 2);
     drives.Count = 4;
     return drives;
 }
@@ -37,7 +38,9 @@ TEST(EntryPath, IsTheDosPathOnTheDeepestDriveHoldingIt) {
 }
 
 TEST(EntryPath, RefusesAPathAnEntryCannotCarry) {
-    std::string long_path = "/" + std::string(77, 'x');
+    // One byte over: "C:\\" and 77 bytes of name make 80.
+    std::string long_path(78, 'x');
+    long_path[0] = '/';
     const struct {
         const char* local;
         const char* err;
@@ -60,10 +63,11 @@ TEST(EntryPath, RefusesAPathAnEntryCannotCarry) {
         EXPECT_FALSE(entry_path(drives_c_and_d(), c.local, false, &dos, &err)) << c.local;
         EXPECT_NE(err.find(c.err), std::string::npos) << c.local << ": " << err;
     }
-    std::string fits = "/" + std::string(76, 'x'), dos, err;
+    std::string fits(77, 'x'), dos, err;
+    fits[0] = '/';
     EXPECT_TRUE(entry_path(drives_c_and_d(), fits, false, &dos, &err)) << err;
     DriveMap only_d;
-    only_d.Folders[3] = "/w";
+    only_d.Folders[3] = std::string("/w", 2);
     EXPECT_FALSE(entry_path(only_d, "/home/a", false, &dos, &err));
     EXPECT_EQ(err, "no mapped drive holds it (give --drive L=DIR)");
 }

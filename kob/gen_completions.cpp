@@ -136,9 +136,10 @@ std::string zsh_completion(const Command& c) {
         ValueKind kind = value_kind(o);
         std::string repeat = kind == ValueKind::DriveFolder ? "*" : "";
         std::string spec = repeat + "--" + o.Name + (kind == ValueKind::None ? "" : "=") + "[" + zsh_escaped(o.Help) + "]";
-        if (kind == ValueKind::File) spec += ":" + std::string(o.Value) + ":_files";
-        if (kind == ValueKind::DriveFolder) spec += ":" + std::string(o.Value) + ":" + f + "_drive";
-        if (kind == ValueKind::NoCompletion) spec += ":" + std::string(o.Value) + ": ";
+        if (kind != ValueKind::None) spec.append(":").append(o.Value).append(":");
+        if (kind == ValueKind::File) spec.append("_files");
+        if (kind == ValueKind::DriveFolder) spec.append(f).append("_drive");
+        if (kind == ValueKind::NoCompletion) spec.append(" ");
         s += "        '" + spec + "' \\\n";
     }
     s += c.FilesAfterOptions ? "        '*:PROGRAM and its arguments:_files'\n" : "        \n";

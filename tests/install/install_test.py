@@ -20,8 +20,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 TIMEOUT = 10  # seconds: a run that takes longer hangs
 
-INSTALLED = ["bin/kob", "bin/kob-host", "libexec/kob/kob.exe", "share/man/man1/kob.1",
-             "share/man/man1/kob-host.1", "share/doc/kob/examples/kob.def",
+INSTALLED = ["bin/kob", "bin/kob-host", "libexec/kob/kob.exe", "share/man/man1/kob.1.gz",
+             "share/man/man1/kob-host.1.gz", "share/doc/kob/examples/kob.def", "share/doc/kob/copyright",
              "share/doc/kob/examples/kobm.def", "share/doc/kob/examples/drive-c/doc/memo.txt",
              "share/bash-completion/completions/kob", "share/bash-completion/completions/kob-host",
              "share/zsh/vendor-completions/_kob", "share/zsh/vendor-completions/_kob-host",
