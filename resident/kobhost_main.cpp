@@ -55,8 +55,10 @@ constexpr uint16_t kMaxMajor = 255;
 constexpr uint16_t kMinorDigits = 2;
 
 constexpr char kDefaultLog[] = "KOBHOST.LOG";
+// The first line as it always was; the run for a person after it.
 constexpr char kUsage[] =
-    "usage: KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG] [/R PROGRAM [ARGUMENTS]] | KOBHOST /U\r\n";
+    "usage: KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG] | KOBHOST /U\r\n"
+    "       KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG] /R PROGRAM [ARGUMENTS]\r\n";
 
 struct Options {
     const char* ScriptPath;
