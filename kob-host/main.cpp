@@ -101,7 +101,8 @@ int run(const Options& options) {
     Transcript transcript;
     if (options.TranscriptPath && !transcript.open(*options.TranscriptPath, &err)) return fail(kExitUsage, err);
     // The person at the keyboard: the script, or else the terminal, which is
-    // started only once the program is known to be there.
+    // opened only once the program is known to be there, and enters curses
+    // mode while the program starts.
     std::unique_ptr<Person> person;
     HostFaults* faults = nullptr;  // only a script spoils replies
     if (options.ScriptPath) {

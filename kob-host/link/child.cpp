@@ -146,6 +146,14 @@ void end_after_fault(pid_t pid) {
     kill(pid, SIGKILL);
 }
 
+// Ends a program whose run cannot go on before its first answer, as a stop
+// signal does: SIGTERM, the grace period, then SIGKILL; and reaps it.
+void end_unstarted(pid_t pid) {
+    kill(pid, SIGTERM);
+    end_after_fault(pid);
+    wait_for(pid);
+}
+
 // How the run ended: as a stop signal kob-host received says, whatever the
 // program made of it, else as the program ended.
 ChildEnd run_end(const ChildEnd& program) {
@@ -240,6 +248,14 @@ int run_with_link(const std::string& path, const std::string& argument_zero, con
     // behind may hold the link open long after it. -1 where the kernel has
     // no pidfds; the link's end is watched alone then.
     int program_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    // The person makes ready while the program starts. A person that cannot
+    // ends the program as a stop signal does, before it has had an answer.
+    if (!service->program_started(err)) {
+        end_unstarted(pid);
+        close(link[0]);
+        if (program_fd >= 0) close(program_fd);
+        return kExitUsage;
+    }
     service->watch_link(link[0], program_fd);
     bool clean = serve_link(link[0], program_fd, service);
     close(link[0]);

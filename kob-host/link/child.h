@@ -33,12 +33,14 @@ std::string default_program();
 int find_program(const std::string& program, std::string* path, std::string* err);
 
 // Starts the program at path with args (args[0] is replaced by
-// argument_zero) and the link, tells service the link's descriptor
+// argument_zero) and the link, lets the person make ready while it starts
+// (HostService::program_started), tells service the link's descriptor
 // (HostService::watch_link), answers its calls through service until it
 // ends, and waits for it. The program dies with kob-host, and a stop signal
 // (stop_signal.h) is passed on to it. Returns 0 with *end filled (a run that
 // a stop signal ended says so, whatever the program did), or kob-host's exit
-// code for a program that could not be started, with a message in *err.
+// code for a program that could not be started, or a person that could not
+// make ready (the program is then ended), with a message in *err.
 int run_with_link(const std::string& path, const std::string& argument_zero, const std::vector<std::string>& args,
                   HostService* service, ChildEnd* end, std::string* err);
 

@@ -63,6 +63,9 @@ class HostService {
     // Takes kob-host's end of the link and a pidfd of the program (-1 for
     // none), to see whether the program is still there, and hands the
     // person the one that tells it best (Person::watch_link).
+    // The program has started: the person makes ready (Person::ready).
+    bool program_started(std::string* err) { return person_->ready(err); }
+
     void watch_link(int fd, int program_fd) {
         link_fd_ = fd;
         program_fd_ = program_fd;

@@ -22,9 +22,9 @@ enum class HandOver : uint8_t {
     Print0,  // --print0: their paths, each followed by a NUL
 };
 
-// Starts the terminal and returns its person, who hands the files over as
+// Opens the terminal and returns its person, who hands the files over as
 // hand_over says; null with a message in *err when there is no terminal to
-// run on.
+// run on. Curses starts once the program has (Person::ready).
 std::unique_ptr<Person> start_interactive(HandOver hand_over, std::string* err);
 
 #endif  // KOB_KOB_HOST_PERSON_INTERACTIVE_H_

@@ -32,7 +32,11 @@ class TerminalPerson : public Person {
   public:
     explicit TerminalPerson(HandOver hand_over) : hand_over_(hand_over) {}
 
-    bool start(std::string* err) { return terminal_.start(err); }
+    // Only the terminal is opened at first: curses starts in ready(), while
+    // the program starts.
+    bool open(std::string* err) { return terminal_.open(err); }
+
+    bool ready(std::string* err) override { return terminal_.start(err); }
 
     MenuReply menu(const MenuShown& shown) override {
         MenuReply reply = terminal_.menu(shown.Width, shown.Entries, shown.Cursor, shown.HostVersion);
@@ -136,6 +140,6 @@ class TerminalPerson : public Person {
 
 std::unique_ptr<Person> start_interactive(HandOver hand_over, std::string* err) {
     auto person = std::make_unique<TerminalPerson>(hand_over);
-    if (!person->start(err)) return nullptr;
+    if (!person->open(err)) return nullptr;
     return person;
 }

@@ -61,6 +61,12 @@ class Person {
     // the run is over.
     virtual void warn_at_start(const std::vector<std::string>&) {}
 
+    // Called once the program has been started, before its first call is
+    // answered: what the person needs before the first answer is made ready
+    // here, while the program starts (the terminal enters curses mode).
+    // False with a message in *err ends the run, and the program with it.
+    virtual bool ready(std::string*) { return true; }
+
     // Receives a signal code.
     virtual void signal(uint8_t code) = 0;
 

@@ -485,13 +485,18 @@ TerminalHost::TerminalHost() : state_(std::make_unique<TerminalState>()) {}
 
 TerminalHost::~TerminalHost() { stop(); }
 
+bool TerminalHost::open(std::string* err) {
+    TerminalState* t = state_.get();
+    if (t->Fd >= 0) return true;
+    if (open_terminal(t)) return true;
+    *err = kTextTermNoTerminal;
+    return false;
+}
+
 bool TerminalHost::start(std::string* err) {
     TerminalState* t = state_.get();
     if (t->Active) return true;
-    if (!open_terminal(t)) {
-        *err = kTextTermNoTerminal;
-        return false;
-    }
+    if (!open(err)) return false;
     setlocale(LC_CTYPE, "");
     tcgetattr(t->Fd, &t->Saved);
     t->Screen = newterm(nullptr, t->Out, t->In);
@@ -515,7 +520,10 @@ bool TerminalHost::start(std::string* err) {
 
 void TerminalHost::stop() {
     TerminalState* t = state_.get();
-    if (!t->Active) return;
+    if (!t->Active) {
+        close_terminal(t);  // opened, perhaps, but never started
+        return;
+    }
     t->Active = false;
     set_mouse_reports(t, kMouseOff);
     if (t->Backdrop != nullptr) delwin(t->Backdrop);

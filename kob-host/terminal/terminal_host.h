@@ -35,18 +35,23 @@ class TerminalHost {
     TerminalHost& operator=(const TerminalHost&) = delete;
 
     // Opens the controlling terminal (kTerminalDevice), on which the host
-    // draws and reads keys whatever standard input and output are; sets
-    // LC_CTYPE from the environment and enters curses mode there (cbreak, so
-    // that Ctrl-C still interrupts; the keyboard's bytes decoded by
-    // key_decode, so that Esc is answered within 50 ms; SGR mouse reports
-    // on). Returns false with a message when there is no controlling terminal
-    // or it cannot be started (an unknown TERM); the caller then exits with
-    // 125. REQUIRES: the stop signals' handlers are installed, so that curses
-    // leaves those signals alone.
+    // draws and reads keys whatever standard input and output are. Cheap,
+    // and it decides whether a menu can be shown at all: done first, before
+    // the program starts. Returns false with a message when there is no
+    // controlling terminal; the caller then exits with 125.
+    bool open(std::string* err);
+
+    // Opens the terminal unless open did; sets LC_CTYPE from the environment
+    // and enters curses mode there (cbreak, so that Ctrl-C still interrupts;
+    // the keyboard's bytes decoded by key_decode, so that Esc is answered
+    // within 50 ms; SGR mouse reports on). Returns false with a message when
+    // there is no controlling terminal or it cannot be started (an unknown
+    // TERM); the caller then exits with 125. REQUIRES: the stop signals'
+    // handlers are installed, so that curses leaves those signals alone.
     bool start(std::string* err);
 
-    // Restores the terminal. Safe to call more than once; the destructor
-    // calls it.
+    // Restores the terminal, and closes it. Safe to call more than once; the
+    // destructor calls it.
     void stop();
 
     // Shows a menu record: entries[0] is the title, entries[1..] the items

@@ -669,6 +669,20 @@ ROWS
   expect_exit 1
 }
 
+case_unknown_terminal_type() {
+  definition <<'DEF'
+C:\A.TXT ;first
+DEF
+  # The program is started before curses; a terminal curses cannot start on
+  # ends it again, and the run fails as before.
+  run_env=(TERM=no-such-terminal)
+  start 60 12 --print
+  wait_for "kob-host: cannot start the terminal screen (TERM=no-such-terminal)"
+  wait_for ENDED
+  expect_exit 125
+  run_env=()
+}
+
 case_no_terminal() {
   definition <<'DEF'
 C:\A.TXT ;first
