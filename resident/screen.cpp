@@ -35,7 +35,8 @@ constexpr FrameBytes kAsciiFrame = {'+', '+', '+', '+', '-', '|'};
 struct Screen {
     uint16_t Segment;
     uint16_t Start;
-    ScreenSize Size;
+    uint16_t Stride;  // the cells of a row in video memory: the mode's columns
+    ScreenSize Size;  // the part used
     uint16_t Cursor;  // the cursor's shape, as INT 10h 03h reports it
     bool Mouse;
     bool MouseProbed;  // the driver is looked for once
@@ -84,7 +85,13 @@ uint16_t code_page() {
 }
 
 uint16_t cell_offset(uint8_t column, uint8_t row) {
-    return static_cast<uint16_t>(Shown.Start + (row * Shown.Size.Columns + column) * 2);
+    return static_cast<uint16_t>(Shown.Start + (row * Shown.Stride + column) * 2);
+}
+
+// The video offset of the cell saved at i, row by row of the part used.
+uint16_t saved_cell_offset(uint16_t i) {
+    return cell_offset(static_cast<uint8_t>(i % Shown.Size.Columns),
+                       static_cast<uint8_t>(i / Shown.Size.Columns));
 }
 
 uint16_t cell_count() {
@@ -138,14 +145,16 @@ ScreenSize screen_open() {
     Shown.Segment = mono ? kMonoText : kColourText;
     Shown.Start = far_word(kBiosData, kBiosPageStart);
     uint16_t columns = far_word(kBiosData, kBiosColumns);
-    if (columns == 0 || columns > kScreenMaxColumns) columns = kScreenMaxColumns;
+    if (columns == 0) columns = kScreenMaxColumns;
+    Shown.Stride = columns;
+    if (columns > kScreenMaxColumns) columns = kScreenMaxColumns;
     uint16_t rows = dos_far_byte(kBiosData, kBiosLastRow) + 1u;
     if (rows < kDefaultRows) rows = kDefaultRows;
     if (columns * rows > kScreenMaxCells) rows = kScreenMaxCells / columns;
     Shown.Size = ScreenSize{static_cast<uint8_t>(columns), static_cast<uint8_t>(rows)};
     Shown.Frame = code_page() == kJapaneseCodePage ? kAsciiFrame : kLineFrame;
     for (uint16_t i = 0; i < cell_count(); ++i)
-        far_put_word(Shown.Saved, i * 2, far_word(Shown.Segment, Shown.Start + i * 2));
+        far_put_word(Shown.Saved, i * 2, far_word(Shown.Segment, saved_cell_offset(i)));
     Shown.Cursor = video(0x0300, 0, 0, 0);
     video(0x0100, 0, 0x2000, 0);  // no cursor
     if (!Shown.MouseProbed) Shown.Mouse = mouse_present();
@@ -157,7 +166,7 @@ ScreenSize screen_open() {
 
 void screen_restore() {
     for (uint16_t i = 0; i < cell_count(); ++i)
-        far_put_word(Shown.Segment, Shown.Start + i * 2, far_word(Shown.Saved, i * 2));
+        far_put_word(Shown.Segment, saved_cell_offset(i), far_word(Shown.Saved, i * 2));
 }
 
 void screen_close() {
