@@ -1,6 +1,7 @@
 // Interactive mode on the terminal host.
 
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -124,6 +125,9 @@ class TerminalPerson : public Person {
         PrintForm form = hand_over_ == HandOver::Print0 ? PrintForm::Nul : PrintForm::Lines;
         std::string text = print_paths(paths, form, isatty(STDOUT_FILENO));
         if (fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0) return 0;
+        // A reader that closed the pipe chose to (--print | head -1): a quiet
+        // end, with the code of a writer that SIGPIPE ended, as coreutils'.
+        if (errno == EPIPE) return kSignalExitBase + SIGPIPE;
         fprintf(stderr, "kob-host: cannot write standard output: %s\n", strerror(errno));
         return kExitUsage;
     }

@@ -19,6 +19,10 @@ extern char** environ;
 
 namespace {
 
+// What POSIX asks a program to leave free of the exec limit (ARG_MAX), for
+// what the system adds itself.
+constexpr size_t kExecHeadroom = 2048;
+
 // The characters that make git hand an editor value to the shell.
 constexpr char kShellCharacters[] = "|&;<>()$`\\\"' \t\n*?[#~=%";
 
@@ -195,5 +199,25 @@ int open_in_editor(const std::vector<OpenedFile>& files, std::string* err) {
     std::vector<OpenedFile> absolute = files;
     for (OpenedFile& f : absolute) f.Path = editor_absolute_path(f.Path, cwd);
     std::string value = editor_choose(getenv("VISUAL"), getenv("EDITOR"));
-    return run_editor(value, editor_argv(value, absolute), err);
+    std::vector<std::string> argv = editor_argv(value, absolute);
+    long limit = sysconf(_SC_ARG_MAX);
+    if (limit > 0 && !editor_argv_fits(argv, environ, files.size(), static_cast<size_t>(limit), err)) {
+        return kEditorNotRunnable;
+    }
+    return run_editor(value, argv, err);
+}
+
+size_t exec_bytes(const std::vector<std::string>& argv, char* const* env) {
+    size_t bytes = kExecHeadroom;
+    for (const std::string& a : argv) bytes += a.size() + 1 + sizeof(char*);
+    for (char* const* e = env; e != nullptr && *e != nullptr; ++e) bytes += strlen(*e) + 1 + sizeof(char*);
+    return bytes;
+}
+
+bool editor_argv_fits(const std::vector<std::string>& argv, char* const* env, size_t files, size_t limit,
+                      std::string* err) {
+    size_t bytes = exec_bytes(argv, env);
+    if (bytes <= limit) return true;
+    *err = text_format(kTextTermEditorTooManyFiles, files, bytes, limit);
+    return false;
 }

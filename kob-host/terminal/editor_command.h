@@ -55,6 +55,17 @@ std::string editor_absolute_path(const std::string& path, const std::string& cwd
 // editable. REQUIRES: the paths of files are absolute.
 std::vector<std::string> editor_argv(const std::string& value, const std::vector<OpenedFile>& files);
 
+// The bytes an exec of argv and the environment env (a null-terminated
+// array) takes of the system's limit on them: each string with its NUL and
+// its pointer, and the headroom POSIX asks to keep.
+size_t exec_bytes(const std::vector<std::string>& argv, char* const* env);
+
+// True when an exec of argv beside env fits limit (sysconf(_SC_ARG_MAX));
+// else false with a message that says how many files there are, so that
+// the editor is not started to fail with "Argument list too long".
+bool editor_argv_fits(const std::vector<std::string>& argv, char* const* env, size_t files, size_t limit,
+                      std::string* err);
+
 // The codes open_in_editor gives for an editor it cannot start, as a shell
 // gives them: the program is not found, or it is there but cannot be run.
 inline constexpr int kEditorNotFound = 127;

@@ -209,4 +209,23 @@ TEST_F(EditorStartTest, NoFilesStartsNothing) {
     EXPECT_EQ(err, "");
 }
 
+TEST(EditorArgvFits, StopsBeforeTheSystemsLimitAndSaysHowManyFiles) {
+    std::vector<OpenedFile> files;
+    for (int i = 0; i < 2978; ++i) files.push_back(OpenedFile{"/" + std::string(3234, 'd') + "/f" + std::to_string(i), false});
+    std::vector<std::string> argv = editor_argv("vim", files);
+    char env_one[] = "HOME=/root";
+    char* env[] = {env_one, nullptr};
+    size_t bytes = exec_bytes(argv, env);
+    EXPECT_GT(bytes, 2978u * 3234u);
+    std::string err;
+    EXPECT_TRUE(editor_argv_fits(argv, env, files.size(), bytes, &err));
+    EXPECT_FALSE(editor_argv_fits(argv, env, files.size(), bytes - 1, &err));
+    EXPECT_EQ(err, "2978 files are too many for one editor command line (" + std::to_string(bytes) +
+                       " bytes with the environment; the system takes " + std::to_string(bytes - 1) +
+                       "): choose fewer at a time, or use --print");
+    // A few files fit the usual limit of 2 MB.
+    argv = editor_argv("vim", std::vector<OpenedFile>(3, OpenedFile{"/home/a/memo.txt", false}));
+    EXPECT_TRUE(editor_argv_fits(argv, env, 3, 2 * 1024 * 1024, &err));
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/display_text.h"
 #include "kob-host/terminal/frame_batch.h"
+#include "kob-host/terminal/job_control.h"
 #include "kob-host/terminal/key_decoder.h"
 #include "kob-host/terminal/menu_filter.h"
 #include "kob-host/terminal/menu_help.h"
@@ -128,6 +129,12 @@ Input wait_input(TerminalState* t, Key* key) {
                                 {.fd = t->LinkFd, .events = POLLIN, .revents = 0}};
         struct timespec wait = {.tv_sec = 0, .tv_nsec = key_wait_ms(t->Pending.size()) * 1000000L};
         int ready = ppoll(fds, t->LinkFd >= 0 ? 2 : 1, t->Pending.empty() ? nullptr : &wait, &outside);
+        if (job_control_resumed()) {
+            // Back from a stop: every line is drawn again.
+            clearok(curscr, TRUE);
+            result = Input::Resize;
+            break;
+        }
         if (ready < 0 && errno != EINTR) {
             result = Input::TerminalGone;
             break;
@@ -499,6 +506,7 @@ bool TerminalHost::start(std::string* err) {
     if (!open(err)) return false;
     setlocale(LC_CTYPE, "");
     tcgetattr(t->Fd, &t->Saved);
+    job_control_install();
     t->Screen = newterm(nullptr, t->Out, t->In);
     if (t->Screen == nullptr) {
         close_terminal(t);
@@ -514,6 +522,7 @@ bool TerminalHost::start(std::string* err) {
     nodelay(stdscr, TRUE);
     curs_set(0);
     set_mouse_reports(t, kMouseOn);
+    job_control_start(t->Fd, t->Saved, kMouseOn, kMouseOff);
     t->Active = true;
     return true;
 }
@@ -525,6 +534,7 @@ void TerminalHost::stop() {
         return;
     }
     t->Active = false;
+    job_control_stop();
     set_mouse_reports(t, kMouseOff);
     if (t->Backdrop != nullptr) delwin(t->Backdrop);
     t->Backdrop = nullptr;

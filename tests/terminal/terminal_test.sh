@@ -856,5 +856,112 @@ DEF
   wait_for "kob-host: $work/u.def:2: '☃' (U+2603) has no CP932 form; the line is left out"
 }
 
+# Waits until process $1 is stopped (state T).
+wait_stopped() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    grep -q '^State:.*T' "/proc/$1/status" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "process $1 never stopped"
+}
+
+# Ctrl-Z and a stop from outside, under a shell with job control, which
+# puts its own terminal modes back while the job is stopped, then fg.
+case_suspend_and_continue() {
+  definition <<'DEF'
+C:\A.TXT ;first
+C:\B.TXT ;second
+DEF
+  mkdir -p "$work/c"
+  files c/A.TXT c/B.TXT
+  tmux_ kill-server 2>/dev/null || true
+  socket=$work/tmux.$((++launches)).sock
+  tmux_ new-session -d -x 60 -y 12 "env -u VISUAL PS1='kobtest\$ ' bash --norc --noprofile -i"
+  wait_for 'kobtest$'
+  local cmd host tty
+  cmd=$(printf '%q ' "$build/kob-host" --drive "C=$work/c" --current C --print -- "$work/kob.exe")
+  keys "$cmd > $(printf '%q' "$work/out")" Enter
+  wait_for "second"
+  host=$(pgrep -P "$(tmux_ display -p '#{pane_pid}')" -x kob-host) || fail "no kob-host process"
+  tty=$(tmux_ display -p '#{pane_tty}')
+  keys C-z
+  wait_for "Stopped"
+  [ "$(tmux_ display -p '#{alternate_on}')" = 0 ] || fail "still on the alternate screen when stopped"
+  [ "$(tmux_ display -p '#{mouse_sgr_flag}')" = 0 ] || fail "mouse reports stay on when stopped"
+  keys "clear; fg" Enter
+  wait_for "second"
+  [ "$(tmux_ display -p '#{alternate_on}')" = 1 ] || fail "not on the alternate screen after fg"
+  [ "$(tmux_ display -p '#{mouse_sgr_flag}')" = 1 ] || fail "no mouse reports after fg"
+  # A stop that can't be caught: the shell puts its modes back meanwhile.
+  kill -STOP "$host"
+  wait_for "Stopped"
+  keys "fg" Enter
+  wait_for "second"
+  stty -F "$tty" -a | grep -qE '(^| )-icanon' || fail "the menu's modes were not taken back: $(stty -F "$tty")"
+  keys Down Enter
+  local i
+  for ((i = 0; i < 200; i++)); do [ -e "/proc/$host" ] || break; sleep 0.05; done
+  # After fg, $? is the job's exit code.
+  keys "echo \$? > $(printf '%q' "$work/exit")" Enter
+  expect_exit 0
+  [ "$(cat "$work/out")" = "$work/c/B.TXT" ] || fail "printed: $(cat "$work/out")"
+}
+
+case_print_closed_pipe() {
+  definition <<'DEF'
+C:\A.TXT ;first
+DEF
+  mkdir -p "$work/c"
+  files c/A.TXT
+  run_tail="| true"
+  start 60 12 --print
+  wait_for "first"
+  keys Enter
+  wait_for ENDED
+  # The reader's choice: a quiet end, with the code of a writer SIGPIPE ended.
+  expect_exit 141
+  screen | grep -qi "broken pipe" && fail "a closed pipe was reported"
+  return 0
+}
+
+case_print_file_too_large() {
+  definition <<'DEF'
+C:\A.TXT ;first
+DEF
+  mkdir -p "$work/c"
+  files c/A.TXT
+  run_env=(prlimit --fsize=0)
+  run_tail="> $(printf '%q' "$work/out")"
+  start 60 12 --print
+  wait_for "first"
+  keys Enter
+  wait_for ENDED
+  expect_exit 125
+  wait_for "cannot write standard output: File too large"
+  [ "$(tmux_ display -p '#{alternate_on}')" = 0 ] || fail "the terminal was left on the alternate screen"
+  [ "$(tmux_ display -p '#{mouse_sgr_flag}')" = 0 ] || fail "mouse reports were left on"
+}
+
+case_fifo_entry_refused() {
+  definition <<'DEF'
+C:\PIPE ;a fifo
+DEF
+  mkdir -p "$work/c"
+  mkfifo "$work/c/PIPE"
+  run_tail="> $(printf '%q' "$work/out")"
+  start 70 15 --print
+  wait_for "a fifo"
+  keys Enter
+  wait_for "C:\\PIPE: is a FIFO, not a regular file; it is not opened"
+  keys x
+  wait_for "は存在しません"
+  keys x
+  wait_for ENDED
+  expect_exit 1
+  [ ! -s "$work/out" ] || fail "the FIFO was printed: $(cat "$work/out")"
+  wait_for "nothing to open: C:\\PIPE is a FIFO, not a regular file"
+}
+
 "case_$case_name"
 echo "PASS: $case_name"
