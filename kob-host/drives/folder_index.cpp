@@ -48,8 +48,8 @@ struct FolderIndex {
 };
 
 // The folders read so far, by their local path.
-std::unordered_map<std::string, FolderIndex> gIndexes;
-size_t gIndexedNames = 0;
+std::unordered_map<std::string, FolderIndex> Indexes;
+size_t IndexedNames = 0;
 
 // A spelling found by trying, and its folder as it was then.
 struct ProbedName {
@@ -58,7 +58,7 @@ struct ProbedName {
 };
 
 // The spellings found by trying, by folder + NUL + the upper-case spelling.
-std::unordered_map<std::string, ProbedName> gProbed;
+std::unordered_map<std::string, ProbedName> Probed;
 
 FolderStamp stamp_of(const struct stat& st) {
     return FolderStamp{.Device = st.st_dev, .Inode = st.st_ino, .Modified = st.st_mtim};
@@ -107,14 +107,14 @@ std::string probe_spellings(const std::string& folder, const std::string& wanted
 std::string probed_name(const std::string& folder, const std::string& wanted, const FolderStamp& stamp,
                         const std::vector<size_t>& letters) {
     std::string key = folder + '\0' + upper_spelling(wanted);
-    auto kept = gProbed.find(key);
-    if (kept != gProbed.end() && same_stamp(kept->second.Stamp, stamp) &&
+    auto kept = Probed.find(key);
+    if (kept != Probed.end() && same_stamp(kept->second.Stamp, stamp) &&
         path_exists(folder_join(folder, kept->second.Name))) {
         return kept->second.Name;
     }
     std::string name = probe_spellings(folder, wanted, letters);
-    if (gProbed.size() >= kMaxProbedNames) gProbed.clear();
-    if (!name.empty()) gProbed[key] = ProbedName{.Stamp = stamp, .Name = name};
+    if (Probed.size() >= kMaxProbedNames) Probed.clear();
+    if (!name.empty()) Probed[key] = ProbedName{.Stamp = stamp, .Name = name};
     return name;
 }
 
@@ -136,17 +136,17 @@ const FolderIndex& read_index(const std::string& folder, const FolderStamp& stam
     FolderIndex index = {.Stamp = stamp, .ByUpper = {}};
     each_name(folder, [&](std::string&& name) { index.ByUpper.emplace_back(upper_spelling(name), std::move(name)); });
     std::sort(index.ByUpper.begin(), index.ByUpper.end());
-    auto kept = gIndexes.find(folder);
-    if (kept != gIndexes.end()) {
-        gIndexedNames -= kept->second.ByUpper.size();
-        gIndexes.erase(kept);
+    auto kept = Indexes.find(folder);
+    if (kept != Indexes.end()) {
+        IndexedNames -= kept->second.ByUpper.size();
+        Indexes.erase(kept);
     }
-    if (gIndexedNames + index.ByUpper.size() > kMaxIndexedNames) {
-        gIndexes.clear();
-        gIndexedNames = 0;
+    if (IndexedNames + index.ByUpper.size() > kMaxIndexedNames) {
+        Indexes.clear();
+        IndexedNames = 0;
     }
-    gIndexedNames += index.ByUpper.size();
-    return gIndexes[folder] = std::move(index);
+    IndexedNames += index.ByUpper.size();
+    return Indexes[folder] = std::move(index);
 }
 
 // The name the index holds for wanted, when it is still on disk; else "".
@@ -181,8 +181,8 @@ std::string folder_find_ignoring_case(const std::string& folder, const std::stri
     FolderStamp stamp = stamp_of(st);
     std::vector<size_t> letters = letter_positions(wanted);
     if (letters.size() <= kMaxProbedLetters) return probed_name(folder, wanted, stamp, letters);
-    auto kept = gIndexes.find(folder);
-    if (kept == gIndexes.end() || !same_stamp(kept->second.Stamp, stamp)) {
+    auto kept = Indexes.find(folder);
+    if (kept == Indexes.end() || !same_stamp(kept->second.Stamp, stamp)) {
         return indexed_name(read_index(folder, stamp), folder, wanted);
     }
     std::string name = indexed_name(kept->second, folder, wanted);

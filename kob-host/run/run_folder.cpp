@@ -193,7 +193,7 @@ bool is_unnamed_pipe(int fd, const struct stat& st) {
 }
 
 // The folder of the run in progress, for the crash handler.
-RunFolder* volatile gActive = nullptr;
+RunFolder* volatile ActiveRunFolder = nullptr;
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
@@ -205,7 +205,7 @@ void RunFolder::remove() {
 }
 
 RunFolder::~RunFolder() {
-    if (gActive == this) gActive = nullptr;
+    if (ActiveRunFolder == this) ActiveRunFolder = nullptr;
     remove();
 }
 
@@ -213,7 +213,7 @@ namespace {
 
 // Removes the run's folder, then dies of the signal as it would have.
 void on_crash(int sig) {
-    RunFolder* active = gActive;
+    RunFolder* active = ActiveRunFolder;
     if (active != nullptr) active->remove();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -245,7 +245,7 @@ bool RunFolder::make(const std::string& program_path, const std::string& definit
         return false;
     }
     folder_ = folder;
-    gActive = this;
+    ActiveRunFolder = this;
     argument_zero_ = folder_ + "/" + name;
     definition_path_ = folder_ + "/" + name.substr(0, dot + 1) + kDefinitionExtension;
     made_.push_back(argument_zero_);

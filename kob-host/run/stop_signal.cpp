@@ -11,33 +11,33 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 static_assert(sizeof(pid_t) <= sizeof(sig_atomic_t), "a pid must fit what a handler may read");
 
 // Written by the handlers; read by the rest of kob-host.
-volatile sig_atomic_t gSignal = 0;     // the first stop signal received
-volatile sig_atomic_t gChild = 0;      // the program the signals go on to; 0: none
-volatile sig_atomic_t gKillArmed = 0;  // the grace period's alarm is running
-sig_atomic_t gHandled[sizeof kStopSignals / sizeof kStopSignals[0]];  // not ignored at start
+volatile sig_atomic_t FirstSignal = 0;  // the first stop signal received
+volatile sig_atomic_t Child = 0;        // the program the signals go on to; 0: none
+volatile sig_atomic_t KillArmed = 0;    // the grace period's alarm is running
+sig_atomic_t Handled[sizeof kStopSignals / sizeof kStopSignals[0]];  // not ignored at start
 
 // Passes sig on to the program and starts the grace period after which the
 // alarm kills it.
 void pass_on(int sig) {
-    pid_t child = gChild;
+    pid_t child = Child;
     if (child <= 0) return;
     kill(child, sig);
-    if (!gKillArmed) {
-        gKillArmed = 1;
+    if (!KillArmed) {
+        KillArmed = 1;
         alarm(kStopGraceSeconds);
     }
 }
 
 void on_stop_signal(int sig) {
     int saved = errno;
-    if (gSignal == 0) gSignal = sig;
+    if (FirstSignal == 0) FirstSignal = sig;
     pass_on(sig);
     errno = saved;
 }
 
 void on_grace_over(int) {
     int saved = errno;
-    pid_t child = gChild;
+    pid_t child = Child;
     if (child > 0) kill(child, SIGKILL);
     errno = saved;
 }
@@ -68,14 +68,14 @@ void stop_signal_install() {
     for (size_t i = 0; i < sizeof kStopSignals / sizeof kStopSignals[0]; ++i) {
         struct sigaction old = {};
         sigaction(kStopSignals[i], nullptr, &old);
-        gHandled[i] = old.sa_handler != SIG_IGN;
-        if (gHandled[i]) set_handler(kStopSignals[i], on_stop_signal);
+        Handled[i] = old.sa_handler != SIG_IGN;
+        if (Handled[i]) set_handler(kStopSignals[i], on_stop_signal);
     }
     set_handler(SIGALRM, on_grace_over);
 }
 
 int stop_signal() {
-    return gSignal;
+    return FirstSignal;
 }
 
 void stop_signal_hold() {
@@ -84,14 +84,14 @@ void stop_signal_hold() {
 }
 
 void stop_signal_follow(pid_t child) {
-    gChild = child;
-    if (gSignal != 0) pass_on(gSignal);
+    Child = child;
+    if (FirstSignal != 0) pass_on(FirstSignal);
     release_hold();
 }
 
 void stop_signal_child_defaults() {
     for (size_t i = 0; i < sizeof kStopSignals / sizeof kStopSignals[0]; ++i) {
-        if (gHandled[i]) signal(kStopSignals[i], SIG_DFL);
+        if (Handled[i]) signal(kStopSignals[i], SIG_DFL);
     }
     signal(SIGALRM, SIG_DFL);
     release_hold();
@@ -102,7 +102,7 @@ void stop_signal_unhold(sigset_t* mask) {
 }
 
 void stop_signal_forget() {
-    gChild = 0;
+    Child = 0;
     alarm(0);
-    gKillArmed = 0;
+    KillArmed = 0;
 }
