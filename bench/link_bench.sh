@@ -11,9 +11,9 @@ toggles=10000
 items=100
 
 # The runtime that ships (streams, heap, clock) is an object of its own, not
-# part of libkobplatform.a: compile it in as kob.exe links it.
+# part of libkob_platform.a: compile it in as kob.exe links it.
 c++ -std=c++20 -O2 -I"$root" -I"$build/generated" "$root/bench/link_bench.cpp" \
-  "$root/platform/posix/runtime_posix.cpp" "$build/libkobcore.a" "$build/libkobplatform.a" -o "$build/link_bench"
+  "$root/platform/posix/runtime_posix.cpp" "$build/libkob_core.a" "$build/libkob_platform.a" -o "$build/link_bench"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
