@@ -1,15 +1,16 @@
 #include "kob-host/person/choice_outcome.h"
 
 #include "kob-host/records/cp932.h"
+#include "kob_texts.h"
 
 void ChoiceOutcome::open(std::string_view dos_path, const std::string& local, bool folder) {
-    if (local.empty()) return nothing(dos_path, "is on no mapped drive");
-    if (folder) return nothing(dos_path, "is a folder, not a file");
+    if (local.empty()) return nothing(dos_path, kTextTermNoMappedDrive);
+    if (folder) return nothing(dos_path, kTextTermFolderNotFile);
     ++opened_;
 }
 
 void ChoiceOutcome::listed(std::string_view pattern, size_t names) {
-    if (names == 0) nothing(pattern, "matched no file");
+    if (names == 0) nothing(pattern, kTextTermMatchedNoFile);
 }
 
 void ChoiceOutcome::nothing(std::string_view dos_path, const char* why) {
@@ -20,10 +21,10 @@ void ChoiceOutcome::nothing(std::string_view dos_path, const char* why) {
     for (char& c : shown) {
         if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = '?';
     }
-    lines_.push_back("nothing to open: " + shown + " " + why);
+    lines_.push_back(kTextTermNothingToOpen + shown + " " + why);
 }
 
 std::vector<std::string> ChoiceOutcome::lines() const {
-    if (lines_.empty() && opened_nothing()) return {"nothing to open: the choice named no file"};
+    if (lines_.empty() && opened_nothing()) return {kTextTermChoseNoFile};
     return lines_;
 }

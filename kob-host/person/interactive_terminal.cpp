@@ -19,15 +19,13 @@
 #include "kob-host/terminal/editor_command.h"
 #include "kob-host/terminal/path_print.h"
 #include "kob-host/terminal/terminal_host.h"
+#include "kob_texts.h"
 #include "protocol/host_protocol.h"
 
 namespace {
 
 // kob-host's code when the person left the menu without choosing, as fzf's.
 constexpr int kExitLeft = 130;
-
-// Added to KOB's box for a path on no mapped drive.
-constexpr char kUnmappedNote[] = "(kob-host: no --drive maps this drive; nothing is opened)";
 
 class TerminalPerson : public Person {
   public:
@@ -72,7 +70,7 @@ class TerminalPerson : public Person {
     void message(const std::string& text) override {
         bool unmapped = !unmapped_.empty() && text.find(unmapped_) != std::string::npos;
         unmapped_.clear();
-        terminal_.message(unmapped ? text + "\n" + kUnmappedNote : text);
+        terminal_.message(unmapped ? text + "\n" + kTextTermUnmappedNote : text);
     }
 
     void notice(const std::string& text) override { terminal_.message(text); }
