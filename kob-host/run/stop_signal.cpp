@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2};
 
 static_assert(sizeof(pid_t) <= sizeof(sig_atomic_t), "a pid must fit what a handler may read");
 

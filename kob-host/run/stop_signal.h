@@ -1,4 +1,6 @@
-// The signals that end a run: SIGINT, SIGTERM and SIGHUP.
+// The signals that end a run: SIGINT, SIGTERM and SIGHUP, and SIGUSR1 and
+// SIGUSR2, whose default would end kob-host as abruptly as SIGKILL, leaving
+// its run folder and the program behind.
 //
 // A run ends as a whole. A stop signal sent to kob-host (or Ctrl-C at the
 // menu, which the terminal sends to kob-host and the program alike) is passed

@@ -817,7 +817,47 @@ def odd_programs(build):
                     pass
 
 
+def run_folders_removed(build):
+    """A run folder is removed however kob-host ends: a signal it passes on
+    (SIGUSR1, SIGUSR2 among them), a crash (SIGSEGV, SIGABRT); one that SIGKILL
+    left behind is removed by the next run, as its owner is gone."""
+    for sig in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGSEGV, signal.SIGABRT, signal.SIGKILL):
+        with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+            env, runs = run_folder_env(tmp)
+            program = prepare(build, dict(definition=lines(r"C:\A.TXT ;a")), tmp)
+            with open(program, "w") as f:
+                f.write("#!/bin/sh\n" + SLEEPER + "\n")
+            script = os.path.join(tmp, "script.txt")
+            open(script, "w").close()
+            pid_file = os.path.join(tmp, "pid")
+            host = subprocess.Popen([os.path.join(build, "kob-host"), "--script", script, "--definition",
+                                     "kob.def", "--", program], cwd=tmp, env=env, stderr=subprocess.DEVNULL)
+            try:
+                if not wait_until(lambda: os.path.exists(pid_file) and open(pid_file).read().endswith("\n")):
+                    fail("%s: the program never started" % sig.name)
+                if len(os.listdir(runs)) != 1:
+                    fail("%s: run folders %s" % (sig.name, os.listdir(runs)))
+                host.send_signal(sig)
+                rc = host.wait(timeout=TIMEOUT)
+            finally:
+                if host.poll() is None:
+                    host.kill()
+                    host.wait()
+            want = 128 + sig if sig in (signal.SIGUSR1, signal.SIGUSR2) else -sig
+            if rc != want:
+                fail("%s: exit %d, expected %d" % (sig.name, rc, want))
+            if sig == signal.SIGKILL:
+                wait_until(lambda: not running(int(open(pid_file).read())), 2)
+                os.symlink("/bin/true", os.path.join(tmp, "end.exe"))
+                subprocess.run([os.path.join(build, "kob-host"), "--script", script, "--definition", "kob.def",
+                                "--", os.path.join(tmp, "end.exe")], cwd=tmp, env=env, capture_output=True,
+                               timeout=TIMEOUT)
+            if os.listdir(runs):
+                fail("%s: left %s" % (sig.name, os.listdir(runs)))
+
+
 HOST_FAULT_CASES = {
+    "run_folders_removed": run_folders_removed,
     "odd_programs": odd_programs,
     "definitions_of_every_kind": definitions_of_every_kind,
     "limits_end_cleanly": limits_end_cleanly,
