@@ -216,6 +216,17 @@ Words split_words(std::string_view line) {
     return words;
 }
 
+// The keywords as a message names them: "a, b or c".
+std::string keyword_list() {
+    std::string list;
+    size_t count = sizeof kKeywords / sizeof kKeywords[0];
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) list += i + 1 < count ? ", " : " or ";
+        list += kKeywords[i].Word;
+    }
+    return list;
+}
+
 bool parse_line(const Words& words, Script* out, std::string* why) {
     for (const Keyword& k : kKeywords) {
         if (words[0] != k.Word) continue;
@@ -226,8 +237,7 @@ bool parse_line(const Words& words, Script* out, std::string* why) {
         }
         return k.Add(args, out, why);
     }
-    *why = "unknown line " + quoted_word(words[0]) +
-           " (expected menu, open, list, hangup, reply-size or reply-version)";
+    *why = "unknown line " + quoted_word(words[0]) + " (expected " + keyword_list() + ")";
     return false;
 }
 

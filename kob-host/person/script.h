@@ -1,32 +1,14 @@
-// Script mode: the person's answers read from a file.
-//
-// A script holds one answer a line, queued per kind and used in order:
-//
-//   menu RESULT [CURSOR]   host_menu answers RESULT, and CURSOR (default:
-//                          the cursor it was given)
-//   open RESULT            host_open answers RESULT
-//   list [NAME ...]        host_file_list answers these names
+// Script mode: the person's answers read from a file, one a line: `menu`,
+// `open` and `list` queue the answers of their kind, used in order, and
+// `hangup`, `reply-size` and `reply-version` spoil the reply to one call.
+// The README's "Script lines" gives every line's form; kKeywords in
+// script.cpp holds them, one row a line, so that a new line is a row, its
+// parser, its answer in ScriptPerson and its words in the README.
 //
 // A word that begins with '#' starts a comment; blank lines are ignored. The
 // file is UTF-8 and names are converted to CP932. A kind whose queue is
 // empty answers as the person leaving the menu (-1) or, for open and list,
 // from the drives, so no script can make a run wait for ever.
-//
-// Further lines make the host misbehave, to test what KOB does then. A file
-// list can break the wire format:
-//
-//   list [--count N] [--unterminated] [--] [NAME ...]
-//                          the reply says N names whatever it holds; the
-//                          last name goes without its NUL
-//
-// and the reply to one call, numbered from 1 in the order the calls arrive
-// (the transcript's lines), can be spoiled (CALL defaults to 1):
-//
-//   hangup [CALL]               close the link instead of answering
-//   reply-size BYTES [CALL]     cut or pad the reply with zeros to BYTES
-//   reply-version VERSION [CALL]   the reply claims this wire version
-//
-// A call takes at most one of these.
 
 #ifndef KOB_KOB_HOST_PERSON_SCRIPT_H_
 #define KOB_KOB_HOST_PERSON_SCRIPT_H_
