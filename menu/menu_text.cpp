@@ -45,8 +45,9 @@ bool menu_shows(const char* line) {
 }
 
 // Returns true when a path token can stand in an item as it is: short enough for
-// TextBuffer, and without a ',' that would split its item. Such a line is left
-// out rather than cut, since a cut path would name another file.
+// the 80-byte title buffer of a menu item (kPathTokenMax), and without a ','
+// that would split its item. Such a line is left out rather than cut, since a
+// cut path would name another file.
 bool token_usable(const char* line, uint16_t length) {
     return length <= kPathTokenMax && bytes_find(line, kItemSeparator, length) == nullptr;
 }
