@@ -18,9 +18,9 @@
 
 // The drives as the options ask for them.
 struct DriveOptions {
-    std::vector<std::string> Mappings;  // --drive, each "L=DIR"
-    std::optional<char> Current;        // --current, an upper-case letter
-    std::optional<uint16_t> Count;      // --drives
+    std::vector<std::string> Mappings = {};       // --drive, each "L=DIR"
+    std::optional<char> Current = std::nullopt;    // --current, an upper-case letter
+    std::optional<uint16_t> Count = std::nullopt;  // --drives
 };
 
 // Builds the drive state from the options, given the absolute working folder.
