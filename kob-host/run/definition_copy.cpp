@@ -83,7 +83,7 @@ const ReadBackSet& read_back_set() {
 // True when every character of utf8 (valid UTF-8) is one whose CP932 form,
 // if it has one, reads back as itself.
 bool all_read_back(std::string_view utf8) {
-    const ReadBackSet& set = read_back_set();
+    const ReadBackSet* set = nullptr;  // made at the first character past ASCII
     for (size_t at = 0; at < utf8.size();) {
         if (static_cast<uint8_t>(utf8[at]) < 0x80) {
             ++at;
@@ -91,7 +91,8 @@ bool all_read_back(std::string_view utf8) {
         }
         uint32_t code_point = 0;
         size_t length = decode_one(std::string_view(utf8.data() + at, utf8.size() - at), &code_point);
-        if (length == 0 || !set.has(code_point)) return false;
+        if (set == nullptr) set = &read_back_set();
+        if (length == 0 || !set->has(code_point)) return false;
         at += length;
     }
     return true;
