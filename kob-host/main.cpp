@@ -19,6 +19,7 @@
 #include "kob-host/options.h"
 #include "kob-host/person/interactive.h"
 #include "kob-host/person/script.h"
+#include "kob-host/records/language.h"
 #include "kob-host/records/transcript.h"
 #include "kob-host/run/run_folder.h"
 #include "kob-host/run/stop_signal.h"
@@ -143,10 +144,11 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     if (!open_standard_descriptors()) return kExitUsage;
+    start_messages(own_folder());
     Options options;
     std::string err;
     if (!parse_options(argc, argv, &options, &err)) {
-        fprintf(stderr, "kob-host: %s\nTry 'kob-host --help' for more information.\n", err.c_str());
+        fprintf(stderr, "kob-host: %s\n%s\n", err.c_str(), tr("Try 'kob-host --help' for more information."));
         return kExitUsage;
     }
     if (options.Help) return print_text(usage_text());
@@ -171,6 +173,6 @@ int main(int argc, char** argv) {
     try {
         return run(options);
     } catch (const std::bad_alloc&) {
-        return fail(kExitUsage, "out of memory");
+        return fail(kExitUsage, tr("out of memory"));
     }
 }

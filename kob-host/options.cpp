@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "kob-host/records/language.h"
 #include "kob-host/records/quoted_word.h"
 #include "kob_texts.h"
 #include "protocol/ascii.h"
@@ -66,7 +67,7 @@ bool set_host_version(const std::string& v, Options* o, std::string* why) {
     if (dot == std::string::npos || v.size() - dot - 1 != kMinorDigits ||
         !parse_decimal(std::string_view(v).substr(0, dot), kMaxMajorVersion, &major) ||
         !parse_decimal(std::string_view(v).substr(dot + 1), kMaxMinorVersion, &minor)) {
-        *why = quoted_word(v) + " is not a version X.YY (X from 0 to 255, YY two digits)";
+        *why = trf("%s is not a version X.YY (X from 0 to 255, YY two digits)", quoted_word(v).c_str());
         return false;
     }
     o->HostVersion = host_version(static_cast<uint8_t>(major), static_cast<uint8_t>(minor));
@@ -80,7 +81,7 @@ bool set_absent(const std::string&, Options* o, std::string*) {
 
 bool add_drive(const std::string& v, Options* o, std::string* why) {
     if (v.size() < 3 || !is_letter(v.substr(0, 1)) || v[1] != '=') {
-        *why = quoted_word(v) + " is not L=DIR";
+        *why = trf("%s is not L=DIR", quoted_word(v).c_str());
         return false;
     }
     o->Drives.Mappings.push_back(v);
@@ -90,7 +91,7 @@ bool add_drive(const std::string& v, Options* o, std::string* why) {
 bool set_current(const std::string& v, Options* o, std::string* why) {
     std::string_view letter = std::string_view(v).substr(0, v.ends_with(':') ? v.size() - 1 : v.size());
     if (!is_letter(letter)) {
-        *why = quoted_word(v) + " is not a drive letter";
+        *why = trf("%s is not a drive letter", quoted_word(v).c_str());
         return false;
     }
     o->Drives.Current = ascii_upper(letter[0]);
@@ -100,7 +101,7 @@ bool set_current(const std::string& v, Options* o, std::string* why) {
 bool set_drives(const std::string& v, Options* o, std::string* why) {
     int count = 0;
     if (!parse_decimal(v, kMaxDriveCount, &count) || count < 1) {
-        *why = quoted_word(v) + " is not a number from 1 to 255";
+        *why = trf("%s is not a number from 1 to 255", quoted_word(v).c_str());
         return false;
     }
     o->Drives.Count = static_cast<uint16_t>(count);
@@ -177,12 +178,12 @@ bool parse_one(int argc, char** argv, int* i, Options* out, std::string* err) {
     LongOption long_option = split_long_option(word);
     const OptionRow* option = word.starts_with("--") ? find_option(long_option.Name) : nullptr;
     if (option == nullptr) {
-        *err = "unrecognized option " + quoted_word(word);
+        *err = trf("unrecognized option %s", quoted_word(word).c_str());
         return false;
     }
     std::string name(long_option.Name), value;
     if (option->Value == nullptr && long_option.Inline) {
-        *err = "option '--" + name + "' doesn't allow an argument";
+        *err = trf("option '--%s' doesn't allow an argument", name.c_str());
         return false;
     }
     if (option->Value != nullptr && !take_option_value(argc, argv, i, long_option, &value, err)) return false;
@@ -210,7 +211,7 @@ bool take_option_value(int argc, char** argv, int* i, const LongOption& option, 
         return true;
     }
     if (*i + 1 >= argc) {
-        *err = "option '--" + std::string(option.Name) + "' requires an argument";
+        *err = trf("option '--%s' requires an argument", std::string(option.Name).c_str());
         return false;
     }
     *value = argv[++*i];
@@ -246,7 +247,7 @@ bool parse_options(int argc, char** argv, Options* out, std::string* err) {
     }
     out->Program.assign(argv + i, argv + argc);
     if (out->ArgumentZero && out->DefinitionPath) {
-        *err = "--argv0 and --definition both choose argument zero; give one of them";
+        *err = tr("--argv0 and --definition both choose argument zero; give one of them");
         return false;
     }
     return true;

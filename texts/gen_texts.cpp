@@ -1,8 +1,9 @@
 // gen_texts: turns texts.txt (UTF-8) into a header of CP932 byte strings.
 //
-//   gen_texts INPUT OUTPUT [CHARACTERS]
+//   gen_texts INPUT OUTPUT [CHARACTERS [ENGLISH]]
 //
 // Each line "Name "text"" becomes `inline constexpr char kTextName[] = ...;`.
+// A line "Name "text" "english"" gives the text's English form as well.
 // Exits 1, naming the line, when a line is malformed or a text has a character
 // that CP932 cannot hold, so that such a text never reaches the program.
 //
@@ -19,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "protocol/cp932.h"
 
@@ -83,6 +85,59 @@ std::string literal(const std::string& bytes) {
         }
     }
     return s + "\"";
+}
+
+// The conversions of a printf format, in order ("sd" for "%-5s ... %d").
+std::string conversions(const std::string& format) {
+    std::string out;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        size_t j = format.find_first_not_of("-+ #0123456789.", i + 1);
+        if (j == std::string::npos) break;
+        if (format[j] != '%') out.push_back(format[j]);
+        i = j;
+    }
+    return out;
+}
+
+// The quoted text that starts at line[*at] (a '"'), raw, its escapes kept;
+// *at moves past its closing quote. False when it does not close.
+bool take_quoted(const std::string& line, size_t* at, std::string* raw) {
+    if (*at >= line.size() || line[*at] != '"') return false;
+    for (size_t i = *at + 1; i < line.size(); ++i) {
+        if (line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '"') {
+            *raw = line.substr(*at + 1, i - *at - 1);
+            *at = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A text with its English form: the CP932 text, recognised by kob-host,
+// and what a person reads instead when the locale's messages are not
+// Japanese.
+struct EnglishForm {
+    std::string Cp932;
+    std::string English;
+};
+
+bool write_english(const char* path, const std::vector<EnglishForm>& forms) {
+    std::ostringstream out;
+    out << "// Generated from texts/texts.txt by gen_texts: do not edit.\n"
+           "// KOB's texts that have an English form: the CP932 text as KOB sends\n"
+           "// it (a printf format) and the English form, with the same conversions\n"
+           "// in the same order.\n\n"
+           "#ifndef KOB_TEXT_ENGLISH_H_\n#define KOB_TEXT_ENGLISH_H_\n\n"
+           "struct TextEnglish {\n    const char* Text;\n    const char* English;\n};\n\n"
+           "inline constexpr TextEnglish kTextEnglish[] = {\n";
+    for (const EnglishForm& f : forms) out << "    {" << literal(f.Cp932) << ", " << literal(f.English) << "},\n";
+    out << "};\n\n#endif  // KOB_TEXT_ENGLISH_H_\n";
+    std::ofstream file(path);
+    file << out.str();
+    return static_cast<bool>(file);
 }
 
 // Adds every double-byte character of a CP932 text to chars.
@@ -155,11 +210,12 @@ bool write_characters(const char* path, const std::set<uint16_t>& chars, std::st
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: gen_texts INPUT OUTPUT [CHARACTERS]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: gen_texts INPUT OUTPUT [CHARACTERS [ENGLISH]]\n");
         return 2;
     }
     std::set<uint16_t> chars;
+    std::vector<EnglishForm> english;
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "gen_texts: cannot read %s\n", argv[1]);
@@ -175,14 +231,25 @@ int main(int argc, char** argv) {
         ++number;
         if (line.empty() || line[0] == '#') continue;
         size_t space = line.find(' ');
-        std::string err;
-        std::string text;
-        std::string cp932;
-        if (space == std::string::npos || line.size() < space + 3 || line[space + 1] != '"' ||
-            line.back() != '"') {
-            err = "expected: Name \"text\"";
-        } else if (unescape(line.substr(space + 2, line.size() - space - 3), &text, &err)) {
-            to_cp932(text, &cp932, &err);
+        size_t at = space == std::string::npos ? line.size() : space + 1;
+        std::string err, raw, raw_english, text, text_english, cp932;
+        bool has_english = false;
+        if (!take_quoted(line, &at, &raw)) {
+            err = "expected: Name \"text\" [\"English form\"]";
+        } else if (at < line.size()) {
+            ++at;
+            has_english = line[at - 1] == ' ' && take_quoted(line, &at, &raw_english) && at == line.size();
+            if (!has_english) err = "expected: Name \"text\" [\"English form\"]";
+        }
+        if (err.empty() && unescape(raw, &text, &err) && to_cp932(text, &cp932, &err) && has_english &&
+            unescape(raw_english, &text_english, &err)) {
+            if (conversions(text) != conversions(text_english)) {
+                err = "the English form's conversions differ from the text's";
+            } else if (!to_cp932(text_english, &raw_english, &err)) {
+                err = "the English form: " + err;
+            } else {
+                english.push_back({cp932, raw_english});
+            }
         }
         if (!err.empty()) {
             std::fprintf(stderr, "%s:%d: %s\n", argv[1], number, err.c_str());
@@ -197,8 +264,12 @@ int main(int argc, char** argv) {
     out << header.str();
     if (!out) return 1;
     std::string err;
-    if (argc == 4 && !write_characters(argv[3], chars, &err)) {
+    if (argc >= 4 && !write_characters(argv[3], chars, &err)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], err.c_str());
+        return 1;
+    }
+    if (argc == 5 && !write_english(argv[4], english)) {
+        std::fprintf(stderr, "gen_texts: cannot write %s\n", argv[4]);
         return 1;
     }
     return 0;

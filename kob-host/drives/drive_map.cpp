@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "protocol/ascii.h"
+#include "kob-host/records/language.h"
 
 namespace {
 
@@ -29,17 +30,17 @@ bool map_drive(const std::string& mapping, DriveMap* out, std::string* err) {
     int drive = ascii_upper(mapping[0]) - 'A';
     std::string dir = mapping.substr(2);
     if (!expand_home(&dir)) {
-        *err = "--drive " + mapping + ": ~ stands for the home folder, and HOME is not set";
+        *err = trf("--drive %s: ~ stands for the home folder, and HOME is not set", mapping.c_str());
         return false;
     }
     char real[PATH_MAX];
     struct stat st;
     if (realpath(dir.c_str(), real) == nullptr || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        *err = "--drive " + mapping + ": " + dir + " is not a folder";
+        *err = trf("--drive %s: %s is not a folder", mapping.c_str(), dir.c_str());
         return false;
     }
     if (!out->Folders[drive].empty()) {
-        *err = "--drive " + mapping + ": drive " + mapping[0] + " is mapped twice";
+        *err = trf("--drive %s: drive %c is mapped twice", mapping.c_str(), mapping[0]);
         return false;
     }
     out->Folders[drive] = real;
@@ -87,12 +88,10 @@ bool make_drive_map(const DriveOptions& options, const std::string& working_fold
     out->Current = options.Current ? static_cast<uint8_t>(*options.Current - 'A')
                                    : default_current(*out, working_folder);
     if (out->Current >= out->Count) {
-        std::string current = std::string("--current ") + static_cast<char>('A' + out->Current);
-        *err = options.Count
-                   ? current + ": past the " + std::to_string(out->Count) +
-                         " drives that --drives allows"
-                   : current + ": past the last mapped drive, " +
-                         static_cast<char>('A' + highest) + ": (give --drives to reach it)";
+        char current = static_cast<char>('A' + out->Current);
+        *err = options.Count ? trf("--current %c: past the %d drives that --drives allows", current, out->Count)
+                             : trf("--current %c: past the last mapped drive, %c: (give --drives to reach it)",
+                                   current, static_cast<char>('A' + highest));
         return false;
     }
     return true;
@@ -103,8 +102,8 @@ std::vector<std::string> drive_map_warnings(const DriveMap& drives) {
     for (int d = 0; d < kDriveLetters; ++d) {
         const std::string& folder = drives.Folders[d];
         if (folder.empty() || access(folder.c_str(), R_OK | X_OK) == 0) continue;
-        warnings.push_back(std::string("drive ") + static_cast<char>('A' + d) + ": cannot read " +
-                           folder + ": " + strerror(errno));
+        warnings.push_back(trf("drive %c: cannot read %s: %s", static_cast<char>('A' + d), folder.c_str(),
+                               strerror(errno)));
     }
     return warnings;
 }

@@ -1,16 +1,17 @@
 #include "kob-host/person/choice_outcome.h"
 
 #include "kob-host/records/cp932.h"
+#include "kob-host/records/language.h"
 #include "kob_texts.h"
 
 void ChoiceOutcome::open(std::string_view dos_path, const std::string& local, bool folder) {
-    if (local.empty()) return nothing(dos_path, kTextTermNoMappedDrive);
-    if (folder) return nothing(dos_path, kTextTermFolderNotFile);
+    if (local.empty()) return nothing(dos_path, tr(kTextTermNoMappedDrive));
+    if (folder) return nothing(dos_path, tr(kTextTermFolderNotFile));
     ++opened_;
 }
 
 void ChoiceOutcome::listed(std::string_view pattern, size_t names) {
-    if (names == 0) nothing(pattern, kTextTermMatchedNoFile);
+    if (names == 0) nothing(pattern, tr(kTextTermMatchedNoFile));
 }
 
 void ChoiceOutcome::nothing(std::string_view dos_path, const char* why) {
@@ -21,10 +22,10 @@ void ChoiceOutcome::nothing(std::string_view dos_path, const char* why) {
     for (char& c : shown) {
         if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = '?';
     }
-    lines_.push_back(kTextTermNothingToOpen + shown + " " + why);
+    lines_.push_back(tr(kTextTermNothingToOpen) + shown + " " + why);
 }
 
 std::vector<std::string> ChoiceOutcome::lines() const {
-    if (lines_.empty() && opened_nothing()) return {kTextTermChoseNoFile};
+    if (lines_.empty() && opened_nothing()) return {tr(kTextTermChoseNoFile)};
     return lines_;
 }

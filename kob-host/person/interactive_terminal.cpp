@@ -14,6 +14,7 @@
 #include "kob-host/person/choice_outcome.h"
 #include "kob-host/records/cp932.h"
 #include "kob-host/person/interactive.h"
+#include "kob-host/records/language.h"
 #include "kob-host/run/exit_codes.h"
 #include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/editor_command.h"
@@ -26,6 +27,9 @@ namespace {
 
 // kob-host's code when the person left the menu without choosing, as fzf's.
 constexpr int kExitLeft = 130;
+
+// A message for the box, in the person's language: the box shows CP932.
+std::string shown(const char* msgid) { return utf8_to_cp932_shown(tr(msgid)); }
 
 class TerminalPerson : public Person {
   public:
@@ -48,7 +52,7 @@ class TerminalPerson : public Person {
         // A FIFO, a device or a link loop would hang the editor or mean
         // nothing to a --print reader: the person is told, and it is left.
         if (std::string fault = local_file_fault(local); !local.empty() && !fault.empty()) {
-            terminal_.message(std::string(dos_path) + ": " + fault + "; it is not opened");
+            terminal_.message(std::string(dos_path) + utf8_to_cp932_shown(trf(": %s; it is not opened", tr(fault.c_str()))));
             outcome_.refused(dos_path, fault);
             return fallback;
         }
@@ -70,7 +74,8 @@ class TerminalPerson : public Person {
     void message(const std::string& text) override {
         bool unmapped = !unmapped_.empty() && text.find(unmapped_) != std::string::npos;
         unmapped_.clear();
-        terminal_.message(unmapped ? text + "\n" + kTextTermUnmappedNote : text);
+        std::string read = kob_text_for_person(text);
+        terminal_.message(unmapped ? read + "\n" + shown(kTextTermUnmappedNote) : read);
     }
 
     void notice(const std::string& text) override { terminal_.message(text); }
@@ -126,7 +131,7 @@ class TerminalPerson : public Person {
         // A reader that closed the pipe chose to (--print | head -1): a quiet
         // end, with the code of a writer that SIGPIPE ended, as coreutils'.
         if (errno == EPIPE) return kSignalExitBase + SIGPIPE;
-        fprintf(stderr, "kob-host: cannot write standard output: %s\n", strerror(errno));
+        fprintf(stderr, "kob-host: %s\n", trf("cannot write standard output: %s", strerror(errno)).c_str());
         return kExitUsage;
     }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kob-host/records/cp932.h"
+#include "kob-host/records/language.h"
 
 namespace {
 
@@ -363,22 +364,23 @@ std::string definition_to_cp932(std::string_view utf8, std::vector<LeftOutLine>*
 std::string left_out_message(const std::string& path, const LeftOutLine& line) {
     std::string where = path + ":" + std::to_string(line.Line) + ": ";
     std::string character = "'" + line.Character + "' (" + code_point_text(line.Character) + ")";
+    std::string byte = byte_text(line.Byte);
     switch (line.Why) {
     case LeftOutWhy::NoCp932Form:
-        return where + character + " has no CP932 form; the line is left out";
+        return where + trf("%s has no CP932 form; the line is left out", character.c_str());
     case LeftOutWhy::ReadsBackAs:
-        return where + character + " would reach KOB as '" + line.ReadsBack + "' (" +
-               code_point_text(line.ReadsBack) + "), so the line would name another file; it is left out";
+        return where + trf("%s would reach KOB as '%s' (%s), so the line would name another file; it is left out",
+                           character.c_str(), line.ReadsBack.c_str(), code_point_text(line.ReadsBack).c_str());
     case LeftOutWhy::NotUtf8:
-        return where + "byte " + byte_text(line.Byte) + " is not UTF-8, which the rest of the file is; the line is left out";
+        return where + trf("byte %s is not UTF-8, which the rest of the file is; the line is left out", byte.c_str());
     case LeftOutWhy::NotCp932:
-        return where + "byte " + byte_text(line.Byte) + " is not CP932, which the rest of the file is; the line is left out";
+        return where + trf("byte %s is not CP932, which the rest of the file is; the line is left out", byte.c_str());
     case LeftOutWhy::PathEndsAtBlank:
-        return where + "the path ends at the blank before '" + line.Character +
-               "', which is no part of it; a path holds no blank: write '?' for one (" + line.ReadsBack +
-               "); the line stays";
+        return where + trf("the path ends at the blank before '%s', which is no part of it; a path holds no blank: "
+                           "write '?' for one (%s); the line stays",
+                           line.Character.c_str(), line.ReadsBack.c_str());
     case LeftOutWhy::TooLong:
         break;
     }
-    return where + "the line is longer than " + std::to_string(kMaxDefinitionLine) + " bytes; it is left out";
+    return where + trf("the line is longer than %zu bytes; it is left out", kMaxDefinitionLine);
 }

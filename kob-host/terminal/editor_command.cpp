@@ -10,9 +10,9 @@
 
 #include <algorithm>
 
+#include "kob-host/records/language.h"
 #include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/terminal_host.h"
-#include "kob-host/terminal/text_format.h"
 #include "kob_texts.h"
 
 extern char** environ;
@@ -116,7 +116,7 @@ int wait_for(pid_t pid) {
 // The code for an editor that could not be started with errno error, as a
 // shell gives it, with the message.
 int start_failure(const std::string& value, int error, std::string* err) {
-    *err = text_format(kTextTermEditorFailed, value.c_str(), strerror(error));
+    *err = trf(kTextTermEditorFailed, value.c_str(), strerror(error));
     return error == ENOENT ? kEditorNotFound : kEditorNotRunnable;
 }
 
@@ -124,11 +124,11 @@ int start_failure(const std::string& value, int error, std::string* err) {
 // 128 + N after signal N, with a message when it is not 0.
 int end_code(const std::string& value, int status, std::string* err) {
     if (WIFSIGNALED(status)) {
-        *err = text_format(kTextTermEditorSignalled, value.c_str(), WTERMSIG(status));
+        *err = trf(kTextTermEditorSignalled, value.c_str(), WTERMSIG(status));
         return kSignalExitBase + WTERMSIG(status);
     }
     int code = WEXITSTATUS(status);
-    if (code != 0) *err = text_format(kTextTermEditorExited, value.c_str(), code);
+    if (code != 0) *err = trf(kTextTermEditorExited, value.c_str(), code);
     return code;
 }
 

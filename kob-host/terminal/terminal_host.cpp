@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "kob-host/records/language.h"
 #include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/display_text.h"
 #include "kob-host/terminal/frame_batch.h"
@@ -496,7 +497,7 @@ bool TerminalHost::open(std::string* err) {
     TerminalState* t = state_.get();
     if (t->Fd >= 0) return true;
     if (open_terminal(t)) return true;
-    *err = kTextTermNoTerminal;
+    *err = tr(kTextTermNoTerminal);
     return false;
 }
 
@@ -511,7 +512,7 @@ bool TerminalHost::start(std::string* err) {
     if (t->Screen == nullptr) {
         close_terminal(t);
         const char* term = getenv("TERM");
-        *err = text_format(kTextTermStartFailed, term != nullptr ? term : "");
+        *err = trf(kTextTermStartFailed, term != nullptr ? term : "");
         return false;
     }
     t->InputFd = fileno(t->In);

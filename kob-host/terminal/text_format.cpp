@@ -1,17 +1,13 @@
 #include "kob-host/terminal/text_format.h"
 
 #include <stdarg.h>
-#include <stdio.h>
+
+#include "kob-host/records/language.h"
 
 std::string text_format(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int length = vsnprintf(nullptr, 0, format, args);
+    std::string text = format_arguments(format, args);
     va_end(args);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
     return text;
 }

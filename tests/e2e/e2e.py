@@ -251,7 +251,7 @@ CASES["lookup_ignoring_case_scales"] = dict(
     script="menu 0 1\n", rc=0, check=opens_check(1000))
 
 # Cases without kob-host: KOB alone, or KOB under a host of the test's own.
-OWN_HOST_CASES = ["kob_host_exit_codes", "no_link", "link_closed_mid_run", "host_of_another_version", "reply_of_wrong_size"]
+OWN_HOST_CASES = ["kob_host_exit_codes", "messages_follow_the_locale", "no_link", "link_closed_mid_run", "host_of_another_version", "reply_of_wrong_size"]
 
 
 def fail(why):
@@ -452,9 +452,52 @@ def kob_host_exit_codes(build):
                 fail("exit lines of the transcript")
 
 
+def messages_follow_the_locale(build):
+    """kob-host's own messages are Japanese under ja_JP.UTF-8 and English under
+    C.UTF-8 or en_*, while the transcript stays the same byte for byte."""
+    if not any(name.lower().replace("-", "") == "ja_jp.utf8"
+               for name in subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()):
+        fail("the locale ja_JP.UTF-8 is missing: scripts/install-deps --test generates it")
+    bare = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE")}
+    locales = {"ja": dict(bare, LANG="ja_JP.UTF-8"), "c": dict(bare, LC_ALL="C.UTF-8", LANG="ja_JP.UTF-8"),
+               "en": dict(bare, LANG="en_US.UTF-8")}
+    wants = {
+        "ja": ["'--bogus' というオプションはありません", "詳しくは 'kob-host --help' を見て下さい.",
+               "(U+2603) は CP932 で書けません. この行は除きます"],
+        "c": ["unrecognized option '--bogus'", "Try 'kob-host --help'", "(U+2603) has no CP932 form; the line is left out"],
+    }
+    wants["en"] = wants["c"]
+    transcripts = {}
+    host = os.path.join(build, "kob-host")
+    for name, env in locales.items():
+        with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+            tmp = os.path.realpath(tmp)
+            definition = os.path.join(tmp, "u.def")
+            with open(definition, "w", encoding="utf-8") as f:
+                f.write("C:\\GONE.TXT ;無い\nC:\\SNOW☃.TXT ;snow\n")
+            script = os.path.join(tmp, "script.txt")
+            with open(script, "w") as f:
+                f.write("menu 0 1\n")
+            transcript = os.path.join(tmp, "t.jsonl")
+            bad = subprocess.run([host, "--bogus"], env=env, capture_output=True, timeout=TIMEOUT)
+            run = subprocess.run([host, "--script", script, "--transcript", transcript, "--definition", definition,
+                                  "--drive", "C=" + tmp, "--", os.path.join(build, "kob.exe")],
+                                 env=env, cwd=tmp, capture_output=True, timeout=TIMEOUT)
+            err = (bad.stderr + run.stderr).decode("utf-8", "replace")
+            for want in wants[name]:
+                if want not in err:
+                    fail("%s: standard error lacks %r: %r" % (name, want, err))
+            with open(transcript, "rb") as f:
+                transcripts[name] = f.read().replace(tmp.encode(), b"$DIR")
+    if len(set(transcripts.values())) != 1 or "存在しません".encode() not in transcripts["c"]:
+        fail("the transcripts differ between the locales: %r" % transcripts)
+
+
 def run_own_host_case(build, name):
     if name == "kob_host_exit_codes":
         kob_host_exit_codes(build)
+    elif name == "messages_follow_the_locale":
+        messages_follow_the_locale(build)
     elif name == "no_link":
         bare = {k: v for k, v in os.environ.items() if k != "KOB_HOST_FD"}
         # No variable; a descriptor that is no socket (standard input); no number.

@@ -25,7 +25,8 @@ INSTALLED = ["bin/kob", "bin/kob-host", "libexec/kob/kob.exe", "share/man/man1/k
              "share/doc/kob/examples/kobm.def", "share/doc/kob/examples/drive-c/doc/memo.txt",
              "share/bash-completion/completions/kob", "share/bash-completion/completions/kob-host",
              "share/zsh/vendor-completions/_kob", "share/zsh/vendor-completions/_kob-host",
-             "share/fish/vendor_completions.d/kob.fish", "share/fish/vendor_completions.d/kob-host.fish"]
+             "share/fish/vendor_completions.d/kob.fish", "share/fish/vendor_completions.d/kob-host.fish",
+             "share/locale/ja/LC_MESSAGES/kob.mo"]
 INSTALLED_DOS = ["share/kob/dos/KOB.COM", "share/kob/dos/KOBHOST.COM"]
 
 # The person's definition file. The third line's path has a snowman, which

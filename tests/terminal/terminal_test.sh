@@ -205,7 +205,8 @@ DEF
   wait_for "not there"
   [ "$(tmux_ display -p '#{window_bell_flag}')" = 0 ] || fail "a bell before the choice"
   keys Enter
-  wait_for "[C:\\GONE.TXT]は存在しません"
+  # KOB's text, shown in English where the locale's messages are not Japanese.
+  wait_for "[C:\\GONE.TXT] does not exist. Opening it as a new file"
   wait_for "press a key"
   local i
   for ((i = 0; i < 200; i++)); do
@@ -602,6 +603,38 @@ DEF
   [ "$(tmux_ display -p '#{pane_title}')" = "$title" ] || fail "a printed name retitled the terminal"
 }
 
+# Under a Japanese locale everything shown is Japanese: KOB's texts as they
+# are, kob-host's own through its catalog; an English locale shows both in
+# English.
+case_messages_follow_the_locale() {
+  locale -a | grep -qix 'ja_JP\.utf-\?8' || { echo "the locale ja_JP.UTF-8 is missing (scripts/install-deps --test)"; exit 77; }
+  ln -s "$build/kob.exe" "$work/kob.exe"
+  printf 'C:\\GONE.TXT ;not there\nC:\\SNOW☃.TXT ;snow\n' > "$work/u.def"
+  mkdir -p "$work/c"
+  local lang
+  for lang in ja_JP.UTF-8 C.UTF-8; do
+    run_env=(LANG=$lang)
+    launch 90 15 "$work" --print --definition "$work/u.def" --drive "C=$work/c" -- "$work/kob.exe"
+    if [ $lang = ja_JP.UTF-8 ]; then
+      wait_for "(U+2603) は CP932 で書けません."
+    else
+      wait_for "(U+2603) has no CP932 form;"
+    fi
+    keys x
+    wait_for "not there"
+    keys Enter
+    if [ $lang = ja_JP.UTF-8 ]; then
+      wait_for "[C:\\GONE.TXT]は存在しません. 新規オープンします"
+    else
+      wait_for "[C:\\GONE.TXT] does not exist. Opening it as a new file"
+    fi
+    keys x
+    wait_for ENDED
+    expect_exit 0
+  done
+  run_env=()
+}
+
 case_new_file_in_missing_folder() {
   definition <<'DEF'
 C:\NEW\SUB\NEW.TXT ;not there yet
@@ -609,7 +642,7 @@ DEF
   start 70 15 --print
   wait_for "not there yet"
   keys Enter
-  wait_for "[C:\\NEW\\SUB\\NEW.TXT]は存在しません"
+  wait_for "[C:\\NEW\\SUB\\NEW.TXT] does not exist"
   keys x
   wait_for ENDED
   expect_exit 0
@@ -757,9 +790,9 @@ DEF
   start 80 24 --print
   wait_for "second"
   keys Space Space Enter
-  wait_for "[C:\\MISSING_WITH_A_RATHER_LONG_NAME.TXT]は存在しません"
+  wait_for "[C:\\MISSING_WITH_A_RATHER_LONG_NAME.TXT] does not exist"
   keys x
-  wait_for "[C:\\M2.TXT]は存在しません"
+  wait_for "[C:\\M2.TXT] does not exist"
   # The box stands over the menu it came from, which hides the items.
   screen | grep -qF "MISSING_WI" && fail "the second box was drawn over what was left of the first"
   wait_for "Drive[C]"
@@ -818,7 +851,7 @@ case_entries_past_the_hundredth_are_told() {
   local n
   for ((n = 1; n <= 150; n++)); do printf 'C:\\F%03d.TXT ;item %d\n' "$n" "$n"; done | definition
   start 80 24 --print
-  wait_for "メニューは100項目までです. 50件の項目を表示できません"
+  wait_for "A menu holds at most 100 entries. 50 entries cannot be shown"
   keys x
   wait_for "item 1"
   keys End

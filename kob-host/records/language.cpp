@@ -1,0 +1,160 @@
+#include "kob-host/records/language.h"
+
+#include <libintl.h>
+#include <locale.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "kob_text_english.h"
+#include "protocol/cp932.h"
+
+namespace {
+
+// Where the catalogs lie from the program's folder: installed (bin/ beside
+// share/), and in the build folder (the programs at its top).
+constexpr const char* kCatalogFolders[] = {"/../share/locale", "/locale"};
+// The catalog file that says a folder holds KOB's catalogs.
+constexpr char kJapaneseCatalog[] = "/ja/LC_MESSAGES/kob.mo";
+// The flags, width and precision between '%' and a conversion.
+constexpr std::string_view kFormatModifiers = "-+ #0123456789.";
+
+bool is_set(const char* value) { return value != nullptr && value[0] != '\0'; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the conversion that starts at format[at] ('%'): the index of
+// its conversion character.
+size_t conversion_end(std::string_view format, size_t at) {
+    size_t end = format.find_first_not_of(kFormatModifiers, at + 1);
+    return end == std::string_view::npos ? format.size() : end;
+}
+
+// The length of the number at the start of text, as %d writes it (blanks
+// of a width, a sign, digits), or 0.
+size_t number_length(std::string_view text) {
+    size_t n = 0;
+    while (n < text.size() && text[n] == ' ') ++n;
+    if (n < text.size() && text[n] == '-') ++n;
+    size_t digits = n;
+    while (n < text.size() && is_digit(text[n])) ++n;
+    return n > digits ? n : 0;
+}
+
+// Matches text against the format, from format[f] and text[t] on, pushing
+// the text of each conversion onto *parts. A %s takes whole CP932
+// characters, the fewest that let the rest match.
+bool match(std::string_view format, size_t f, std::string_view text, size_t t, std::vector<std::string_view>* parts) {
+    while (f < format.size()) {
+        if (format[f] != '%') {
+            if (t >= text.size() || text[t] != format[f]) return false;
+            ++f, ++t;
+            continue;
+        }
+        size_t end = conversion_end(format, f);
+        if (end >= format.size()) return false;
+        char conversion = format[end];
+        f = end + 1;
+        std::string_view rest = text.substr(t);
+        if (conversion == '%') {
+            if (!rest.starts_with('%')) return false;
+            ++t;
+        } else if (conversion == 'd' || conversion == 'c') {
+            size_t n = conversion == 'd' ? number_length(rest) : cp932_char_size(rest.data(), rest.size());
+            if (n == 0) return false;
+            parts->push_back(rest.substr(0, n));
+            t += n;
+        } else if (conversion == 's') {
+            for (size_t n = 0;; n += cp932_char_size(rest.data() + n, rest.size() - n)) {
+                parts->push_back(rest.substr(0, n));
+                if (match(format, f, text, t + n, parts)) return true;
+                parts->pop_back();
+                if (n >= rest.size()) return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return t == text.size();
+}
+
+// The English form with its conversions filled with parts, in order.
+std::string fill(std::string_view english, const std::vector<std::string_view>& parts) {
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < english.size(); ++i) {
+        if (english[i] != '%') {
+            out += english[i];
+            continue;
+        }
+        size_t end = conversion_end(english, i);
+        if (end < english.size() && english[end] == '%') {
+            out += '%';
+        } else if (next < parts.size()) {
+            out.append(parts[next++]);
+        }
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace
+
+void start_messages(const std::string& program_folder) {
+    setlocale(LC_MESSAGES, "");
+    for (const char* folder : kCatalogFolders) {
+        std::string catalogs = program_folder + folder;
+        struct stat st;
+        if (stat((catalogs + kJapaneseCatalog).c_str(), &st) != 0) continue;
+        bindtextdomain(kMessageDomain, catalogs.c_str());
+        break;
+    }
+    bind_textdomain_codeset(kMessageDomain, "UTF-8");
+}
+
+const char* tr(const char* msgid) { return dgettext(kMessageDomain, msgid); }
+
+std::string format_arguments(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    int size = vsnprintf(nullptr, 0, format, args);
+    std::string out(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size > 0) vsnprintf(out.data(), out.size() + 1, format, again);
+    va_end(again);
+    return out;
+}
+
+std::string trf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string out = format_arguments(tr(format), args);
+    va_end(args);
+    return out;
+}
+
+bool locale_is_japanese(const char* lc_all, const char* lc_messages, const char* lang) {
+    const char* name = is_set(lc_all) ? lc_all : is_set(lc_messages) ? lc_messages : lang;
+    return is_set(name) && std::string_view(name).starts_with("ja");
+}
+
+bool person_reads_japanese() {
+    static const bool japanese = locale_is_japanese(getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG"));
+    return japanese;
+}
+
+std::string kob_text_in_english(std::string_view cp932) {
+    for (const TextEnglish& text : kTextEnglish) {
+        // Most texts part at their first byte: no match is tried for them.
+        if (text.Text[0] != '%' && (cp932.empty() || cp932[0] != text.Text[0])) continue;
+        std::vector<std::string_view> parts;
+        if (match(text.Text, 0, cp932, 0, &parts)) return fill(text.English, parts);
+    }
+    return std::string(cp932);
+}
+
+std::string kob_text_for_person(std::string_view cp932) {
+    return person_reads_japanese() ? std::string(cp932) : kob_text_in_english(cp932);
+}

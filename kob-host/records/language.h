@@ -1,0 +1,52 @@
+// The person's language: what a person reads follows the locale.
+//
+// kob-host's own messages go through gettext (the "kob" domain, with a
+// Japanese catalog). KOB's own texts are Japanese; each that texts/texts.txt
+// gives an English form for is recognised here, with the parts that filled
+// its %s, %d and %c, and shown in English where the locale's messages are
+// not Japanese. Only what a person reads changes: KOB still sends its texts
+// byte for byte, and the transcript and --print never follow the locale.
+
+#ifndef KOB_KOB_HOST_RECORDS_LANGUAGE_H_
+#define KOB_KOB_HOST_RECORDS_LANGUAGE_H_
+
+#include <stdarg.h>
+
+#include <string>
+#include <string_view>
+
+// The gettext domain of kob-host's and kob's messages.
+inline constexpr char kMessageDomain[] = "kob";
+
+// Sets the locale's messages (and character type) from the environment and
+// finds the catalogs: share/locale beside the program's bin/ folder, else
+// the build folder's locale/ beside the program.
+void start_messages(const std::string& program_folder);
+
+// msgid in the person's language (itself when no catalog has it).
+const char* tr(const char* msgid);
+
+// The printf format filled with the arguments, of any length.
+std::string format_arguments(const char* format, va_list args);
+
+// The message format in the person's language, filled as printf fills it.
+std::string trf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// True when a locale named by the environment (LC_ALL, else LC_MESSAGES,
+// else LANG; null or empty: unset) has Japanese messages.
+bool locale_is_japanese(const char* lc_all, const char* lc_messages, const char* lang);
+
+// True when the person reads Japanese (locale_is_japanese of this
+// process's environment, decided once).
+bool person_reads_japanese();
+
+// The English form of one of KOB's texts as KOB formatted it (CP932), its
+// %s, %d and %c filled with what filled them in the text; the text as it is
+// when it is none of KOB's texts with an English form.
+std::string kob_text_in_english(std::string_view cp932);
+
+// One of KOB's texts as the person reads it: as it is for a Japanese
+// reader, else in English.
+std::string kob_text_for_person(std::string_view cp932);
+
+#endif  // KOB_KOB_HOST_RECORDS_LANGUAGE_H_
