@@ -218,6 +218,6 @@ bool editor_argv_fits(const std::vector<std::string>& argv, char* const* env, si
                       std::string* err) {
     size_t bytes = exec_bytes(argv, env);
     if (bytes <= limit) return true;
-    *err = text_format(kTextTermEditorTooManyFiles, files, bytes, limit);
+    *err = trf(kTextTermEditorTooManyFiles, files, bytes, limit);
     return false;
 }

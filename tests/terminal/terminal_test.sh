@@ -988,7 +988,7 @@ DEF
   keys Enter
   wait_for "C:\\PIPE: is a FIFO, not a regular file; it is not opened"
   keys x
-  wait_for "は存在しません"
+  wait_for "does not exist. Opening it as a new file"
   keys x
   wait_for ENDED
   expect_exit 1
