@@ -4,6 +4,7 @@
 
 #include "kob-host/drives/drive_map.h"
 #include "kob-host/records/cp932.h"
+#include "kob-host/records/language.h"
 #include "kob-host/records/quoted_word.h"
 #include "kob-host/run/definition_copy.h"
 
@@ -41,12 +42,12 @@ bool check_name(std::string_view name, std::string* err) {
     size_t bad = name.find_first_of(kNotInEntryPath);
     std::string cp932;
     if (bad != std::string_view::npos) {
-        *err = "the name " + quoted_word(name) + " holds " + quoted_word(name.substr(bad, 1)) +
-               ", which an entry's path cannot hold";
+        *err = trf("the name %s holds %s, which an entry's path cannot hold", quoted_word(name).c_str(),
+                   quoted_word(name.substr(bad, 1)).c_str());
     } else if (!cp932_form_reads_back(name, &cp932)) {
-        *err = "the name " + quoted_word(name) + " has a character CP932 cannot write";
+        *err = trf("the name %s has a character CP932 cannot write", quoted_word(name).c_str());
     } else if (!dos_name_of(name, &cp932) || is_device_name(name)) {
-        *err = "DOS cannot hold the name " + quoted_word(name);
+        *err = trf("DOS cannot hold the name %s", quoted_word(name).c_str());
     } else {
         return true;
     }
@@ -59,7 +60,7 @@ bool entry_path(const DriveMap& drives, const std::string& local, bool folder, s
                 std::string* err) {
     int drive = drive_holding(drives, local);
     if (drive < 0) {
-        *err = "no mapped drive holds it (give --drive L=DIR)";
+        *err = tr("no mapped drive holds it (give --drive L=DIR)");
         return false;
     }
     const std::string& root = drives.Folders[drive];
@@ -79,8 +80,8 @@ bool entry_path(const DriveMap& drives, const std::string& local, bool folder, s
     std::string cp932;
     utf8_to_cp932(path, &cp932);
     if (cp932.size() > kEntryPathMax) {
-        *err = "its DOS path " + path + " is " + std::to_string(cp932.size()) +
-               " bytes long; KOB takes at most " + std::to_string(kEntryPathMax);
+        *err = trf("its DOS path %s is %zu bytes long; KOB takes at most %zu", path.c_str(), cp932.size(),
+                   kEntryPathMax);
         return false;
     }
     *dos = path;
@@ -92,12 +93,11 @@ bool entry_line(const std::string& dos, const std::string& comment, std::string*
     bool control = false;
     for (unsigned char c : comment) control = control || c < ' ' || c == 0x7f;
     if (control) {
-        *err = "the comment holds a line end or a control character";
+        *err = tr("the comment holds a line end or a control character");
     } else if (!cp932_form_reads_back(comment, &cp932)) {
-        *err = "the comment " + quoted_word(comment) + " has a character CP932 cannot write";
+        *err = trf("the comment %s has a character CP932 cannot write", quoted_word(comment).c_str());
     } else if (cp932.size() > kEntryCommentMax) {
-        *err = "the comment is " + std::to_string(cp932.size()) + " bytes long in CP932; KOB keeps at most " +
-               std::to_string(kEntryCommentMax);
+        *err = trf("the comment is %zu bytes long in CP932; KOB keeps at most %zu", cp932.size(), kEntryCommentMax);
     } else {
         *line = comment.empty() ? dos : dos + kCommentSeparator + comment;
         return true;
@@ -109,7 +109,7 @@ bool append_entry(std::string_view old_bytes, const std::string& line, std::stri
                   std::string* err) {
     std::string text = line;
     if (definition_reading(old_bytes) == DefinitionReading::Cp932 && !cp932_form_reads_back(line, &text)) {
-        *err = "the entry has a character CP932 cannot write";
+        *err = tr("the entry has a character CP932 cannot write");
         return false;
     }
     size_t first_end = old_bytes.find('\n');

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "kob-host/options.h"
+#include "kob-host/records/language.h"
 #include "kob/add_entry.h"
 
 namespace {
@@ -58,11 +59,11 @@ bool check_host_options(const std::vector<std::string>& options, std::string* er
     Options parsed;
     if (!parse_host_options(options, &parsed, err)) return false;
     if (!parsed.Program.empty()) {
-        *err = "'" + parsed.Program[0] + "' is not an option (kob runs KOB itself)";
+        *err = trf("'%s' is not an option (kob runs KOB itself)", parsed.Program[0].c_str());
         return false;
     }
     if (parsed.DefinitionPath || parsed.ArgumentZero) {
-        *err = "kob chooses the definition file and argument zero itself; give --def FILE";
+        *err = tr("kob chooses the definition file and argument zero itself; give --def FILE");
         return false;
     }
     return true;
@@ -79,7 +80,7 @@ bool maps_drive_c(const std::vector<std::string>& options) {
 
 bool set_definition(const std::string& value, CommandLine* out, std::string* err) {
     if (value.empty()) {
-        *err = "option '--def' requires a file name";
+        *err = tr("option '--def' requires a file name");
         return false;
     }
     out->Definition = value;
@@ -88,7 +89,7 @@ bool set_definition(const std::string& value, CommandLine* out, std::string* err
 
 bool set_add(const std::string& value, CommandLine* out, std::string* err) {
     if (value.empty()) {
-        *err = "option '--add' requires a file name";
+        *err = tr("option '--add' requires a file name");
         return false;
     }
     out->Add = value;
@@ -160,11 +161,11 @@ bool take_command_option(int argc, char** argv, int* i, CommandLine* out, std::s
 // Checks that the options given go together.
 bool check_combination(const CommandLine& line, std::string* err) {
     if (line.Comment && !line.Add) {
-        *err = "--comment goes with --add FILE";
+        *err = tr("--comment goes with --add FILE");
         return false;
     }
     if (line.Add && line.Edit) {
-        *err = "--add and --edit both work on the definition file; give one of them";
+        *err = tr("--add and --edit both work on the definition file; give one of them");
         return false;
     }
     return true;

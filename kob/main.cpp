@@ -17,9 +17,11 @@
 #include "kob-host/link/child.h"
 #include "kob-host/drives/drive_map.h"
 #include "kob-host/options.h"
+#include "kob-host/records/language.h"
 #include "kob-host/terminal/editor_command.h"
 #include "kob/add_entry.h"
 #include "kob/command_line.h"
+#include "kob_texts.h"
 
 namespace {
 
@@ -31,6 +33,12 @@ constexpr mode_t kStarterMode = 0644;
 int fail(int code, const std::string& why) {
     fprintf(stderr, "kob: %s\n", why.c_str());
     return code;
+}
+
+// Says why something could not be done, from a message format with two %s
+// (what, and why) in the person's language, and returns code.
+int cannot(int code, const char* format, const std::string& what, const std::string& why) {
+    return fail(code, trf(format, what.c_str(), why.c_str()));
 }
 
 // The home folder: $HOME, else the password file's.
@@ -65,17 +73,18 @@ bool write_starter(const std::string& path, std::string* err) {
 // Says there is no definition file at path, and how to start one: at the
 // default place kob writes a commented starter.
 int no_definition(const std::string& path, const std::string& default_path) {
-    fprintf(stderr, "kob: no definition file at %s\n", path.c_str());
+    fprintf(stderr, "kob: %s\n", trf("no definition file at %s", path.c_str()).c_str());
     if (path != default_path) {
         struct stat st;
         bool default_there = stat(default_path.c_str(), &st) == 0;
-        return fail(kExitUsage, default_there ? "write one (see kob(1)); without --def kob reads " + default_path
-                                              : "write one (see kob(1)), or run kob without --def to have a "
-                                                "commented starter written to " + default_path);
+        return fail(kExitUsage, default_there ? trf("write one (see kob(1)); without --def kob reads %s", default_path.c_str())
+                                              : trf("write one (see kob(1)), or run kob without --def to have a "
+                                                    "commented starter written to %s",
+                                                    default_path.c_str()));
     }
     std::string err;
-    if (!write_starter(path, &err)) return fail(kExitUsage, "cannot write a starter there: " + err);
-    return fail(kExitUsage, "wrote a commented starter there: add your files to it (see kob(1)), then run kob again");
+    if (!write_starter(path, &err)) return fail(kExitUsage, trf("cannot write a starter there: %s", err.c_str()));
+    return fail(kExitUsage, tr("wrote a commented starter there: add your files to it (see kob(1)), then run kob again"));
 }
 
 // The absolute form of path against the working folder, with every folder
@@ -91,7 +100,7 @@ bool local_path(const std::string& given, std::string* out, bool* folder, std::s
     char real[PATH_MAX];
     bool whole = name.empty() || name == "." || name == "..";
     if (realpath((whole ? path : parent).c_str(), real) == nullptr) {
-        *err = std::string(strerror(errno)) + (whole ? "" : " (its folder " + parent + ")");
+        *err = whole ? std::string(strerror(errno)) : trf("%s (its folder %s)", strerror(errno), parent.c_str());
         return false;
     }
     *out = whole ? std::string(real) : (std::string(real) == "/" ? "" : std::string(real)) + "/" + name;
@@ -122,7 +131,7 @@ bool read_definition(const std::string& path, std::string* bytes, bool* missing,
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *err = "not a regular file";
+        *err = tr("not a regular file");
         close(fd);
         return false;
     }
@@ -171,18 +180,18 @@ std::string definition_target(const std::string& path) {
 int add_entry(const CommandLine& line, const std::string& definition) {
     std::string local, dos, entry, old_bytes, new_bytes, err;
     bool folder = false, missing = false;
-    if (!local_path(*line.Add, &local, &folder, &err)) return fail(kExitUsage, "cannot add " + *line.Add + ": " + err);
+    if (!local_path(*line.Add, &local, &folder, &err)) return cannot(kExitUsage, "cannot add %s: %s", *line.Add, err);
     DriveMap drives;
     if (!add_drives(line.HostOptions, &drives, &err)) return fail(kExitUsage, err);
     if (!entry_path(drives, local, folder, &dos, &err) || !entry_line(dos, line.Comment.value_or(""), &entry, &err)) {
-        return fail(kExitUsage, "cannot add " + local + ": " + err);
+        return cannot(kExitUsage, "cannot add %s: %s", local, err);
     }
     std::string target = definition_target(definition);
-    if (!read_definition(target, &old_bytes, &missing, &err)) return fail(kExitUsage, "cannot read " + target + ": " + err);
+    if (!read_definition(target, &old_bytes, &missing, &err)) return cannot(kExitUsage, "cannot read %s: %s", target, err);
     if (missing) old_bytes = starter_definition(target);
-    if (!append_entry(old_bytes, entry, &new_bytes, &err)) return fail(kExitUsage, "cannot add " + local + ": " + err);
+    if (!append_entry(old_bytes, entry, &new_bytes, &err)) return cannot(kExitUsage, "cannot add %s: %s", local, err);
     if ((missing && !make_folders_to(target)) || !replace_file(target, new_bytes, &err)) {
-        return fail(kExitUsage, "cannot write " + target + ": " + (err.empty() ? strerror(errno) : err));
+        return cannot(kExitUsage, "cannot write %s: %s", target, err.empty() ? strerror(errno) : err);
     }
     printf("%s\n", entry.c_str());
     return 0;
@@ -195,8 +204,8 @@ int edit_definition(const std::string& definition) {
     struct stat st;
     std::string err;
     if (stat(definition.c_str(), &st) != 0 && errno == ENOENT) {
-        if (!write_starter(definition, &err)) return fail(kExitUsage, "cannot write a starter at " + definition + ": " + err);
-        fprintf(stderr, "kob: wrote a commented starter at %s\n", definition.c_str());
+        if (!write_starter(definition, &err)) return cannot(kExitUsage, "cannot write a starter at %s: %s", definition, err);
+        fprintf(stderr, "kob: %s\n", trf("wrote a commented starter at %s", definition.c_str()).c_str());
     }
     std::string value = editor_choose(getenv("VISUAL"), getenv("EDITOR"));
     char cwd[PATH_MAX];
@@ -206,23 +215,23 @@ int edit_definition(const std::string& definition) {
     for (std::string& word : command) args.push_back(word.data());
     args.push_back(nullptr);
     execvp(args[0], args.data());
-    return fail(errno == ENOENT ? kEditorNotFound : kEditorNotRunnable,
-                "cannot start the editor '" + value + "': " + strerror(errno));
+    return cannot(errno == ENOENT ? kEditorNotFound : kEditorNotRunnable, kTextTermEditorFailed, value, strerror(errno));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    start_messages(own_folder());
     CommandLine line;
     std::string err;
     if (!parse_command_line(argc, argv, &line, &err)) {
-        fprintf(stderr, "kob: %s\nTry 'kob --help' for more information.\n", err.c_str());
+        fprintf(stderr, "kob: %s\n%s\n", err.c_str(), tr("Try 'kob --help' for more information."));
         return kExitUsage;
     }
     if (line.Help || line.Version) {
         std::string text = line.Help ? command_usage_text() : version_line("kob") + "\n";
         if (fputs(text.c_str(), stdout) < 0 || fflush(stdout) != 0) {
-            return fail(kExitUsage, std::string("cannot write standard output: ") + strerror(errno));
+            return cannot(kExitUsage, "cannot write standard output: %s", strerror(errno), "");
         }
         return 0;
     }
@@ -238,5 +247,5 @@ int main(int argc, char** argv) {
     for (std::string& word : command) args.push_back(word.data());
     args.push_back(nullptr);
     execv(host.c_str(), args.data());
-    return fail(errno == ENOENT ? kExitNotFound : kExitNotExecutable, "cannot run " + host + ": " + strerror(errno));
+    return cannot(errno == ENOENT ? kExitNotFound : kExitNotExecutable, "cannot run %s: %s", host, strerror(errno));
 }

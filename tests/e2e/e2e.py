@@ -453,8 +453,9 @@ def kob_host_exit_codes(build):
 
 
 def messages_follow_the_locale(build):
-    """kob-host's own messages are Japanese under ja_JP.UTF-8 and English under
-    C.UTF-8 or en_*, while the transcript stays the same byte for byte."""
+    """kob-host's and kob's own messages are Japanese under ja_JP.UTF-8 and
+    English under C.UTF-8 or en_*, while the transcript stays the same byte
+    for byte."""
     if not any(name.lower().replace("-", "") == "ja_jp.utf8"
                for name in subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()):
         fail("the locale ja_JP.UTF-8 is missing: scripts/install-deps --test generates it")
@@ -463,8 +464,9 @@ def messages_follow_the_locale(build):
                "en": dict(bare, LANG="en_US.UTF-8")}
     wants = {
         "ja": ["'--bogus' というオプションはありません", "詳しくは 'kob-host --help' を見て下さい.",
-               "(U+2603) は CP932 で書けません. この行は除きます"],
-        "c": ["unrecognized option '--bogus'", "Try 'kob-host --help'", "(U+2603) has no CP932 form; the line is left out"],
+               "(U+2603) は CP932 で書けません. この行は除きます", "kob: --comment は --add FILE と共に使います"],
+        "c": ["unrecognized option '--bogus'", "Try 'kob-host --help'", "(U+2603) has no CP932 form; the line is left out",
+              "kob: --comment goes with --add FILE"],
     }
     wants["en"] = wants["c"]
     transcripts = {}
@@ -480,10 +482,12 @@ def messages_follow_the_locale(build):
                 f.write("menu 0 1\n")
             transcript = os.path.join(tmp, "t.jsonl")
             bad = subprocess.run([host, "--bogus"], env=env, capture_output=True, timeout=TIMEOUT)
+            kob = subprocess.run([os.path.join(build, "kob-command"), "--comment", "x"], env=env, capture_output=True,
+                                 timeout=TIMEOUT)
             run = subprocess.run([host, "--script", script, "--transcript", transcript, "--definition", definition,
                                   "--drive", "C=" + tmp, "--", os.path.join(build, "kob.exe")],
                                  env=env, cwd=tmp, capture_output=True, timeout=TIMEOUT)
-            err = (bad.stderr + run.stderr).decode("utf-8", "replace")
+            err = (bad.stderr + kob.stderr + run.stderr).decode("utf-8", "replace")
             for want in wants[name]:
                 if want not in err:
                     fail("%s: standard error lacks %r: %r" % (name, want, err))
