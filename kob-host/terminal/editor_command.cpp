@@ -93,8 +93,9 @@ int spawn_editor(const std::vector<std::string>& argv, pid_t* pid) {
     posix_spawnattr_init(&attr);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGQUIT);
+    // kob-host's own dispositions stay its own: SIGPIPE and SIGXFSZ, which
+    // it ignores, are the editor's to take as usual.
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, sig);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     int error = posix_spawnp(pid, args[0], &actions, &attr, args.data(), environ);

@@ -249,8 +249,9 @@ C:\READ.TXT R;read only
 DEF
   mkdir -p "$work/c" "$work/bin"
   files c/READ.TXT
-  # A stand-in for vim that records its arguments.
-  printf '#!/bin/sh\nfor a in "$@"; do echo "$a"; done > %q/editor-args\n' "$work" > "$work/bin/vim"
+  # A stand-in for vim that records its arguments and the signals it ignores.
+  printf '#!/bin/sh\nfor a in "$@"; do echo "$a"; done > %q/editor-args\nsed -n "s/^SigIgn:\t//p" /proc/$$/status > %q/editor-ignored\n' \
+    "$work" "$work" > "$work/bin/vim"
   chmod +x "$work/bin/vim"
   run_env=(PATH="$work/bin:$PATH" EDITOR=vim)
   start 60 12
@@ -261,6 +262,10 @@ DEF
   [ -f "$work/editor-args" ] || fail "the editor was not started"
   [ "$(cat "$work/editor-args")" = "$(printf '%s\n%s' -R "$work/c/READ.TXT")" ] ||
     fail "the editor got: $(cat "$work/editor-args")"
+  # SIGPIPE (bit 12) and SIGXFSZ (bit 24), which kob-host ignores, are not
+  # ignored by the editor.
+  (( (0x$(cat "$work/editor-ignored") & 0x1001000) == 0 )) ||
+    fail "the editor ignores signals $(cat "$work/editor-ignored")"
 }
 
 # The pid of the kob.exe that kob-host runs in the window.
