@@ -772,6 +772,8 @@ def definitions_of_every_kind(build):
             (host + ["--definition", "fifo.def"], 125, "fifo.def: is a FIFO, not a regular file"),
             (host + ["--definition", "zero.def"], 125, "zero.def: is a character device, not a regular file"),
             (["bash", "-c", " ".join(host) + " --definition <(printf 'C:\\\\A.TXT ;メモ\\n')"], 0, None),
+            (["bash", "-c", " ".join(host) + " --definition <(head -c 17M /dev/zero)"], 125,
+             ": larger than 16777216 bytes"),
         ]
         for command, rc, message in cases:
             start = time.monotonic()
