@@ -99,7 +99,7 @@ void remove_stale_folders(const std::string& parent) {
     for (const std::string& folder : stale) remove_folder(folder);
 }
 
-// Reads up to limit bytes of fd, retrying when interrupted unless a stop
+// Reads up to size bytes of fd into buf, retrying when interrupted unless a stop
 // signal came. Returns the bytes read, 0 at the end, -1 with errno.
 ssize_t read_some(int fd, char* buf, size_t size) {
     for (;;) {
