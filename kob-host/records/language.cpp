@@ -7,7 +7,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <vector>
+
+#include "kob-host/records/cp932.h"
 
 #include "kob_text_english.h"
 #include "protocol/cp932.h"
@@ -157,4 +160,20 @@ std::string kob_text_in_english(std::string_view cp932) {
 
 std::string kob_text_for_person(std::string_view cp932) {
     return person_reads_japanese() ? std::string(cp932) : kob_text_in_english(cp932);
+}
+
+const char* screen_text(const char* cp932) {
+    if (!person_reads_japanese()) return cp932;
+    static std::map<const char*, std::string>* translations = new std::map<const char*, std::string>;
+    auto known = translations->find(cp932);
+    if (known != translations->end()) return known->second.c_str();
+    std::string utf8, translated;
+    const char* shown = cp932;
+    if (cp932_to_utf8(cp932, &utf8)) {
+        const char* t = tr(utf8.c_str());
+        if (t != utf8.c_str() && utf8_to_cp932(t, &translated)) shown = nullptr;
+    }
+    std::string& kept = (*translations)[cp932];
+    kept = shown != nullptr ? std::string(cp932) : translated;
+    return kept.c_str();
 }

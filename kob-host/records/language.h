@@ -49,4 +49,9 @@ std::string kob_text_in_english(std::string_view cp932);
 // reader, else in English.
 std::string kob_text_for_person(std::string_view cp932);
 
+// One of kob-host's own screen texts from KOB's texts (CP932, English) as
+// the person reads it: for a Japanese reader its translation from the
+// catalog, in CP932, kept for the rest of the run; else the text itself.
+const char* screen_text(const char* cp932);
+
 #endif  // KOB_KOB_HOST_RECORDS_LANGUAGE_H_

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kob-host/records/language.h"
 #include "kob-host/terminal/display_text.h"
 #include "kob_texts.h"
 
@@ -34,7 +35,7 @@ std::string join_hints(const std::vector<const Hint*>& hints) {
     std::string line = " ";
     for (const Hint* h : hints) {
         if (h != hints.front()) line += kTextTermHintGap;
-        line += h->Text;
+        line += screen_text(h->Text);
     }
     return line + " ";
 }
@@ -69,7 +70,7 @@ namespace {
 // The help text's lines, each split at its TAB into the keys and what they do
 // (empty for a line without one).
 void help_rows(std::vector<std::string>* keys, std::vector<std::string>* what) {
-    std::string_view text = kTextTermHelp;
+    std::string_view text = screen_text(kTextTermHelp);
     for (size_t start = 0; start <= text.size();) {
         size_t end = std::min(text.find('\n', start), text.size());
         std::string_view line = text.substr(start, end - start);

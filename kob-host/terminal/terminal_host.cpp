@@ -234,7 +234,7 @@ void draw_status_line(int row, const std::string& left, const std::string& right
 // hints give way first; when even "? help" and "Esc quit" do not fit beside
 // the count, the count goes.
 void draw_status(const MenuScreen& s, const MenuLayout& l) {
-    std::string marked = text_format(kTextTermMarked, s.Marked);
+    std::string marked = text_format(screen_text(kTextTermMarked), s.Marked);
     int room = COLS - display_width(display_decode(marked));
     std::string hints = menu_hint_line(s.Drives, room);
     if (display_width(display_decode(hints)) > room) {
@@ -247,7 +247,7 @@ void draw_status(const MenuScreen& s, const MenuLayout& l) {
 // The filter line in place of the status line, the cursor after the text.
 void draw_find_line(const MenuModel& m, const MenuLayout& l) {
     std::string typed = kTextTermFindPrompt + m.Filter;
-    draw_status_line(l.StatusRow, typed, kTextTermFindKeys);
+    draw_status_line(l.StatusRow, typed, screen_text(kTextTermFindKeys));
     wmove(stdscr, l.StatusRow, std::min(display_width(display_decode(typed)), COLS - 1));
 }
 
@@ -257,7 +257,7 @@ void draw_bottom_edge(const MenuLayout& l, const MenuModel& m) {
     int lines = menu_line_count(m);
     int bottom = l.Top + l.Height - 1;
     if (!m.Filter.empty() && !m.Finding) {
-        put_ascii(bottom, l.Left + 1, text_format(kTextTermFindShown, m.Filter.c_str(), lines, m.Count), l.Width - 2);
+        put_ascii(bottom, l.Left + 1, text_format(screen_text(kTextTermFindShown), m.Filter.c_str(), lines, m.Count), l.Width - 2);
     }
     if (lines > m.Rows) {
         int last = std::min(m.Top + m.Rows - 1, lines);
@@ -367,7 +367,7 @@ void draw_message(const TerminalState* t, const BoxText& b, const std::string& t
     std::string where;
     int count = static_cast<int>(b.Lines.size());
     if (box_scrolls(b)) where = text_format(kTextTermScrollPosition, b.First + 1, b.First + b.Rows, count);
-    int inner = std::max(display_width(display_decode(kTextTermPressKey)) + static_cast<int>(where.size()),
+    int inner = std::max(display_width(display_decode(screen_text(kTextTermPressKey))) + static_cast<int>(where.size()),
                          display_width(display_decode(title)));
     for (const DisplayText& line : b.Lines) inner = std::max(inner, display_width(line));
     int width = std::min(inner + kMessageMargin, COLS);
@@ -378,7 +378,7 @@ void draw_message(const TerminalState* t, const BoxText& b, const std::string& t
     clear_inside(top, left, height, width);
     draw_frame(top, left, height, width);
     for (int i = 0; i < height - 2; ++i) put_text(top + 1 + i, left + 2, b.Lines[b.First + i], width - 4);
-    put_ascii(top + height - 1, left + 2, kTextTermPressKey, width - 4);
+    put_ascii(top + height - 1, left + 2, screen_text(kTextTermPressKey), width - 4);
     if (!where.empty()) {
         int x = std::max(left + width - 2 - static_cast<int>(where.size()), left + 1);
         put_ascii(top + height - 1, x, where, width - 2);
@@ -443,7 +443,7 @@ bool show_help(TerminalState* t) {
     bool stacked = column * 2 > COLS - kMessageMargin - 2;
     std::string text;
     for (const std::string& line : menu_help_lines(stacked)) text += (text.empty() ? "" : "\n") + line;
-    return show_box(t, text, kTextTermHelpTitle, stacked ? kHelpStackedIndent : column);
+    return show_box(t, text, screen_text(kTextTermHelpTitle), stacked ? kHelpStackedIndent : column);
 }
 
 // A key in the menu: moves the cursor, opens the help box or the filter

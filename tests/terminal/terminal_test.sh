@@ -627,9 +627,11 @@ case_messages_follow_the_locale() {
     fi
     keys x
     wait_for "not there"
+    if [ $lang = ja_JP.UTF-8 ]; then wait_for "Esc 終了"; else wait_for "Esc quit"; fi
     keys Enter
     if [ $lang = ja_JP.UTF-8 ]; then
       wait_for "[C:\\GONE.TXT]は存在しません. 新規オープンします"
+      wait_for "キーを押して下さい"
     else
       wait_for "[C:\\GONE.TXT] does not exist. Opening it as a new file"
     fi
