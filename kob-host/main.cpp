@@ -118,6 +118,9 @@ int run(const Options& options) {
     RunFolder folder;
     std::string argument_zero;
     if (!choose_argument_zero(options, path, &folder, &argument_zero, &warnings, &err)) {
+        // Ctrl-C while a piped definition was still coming: the run ends as
+        // a stop signal ends it, nothing started.
+        if (stop_signal() != 0) return kSignalExitBase + stop_signal();
         return fail(kExitUsage, err);
     }
     if (!person && !(person = start_interactive(hand_over_for(options), &err))) return fail(kExitUsage, err);

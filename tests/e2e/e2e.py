@@ -903,6 +903,33 @@ def run_folders_removed(build):
                                timeout=TIMEOUT)
             if os.listdir(runs):
                 fail("%s: left %s" % (sig.name, os.listdir(runs)))
+    # A stop signal while a piped definition is still coming ends the run so.
+    with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+        env, runs = run_folder_env(tmp)
+        program = prepare(build, dict(definition=lines(r"C:\A.TXT ;a")), tmp)
+        script = os.path.join(tmp, "script.txt")
+        open(script, "w").close()
+        command = " ".join([os.path.join(build, "kob-host"), "--script", script, "--definition",
+                            "<(echo 'C:\\A.TXT'; echo $BASHPID > writer; exec sleep 30 2>/dev/null)", "--", program])
+        host = subprocess.Popen(["bash", "-c", "exec " + command], cwd=tmp, env=env, stderr=subprocess.PIPE)
+        try:
+            if not wait_until(lambda: len(os.listdir(runs)) == 1):
+                fail("the run folder was never made")
+            host.send_signal(signal.SIGINT)
+            rc = host.wait(timeout=TIMEOUT)
+        finally:
+            if host.poll() is None:
+                host.kill()
+                host.wait()
+            writer = os.path.join(tmp, "writer")
+            if os.path.exists(writer):
+                try:
+                    os.kill(int(open(writer).read()), signal.SIGKILL)
+                except (OSError, ValueError):
+                    pass
+        err = host.stderr.read().decode("utf-8", "replace")
+        if rc != 128 + signal.SIGINT or err or os.listdir(runs):
+            fail("SIGINT while the pipe came: exit %d, stderr %r, left %s" % (rc, err, os.listdir(runs)))
 
 
 HOST_FAULT_CASES = {
