@@ -36,7 +36,15 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/kob")
+# The package links the system's shared libraries, as Debian wants (their
+# security updates then reach kob, and Depends names them): it is made from
+# a build configured with -DKOB_STATIC=OFF. A static kob-host carries its
+# own copy of ncurses, which lintian rejects.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(KOB_STATIC_LINK)
+  message(STATUS "Debian package: configure with -DKOB_STATIC=OFF before cpack -G DEB "
+                 "(a static kob-host embeds ncurses)")
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Strips what install(TARGETS) installs; bin/kob, installed under another
