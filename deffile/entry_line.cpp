@@ -11,9 +11,13 @@ namespace {
 // kOpenReadOnly.
 constexpr char kReadOnlyMarker = 'R';
 
-// The characters that end a path token.
-bool ends_token(const Cp932Walk& w) {
-    return w.is('\0') || w.is(' ') || w.is('\t') || w.is(';') || w.is('\r') || w.is('\n');
+// The bytes that end a path token. None can be a trail byte, so a byte's
+// value alone says it ends the token.
+static_assert(!cp932_is_trail_byte('\0') && !cp932_is_trail_byte(' ') && !cp932_is_trail_byte('\t') &&
+                  !cp932_is_trail_byte(';') && !cp932_is_trail_byte('\r') && !cp932_is_trail_byte('\n'),
+              "a byte that ends a token or a line is always a character of its own");
+bool ends_token_byte(char b) {
+    return b == '\0' || b == ' ' || b == '\t' || b == ';' || b == '\r' || b == '\n';
 }
 
 // The characters that end an entry line's comment, and its line.
@@ -47,9 +51,12 @@ const char* read_line(int16_t file, uint16_t* length) {
 }
 
 int16_t holds_nul(const char* record, uint16_t length) {
-    for (Cp932Walk w(record, length); !w.done(); w.next()) {
-        if (w.is('\0')) return 1;
-        if (w.is('\r') || w.is('\n')) return 0;
+    // No trail byte is below 40h: a NUL, CR or LF byte is always a character
+    // of its own, and the bytes can be looked at one by one.
+    for (uint16_t i = 0; i < length; ++i) {
+        char b = record[i];
+        if (b == '\0') return 1;
+        if (b == '\r' || b == '\n') return 0;
     }
     return 0;
 }
@@ -57,8 +64,15 @@ int16_t holds_nul(const char* record, uint16_t length) {
 void load_line_buffer(const char* record, uint16_t length) {
     if (length >= kLineBufferSize) length = kLineBufferSize - 1;
     char* line = RunState.LineBuffer;
-    if (record != line) bytes_copy(line, record, length);
-    bytes_set(line + length, 0, kLineBufferSize - length);
+    if (record == line) {
+        bytes_set(line + length, 0, kLineBufferSize - length);
+        return;
+    }
+    // The whole buffer is cleared, then the line copied in: a clear of a
+    // size known here is a few wide stores, where the rest alone, of a size
+    // known only now, is a string instruction slow to start, on every line.
+    bytes_set(line, 0, kLineBufferSize);
+    bytes_copy(line, record, length);
 }
 
 int16_t is_entry_line(const char* text) {
@@ -67,9 +81,11 @@ int16_t is_entry_line(const char* text) {
 }
 
 uint16_t token_length(const char* text) {
-    Cp932Walk w(text, kCp932ToTerminator);
-    while (!ends_token(w)) w.next();
-    return static_cast<uint16_t>(w.At);
+    // Every byte that ends a token is below 40h, so never a trail byte: the
+    // first such byte ends the token, wherever the characters fall.
+    const char* p = text;
+    while (!ends_token_byte(*p)) ++p;
+    return static_cast<uint16_t>(p - text);
 }
 
 char* entry_comment(const char* line, uint16_t count, int16_t* slot) {

@@ -15,6 +15,12 @@ constexpr char kItemSeparator = ',';
 // What a ',' in a comment becomes, so that the item stays one entry.
 constexpr char kSeparatorStandIn = ' ';
 
+// An item is its mark, its path padded to this many bytes and this byte, then
+// its comment: the form of kTextItemFormat ("%c%-32s:%s"), written without the
+// formatter, since it is written for every item of every showing.
+constexpr uint16_t kItemPathColumn = 32;
+constexpr char kItemPathEnd = ':';
+
 // An empty menu's item list starts this many bytes past the first byte of
 // "Nothing ", in the zeroed rest of MenuBuffer, where a reader finds an empty
 // text.
@@ -76,16 +82,13 @@ void write_header(MenuWriter* w) {
 // writing nothing, when the item with its ',' and the terminator does not fit.
 bool write_item(MenuWriter* w, const char* line, uint16_t token) {
     int16_t item = w->Items;
-    bytes_set(RunState.TextBuffer, 0, kTextBufferSize);
-    bytes_copy(RunState.TextBuffer, line, token);
     int16_t mode;
     char* comment = entry_comment(line, static_cast<uint16_t>(text_length(line)), &mode);
     replace_separators(comment);
-    // One byte is held back for the ','; the format keeps one for the NUL.
+    // One byte is held back for the ','; the item keeps one for the NUL.
     uint16_t room = room_left(*w);
-    int16_t n = platform_format(w->At, room - 1, kTextItemFormat,
-                                RunState.MarkTable[RunState.CurrentDrive][item],
-                                RunState.TextBuffer, comment);
+    int16_t n = format_menu_item(w->At, room - 1, RunState.MarkTable[RunState.CurrentDrive][item], line, token,
+                                 comment);
     if (n < 0) {
         bytes_set(w->At, 0, room);
         return false;
@@ -155,6 +158,20 @@ void finish_text(MenuWriter* w, char* list) {
 }
 
 }  // namespace
+
+int16_t format_menu_item(char* dst, uint16_t capacity, char mark, const char* path, uint16_t path_length,
+                         const char* comment) {
+    uint16_t column = path_length > kItemPathColumn ? path_length : kItemPathColumn;
+    size_t comment_length = text_length(comment);
+    size_t length = 1 + column + 1 + comment_length;
+    if (length >= capacity) return -1;
+    dst[0] = mark;
+    bytes_copy(dst + 1, path, path_length);
+    bytes_set(dst + 1 + path_length, ' ', column - path_length);
+    dst[1 + column] = kItemPathEnd;
+    bytes_copy(dst + 2 + column, comment, comment_length + 1);
+    return static_cast<int16_t>(length);
+}
 
 int16_t build_menu_text() {
     int16_t file = platform_file_open(RunState.DefinitionPath);
