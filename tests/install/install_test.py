@@ -185,6 +185,18 @@ def check_add(prefix):
         if sorted(os.listdir(tmp)) != ["config", "cp932.def", "d", "home", "t"] and \
                 sorted(os.listdir(tmp)) != ["cp932.def", "d", "t"]:
             fail("--add left files behind: %r" % sorted(os.listdir(tmp)))
+        # Through a link the file it names is written, the link kept; the
+        # file keeps its permissions.
+        os.chmod(cp932, 0o600)
+        link = os.path.join(tmp, "link.def")
+        os.symlink("cp932.def", link)
+        done = kob(prefix, tmp, ["--def", link, "--add", "notes.txt"])
+        with open(cp932, "rb") as f:
+            linked = f.read()
+        if done.returncode != 0 or not os.path.islink(link) or os.stat(cp932).st_mode & 0o777 != 0o600 or \
+                linked != got + ("C:" + tmp.replace("/", "\\") + "\\notes.txt\r\n").encode():
+            fail("--add through a link: exit code %d, %r, %r" % (done.returncode, done.stderr, linked[len(got):]))
+        os.unlink(link)
         done = kob(prefix, tmp, ["--add", os.path.join(tmp, "d")])
         definition = os.path.join(tmp, "config", "kob", "kob.def")
         with open(definition, "rb") as f:
