@@ -128,7 +128,7 @@ constexpr CommandOption kCommandOptions[] = {
     {.Name = "def", .Value = "FILE", .Help = "the definition file (${XDG_CONFIG_HOME:-~/.config}/kob/kob.def)",
      .Set = set_definition},
     {.Name = "edit", .Value = nullptr,
-     .Help = "open the definition file in $VISUAL, else $EDITOR, else vi (a starter first when there is none)",
+     .Help = "open the definition file in the editor, a starter first when there is none",
      .Set = set_edit},
     {.Name = "add", .Value = "FILE", .Help = "add an entry line for FILE to the definition file and exit",
      .Set = set_add},
