@@ -88,9 +88,41 @@ uint16_t token_length(const char* text) {
     return static_cast<uint16_t>(p - text);
 }
 
+namespace {
+
+// The first byte among count at text that is c, or count. For a byte below
+// 40h, which is never a trail byte, the first such byte is the first such
+// character.
+uint16_t find_byte(const char* text, uint16_t count, char c) {
+    const char* at = bytes_find(text, c, count);
+    return at != nullptr ? static_cast<uint16_t>(at - text) : count;
+}
+
+// The comment the slow walk below would give, found by bytes, in the common
+// case: no marker byte before the ';', a comment shorter than CommentText,
+// and no lead byte at the very end that the walk would have to place. False
+// when the walk must decide.
+bool entry_comment_by_bytes(const char* line, uint16_t count, char* comment, int16_t* slot) {
+    constexpr char kLineEnds[] = {'\0', '\r', '\n'};
+    uint16_t end = count;
+    for (char stop : kLineEnds) end = find_byte(line, end, stop);
+    uint16_t semi = find_byte(line, end, ';');
+    *slot = kOpenNormal;
+    if (semi == end) return true;  // no comment
+    if (semi > 0 && line[semi - 1] == kReadOnlyMarker) return false;
+    uint16_t length = static_cast<uint16_t>(end - semi - 1);
+    if (length >= kCommentTextSize) return false;
+    if (end == count && length > 0 && cp932_is_lead_byte(static_cast<uint8_t>(line[count - 1]))) return false;
+    bytes_copy(comment, line + semi + 1, length);
+    return true;
+}
+
+}  // namespace
+
 char* entry_comment(const char* line, uint16_t count, int16_t* slot) {
     char* comment = RunState.CommentText;
     bytes_set(comment, 0, kCommentTextSize);
+    if (entry_comment_by_bytes(line, count, comment, slot)) return comment;
     *slot = kOpenNormal;
     bool in_comment = false;
     bool full = false;

@@ -131,6 +131,9 @@ TEST(EntryLineTest, CommentIsCutAfterItsLastWholeCharacter) {
         // A lead byte whose second byte lies past the line goes as well.
         {"ab\x82", "ab"},
         {"ab\x82\r\n", "ab\x82"},  // the file's own lone lead byte stays
+        // The longest comment that is kept whole, and one byte more.
+        {std::string(kCommentTextSize - 1, 'c'), std::string(kCommentTextSize - 1, 'c')},
+        {std::string(kCommentTextSize, 'c'), std::string(kCommentTextSize - 1, 'c')},
     };
     for (const Case& c : cases) {
         std::string line = "C:\\X ;" + c.Comment;

@@ -18,8 +18,10 @@ void split_pieces(uint8_t* record, uint16_t length) {
     uint16_t count = 0;
     uint16_t longest = 0;
     uint16_t start = 0;
-    for (uint16_t at = 0; at < length; ++at) {
-        if (text[at] != ',') continue;
+    // The pieces are found with the library's search, a word or more at a
+    // time: a menu text is some thousands of bytes, every showing.
+    for (const char* comma; (comma = bytes_find(text + start, ',', length - start)) != nullptr;) {
+        uint16_t at = static_cast<uint16_t>(comma - text);
         text[at] = '\0';
         ++count;
         if (at - start > longest) longest = static_cast<uint16_t>(at - start);
