@@ -68,11 +68,12 @@ std::string left_out_notice(std::string_view pattern, uint32_t unheld, uint32_t 
 }  // namespace
 
 bool HostService::program_gone() const {
-    struct pollfd program = {.fd = program_fd_, .events = POLLIN, .revents = 0};
-    if (program_fd_ >= 0 && poll(&program, 1, 0) > 0) return true;
-    if (link_fd_ < 0) return false;
-    struct pollfd link = {.fd = link_fd_, .events = 0, .revents = 0};
-    return poll(&link, 1, 0) > 0 && (link.revents & (POLLHUP | POLLERR)) != 0;
+    // One look at both, after every call: the program's end, and the link's.
+    // A descriptor of -1 is passed over by poll.
+    struct pollfd fds[2] = {{.fd = program_fd_, .events = POLLIN, .revents = 0},
+                            {.fd = link_fd_, .events = 0, .revents = 0}};
+    if (poll(fds, 2, 0) <= 0) return false;
+    return fds[0].revents != 0 || (fds[1].revents & (POLLHUP | POLLERR)) != 0;
 }
 
 ReplyFault HostService::answer(DosRegs* regs, std::string_view payload, std::vector<std::string>* names) {

@@ -25,6 +25,13 @@ constexpr size_t kNativePathBytes = 3 * 1024;
 struct LineFile {
     int Fd = -1;
     bool Eof = false;
+    // The size the file had when it was opened (0 for a file that does not
+    // say, as under /proc), and the bytes read of it so far: a read that
+    // ends short at that size has met the end, and no read is spent on
+    // finding it (the definition file is read again at every showing).
+    off_t OpenedSize = 0;
+    off_t Read = 0;
+    bool Drained = false;
     size_t Start = 0;  // first unread byte of Block
     size_t End = 0;    // one past the last byte read into Block
     char Block[kBlockBytes];
@@ -41,14 +48,18 @@ LineFile* file_of(int16_t handle) {
 // Reads the next block; returns false at the end of the file or on an error,
 // which ends reading as the end of the file does.
 bool refill(LineFile* f) {
-    ssize_t got;
-    do {
-        got = read(f->Fd, f->Block, kBlockBytes);
-    } while (got < 0 && errno == EINTR);
+    ssize_t got = 0;
+    while (!f->Drained && (got = read(f->Fd, f->Block, kBlockBytes)) < 0 && errno == EINTR) {
+    }
     f->Start = 0;
     f->End = got > 0 ? static_cast<size_t>(got) : 0;
-    if (got <= 0) f->Eof = true;
-    return got > 0;
+    if (got <= 0) {
+        f->Eof = true;
+        return false;
+    }
+    f->Read += got;
+    f->Drained = static_cast<size_t>(got) < kBlockBytes && f->OpenedSize > 0 && f->Read >= f->OpenedSize;
+    return true;
 }
 
 // Reads a record that may run past the end of the block, into the file's
@@ -77,7 +88,7 @@ __attribute__((noinline)) const char* gather_record(LineFile* f, size_t want,
 // anything else: a folder would read as an empty file, and a FIFO or a
 // device might never end (or, opened, wait for a writer). O_NONBLOCK keeps
 // the open itself from waiting; it changes nothing for a regular file.
-int open_regular_file(const char* cp932_path) {
+int open_regular_file(const char* cp932_path, off_t* size) {
     char path[kNativePathBytes];
     if (!posix_native_path(cp932_path, path, sizeof path)) return -1;
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -87,6 +98,7 @@ int open_regular_file(const char* cp932_path) {
         close(fd);
         return -1;
     }
+    *size = st.st_size;
     return fd;
 }
 
@@ -96,9 +108,11 @@ int16_t platform_file_open(const char* path) {
     for (int16_t h = 0; h < kMaxFiles; ++h) {
         LineFile& f = Files[h];
         if (f.Fd >= 0) continue;
-        f.Fd = open_regular_file(path);
+        f.Fd = open_regular_file(path, &f.OpenedSize);
         if (f.Fd < 0) return -1;
         f.Eof = false;
+        f.Read = 0;
+        f.Drained = false;
         f.Start = f.End = 0;
         return h;
     }

@@ -83,6 +83,8 @@ TEST(PlatformLines, SameRecordsAsFgets) {
         "a\n\n\nb",
         big_block + "\n" + big_block,
         std::string(65535, 'q') + "\nr\n",
+        std::string(65536, 's'),       // exactly a block: the end takes a read
+        std::string(2 * 65536 + 1, 't'),
     };
     for (const std::string& bytes : files) {
         std::string path = temp_file(bytes);
@@ -92,6 +94,16 @@ TEST(PlatformLines, SameRecordsAsFgets) {
         }
         unlink(path.c_str());
     }
+}
+
+// A file that gives no size (as under /proc) is read to its end all the same.
+TEST(PlatformLines, AFileWithoutASizeIsReadWhole) {
+    const std::string path = "/proc/version";
+    if (access(path.c_str(), R_OK) != 0) GTEST_SKIP() << "no " << path;
+    std::vector<Record> records = platform_records(path, kLimit);
+    EXPECT_EQ(fgets_records(path, kLimit), records);
+    ASSERT_FALSE(records.empty());
+    EXPECT_GT(records[0].Bytes.size(), 1u);
 }
 
 TEST(PlatformLines, MissingFileDoesNotOpen) {
