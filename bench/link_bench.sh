@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# The cost of a host call: 10,000 toggles of a 100-entry definition file run
-# through kob-host --script, beside a bare socket-pair round trip of the same
-# sizes between two processes.
+# The cost of a showing and of a host call: 10,000 toggles of a 100-entry
+# definition file run through kob-host --script (every call KOB makes, its own
+# work between them included: one showing a call), and the host call alone
+# through KOB's link code, each beside a bare socket-pair round trip of the
+# same sizes between two processes. The three take turns round by round, the
+# order turning each round; the figures are medians over the rounds, and the
+# ratios are given with the spread of the per-round ratios.
 #
-#   bench/link_bench.sh [BUILD_DIR]     (default: build)
+#   bench/link_bench.sh [BUILD_DIR [ROUNDS]]     (default: build, 7)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
+rounds=${2:-7}
 toggles=10000
 items=100
 
@@ -21,20 +26,45 @@ cp "$build/kob.exe" "$work/kob.exe"
 for ((i = 0; i < items; i++)); do printf 'C:\\DOC\\FILE%d.TXT ;note %d\r\n' "$i" "$i"; done > "$work/kob.def"
 for ((i = 0; i < toggles; i++)); do echo "menu 2 $((i % items + 1))"; done > "$work/toggles.txt"
 echo "menu -1" >> "$work/toggles.txt"
-
-# The whole run: every call KOB makes (the menus, the check, the drive calls),
-# KOB's own work between them included.
 calls=$((toggles + 5))
-start=$(date +%s%N)
-"$build/kob-host" --script "$work/toggles.txt" --drive "C=$work" -- "$work/kob.exe"
-end=$(date +%s%N)
-run_us=$(awk -v ns=$((end - start)) -v n=$calls 'BEGIN { printf "%.2f", ns / 1000 / n }')
 
-# The host call alone, through KOB's link code and the real kob-host.
-call_us=$("$build/kob-host" --script "$work/toggles.txt" --drive "C=$work" -- "$build/link_bench" client $toggles)
-bare_us=$("$build/link_bench" bare $toggles)
+# One showing: the whole run, per host call.
+showing() {
+  local start end
+  start=$(date +%s%N)
+  "$build/kob-host" --script "$work/toggles.txt" --drive "C=$work" -- "$work/kob.exe"
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) -v n=$calls 'BEGIN { printf "%.2f", ns / 1000 / n }'
+}
+call() { "$build/kob-host" --script "$work/toggles.txt" --drive "C=$work" -- "$build/link_bench" client $toggles; }
+bare() { "$build/link_bench" bare $toggles; }
 
-echo "kob.exe run, $toggles toggles of $items entries: $run_us us per host call (KOB's own work included)"
-echo "host call through the link:                    $call_us us"
-echo "bare socketpair round trip, same sizes:        $bare_us us"
-awk -v c="$call_us" -v b="$bare_us" 'BEGIN { printf "ratio host call / round trip:                 %.2f (target: at most 1.2)\n", c / b }'
+kinds=(showing call bare)
+: > "$work/rounds"
+for ((r = 0; r < rounds; r++)); do
+  declare -A got=()
+  for ((k = 0; k < ${#kinds[@]}; k++)); do
+    kind=${kinds[$(((k + r) % ${#kinds[@]}))]}
+    got[$kind]=$($kind)
+  done
+  echo "${got[showing]} ${got[call]} ${got[bare]}" >> "$work/rounds"
+done
+
+python3 - "$work/rounds" "$toggles" "$items" "$(cut -d' ' -f1 /proc/loadavg)" <<'PY'
+import statistics, sys
+rows = [tuple(map(float, l.split())) for l in open(sys.argv[1])]
+showing, call, bare = zip(*rows)
+def spread(xs):
+    xs = sorted(xs)
+    q = statistics.quantiles(xs, n=4) if len(xs) > 1 else [xs[0]] * 3
+    return q[1], f"low / quartiles / high {xs[0]:.2f} / {q[0]:.2f} - {q[2]:.2f} / {xs[-1]:.2f}"
+print(f"{len(rows)} rounds, load average {sys.argv[4]} at the end")
+print(f"one showing (kob.exe run, {sys.argv[2]} toggles of {sys.argv[3]} entries), per host call: "
+      f"{statistics.median(showing):.2f} us")
+print(f"host call through the link:                 {statistics.median(call):.2f} us")
+print(f"bare socketpair round trip, same sizes:     {statistics.median(bare):.2f} us")
+m, s = spread([a / b for a, b in zip(showing, bare)])
+print(f"ratio showing / round trip:   {m:.2f}   per round: {s}   (target: at most 1.3)")
+m, s = spread([a / b for a, b in zip(call, bare)])
+print(f"ratio host call / round trip: {m:.2f}   per round: {s}   (target: at most 1.2)")
+PY

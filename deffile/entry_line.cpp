@@ -68,10 +68,11 @@ void load_line_buffer(const char* record, uint16_t length) {
         bytes_set(line + length, 0, kLineBufferSize - length);
         return;
     }
-    // The whole buffer is cleared, then the line copied in: a clear of a
-    // size known here is a few wide stores, where the rest alone, of a size
-    // known only now, is a string instruction slow to start, on every line.
-    bytes_set(line, 0, kLineBufferSize);
+    // The whole buffer is cleared, then the line copied in: the rest alone,
+    // of a size known only now, would be a string instruction slow to start,
+    // on every line.
+    static_assert(kLineBufferSize % kClearPieceBytes == 0, "LineBuffer clears in whole pieces");
+    bytes_clear(line, kLineBufferSize);
     bytes_copy(line, record, length);
 }
 
@@ -121,7 +122,8 @@ bool entry_comment_by_bytes(const char* line, uint16_t count, char* comment, int
 
 char* entry_comment(const char* line, uint16_t count, int16_t* slot) {
     char* comment = RunState.CommentText;
-    bytes_set(comment, 0, kCommentTextSize);
+    static_assert(kCommentTextSize % kClearPieceBytes == 0, "CommentText clears in whole pieces");
+    bytes_clear(comment, kCommentTextSize);
     if (entry_comment_by_bytes(line, count, comment, slot)) return comment;
     *slot = kOpenNormal;
     bool in_comment = false;

@@ -15,6 +15,18 @@ inline void bytes_set(void* dst, uint8_t value, size_t count) {
     __builtin_memset(dst, value, count);
 }
 
+// The piece bytes_clear clears at a time.
+inline constexpr size_t kClearPieceBytes = 64;
+
+// Sets count bytes at dst to 0. REQUIRES: count is a multiple of
+// kClearPieceBytes. For the buffers cleared once a line: a piece of a known
+// size is a few wide stores, where one clear of some hundred bytes becomes a
+// string instruction that is slow to start.
+inline void bytes_clear(void* dst, size_t count) {
+    char* p = static_cast<char*>(dst);
+    for (size_t at = 0; at < count; at += kClearPieceBytes) __builtin_memset(p + at, 0, kClearPieceBytes);
+}
+
 // Copies count bytes from src to dst. REQUIRES: the two do not overlap.
 inline void bytes_copy(void* dst, const void* src, size_t count) {
     __builtin_memcpy(dst, src, count);
