@@ -110,7 +110,7 @@ std::string bash_completion(const Command& c) {
 }
 
 // Text in a zsh _arguments description: the brackets and ':' it would
-// read, and the single quotes of the spec around it.
+// read, and the single quotes of the argument around it.
 std::string zsh_escaped(std::string_view text) {
     std::string out;
     for (char ch : text) {
@@ -135,12 +135,12 @@ std::string zsh_completion(const Command& c) {
     for (const OptionDescription& o : c.Options) {
         ValueKind kind = value_kind(o);
         std::string repeat = kind == ValueKind::DriveFolder ? "*" : "";
-        std::string spec = repeat + "--" + o.Name + (kind == ValueKind::None ? "" : "=") + "[" + zsh_escaped(o.Help) + "]";
-        if (kind != ValueKind::None) spec.append(":").append(o.Value).append(":");
-        if (kind == ValueKind::File) spec.append("_files");
-        if (kind == ValueKind::DriveFolder) spec.append(f).append("_drive");
-        if (kind == ValueKind::NoCompletion) spec.append(" ");
-        s += "        '" + spec + "' \\\n";
+        std::string argument = repeat + "--" + o.Name + (kind == ValueKind::None ? "" : "=") + "[" + zsh_escaped(o.Help) + "]";
+        if (kind != ValueKind::None) argument.append(":").append(o.Value).append(":");
+        if (kind == ValueKind::File) argument.append("_files");
+        if (kind == ValueKind::DriveFolder) argument.append(f).append("_drive");
+        if (kind == ValueKind::NoCompletion) argument.append(" ");
+        s += "        '" + argument + "' \\\n";
     }
     s += c.FilesAfterOptions ? "        '*:PROGRAM and its arguments:_files'\n" : "        \n";
     s += "}\n\n" + f + " \"$@\"\n";
