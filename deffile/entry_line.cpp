@@ -52,13 +52,11 @@ const char* read_line(int16_t file, uint16_t* length) {
 
 int16_t holds_nul(const char* record, uint16_t length) {
     // No trail byte is below 40h: a NUL, CR or LF byte is always a character
-    // of its own, and the bytes can be looked at one by one.
-    for (uint16_t i = 0; i < length; ++i) {
-        char b = record[i];
-        if (b == '\0') return 1;
-        if (b == '\r' || b == '\n') return 0;
-    }
-    return 0;
+    // of its own. Most lines hold no NUL at all, which one search tells.
+    const char* nul = bytes_find(record, '\0', length);
+    if (nul == nullptr) return 0;
+    uint16_t before = static_cast<uint16_t>(nul - record);
+    return bytes_find(record, '\r', before) == nullptr && bytes_find(record, '\n', before) == nullptr;
 }
 
 void load_line_buffer(const char* record, uint16_t length) {
@@ -79,6 +77,50 @@ void load_line_buffer(const char* record, uint16_t length) {
 int16_t is_entry_line(const char* text) {
     char b = text[0];
     return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+
+namespace {
+
+constexpr uint64_t kEveryByte01 = 0x0101010101010101ull;
+constexpr uint64_t kEveryByte80 = 0x8080808080808080ull;
+
+// The bytes of word (eight bytes, the first lowest) that may end a token, as
+// their top bits: every byte below 21h, and ';'. The lowest bit set is exact;
+// above it a byte may be flagged falsely, which only the first flag matters.
+uint64_t token_end_candidates(uint64_t word) {
+    uint64_t below_21 = (word - 0x21 * kEveryByte01) & ~word & kEveryByte80;
+    uint64_t semicolons = word ^ (';' * kEveryByte01);
+    return below_21 | ((semicolons - kEveryByte01) & ~semicolons & kEveryByte80);
+}
+
+// The place of the lowest flagged byte, from 0. In halves: a 16-bit build
+// has no instruction for a 64-bit word, nor the helper the compiler would call.
+int first_flagged_byte(uint64_t flags) {
+    uint32_t low = static_cast<uint32_t>(flags);
+    if (low != 0) return __builtin_ctz(low) / 8;
+    return 4 + __builtin_ctz(static_cast<uint32_t>(flags >> 32)) / 8;
+}
+
+}  // namespace
+
+uint16_t token_length_within(const char* text, uint16_t count) {
+    // Eight bytes at a time: a path token is some tens of bytes, and the
+    // lines past the hundredth entry are looked at for it too.
+    uint16_t n = 0;
+    while (n + 8 <= count) {
+        uint64_t word;
+        bytes_copy(&word, text + n, sizeof word);
+        uint64_t flags = token_end_candidates(word);
+        if (flags == 0) {
+            n = static_cast<uint16_t>(n + 8);
+            continue;
+        }
+        n = static_cast<uint16_t>(n + first_flagged_byte(flags));
+        if (ends_token_byte(text[n])) return n;
+        ++n;  // a control byte that ends nothing
+    }
+    while (n < count && !ends_token_byte(text[n])) ++n;
+    return n;
 }
 
 uint16_t token_length(const char* text) {

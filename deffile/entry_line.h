@@ -41,6 +41,9 @@ int16_t is_entry_line(const char* text);
 // Returns the number of bytes before the first NUL, blank, TAB, ';', CR or LF.
 uint16_t token_length(const char* text);
 
+// The same among the first count bytes of text: count when none ends it.
+uint16_t token_length_within(const char* text, uint16_t count);
+
 // Reads the comment and open mode of an entry line, looking at no more than
 // count bytes. Writes kOpenReadOnly or kOpenNormal into *slot and returns
 // CommentText, which holds the comment until the next call: whole characters

@@ -153,3 +153,29 @@ TEST(EntryLineTest, LongCommentIsCutToFit) {
 }
 
 }  // namespace
+
+// The token's end is found eight bytes at a time: every terminator at every
+// place, beside bytes that look alike to the word search (control bytes,
+// bytes above 7Fh), and counts that end before it, must agree with a plain
+// look at each byte.
+TEST(EntryLineTest, TokenLengthWithinFindsEveryEnd) {
+    auto plain = [](const std::string& text, uint16_t count) {
+        uint16_t n = 0;
+        while (n < count && std::string(" \t;\r\n\0", 6).find(text[n]) == std::string::npos) ++n;
+        return n;
+    };
+    const std::string fillers[] = {"C:\\DOC\\FILE001.TXT_LONGER_THAN_A_WORD", "\x01\x1f!\"#$%&'()*+,-./:<=>?@",
+                                   "\x83\x81\x83\x82\x93\xfa\x96\x7b\x9f\xfc\xe0\x40\xfc\x7e"};
+    for (const std::string& filler : fillers) {
+        for (char end : std::string(" \t;\r\n\0", 6)) {
+            for (size_t at = 0; at <= filler.size(); ++at) {
+                std::string text = filler.substr(0, at) + end + "tail";
+                for (uint16_t count : {static_cast<uint16_t>(text.size()), static_cast<uint16_t>(at),
+                                       static_cast<uint16_t>(at / 2)}) {
+                    EXPECT_EQ(plain(text, count), token_length_within(text.data(), count))
+                        << "end " << int(end) << " at " << at << " of " << count;
+                }
+            }
+        }
+    }
+}

@@ -101,17 +101,15 @@ bool write_item(MenuWriter* w, const char* line, uint16_t token) {
     return true;
 }
 
-// Returns the line of a record in LineBuffer, with its path token's length in
-// *token, when it is an entry line that the current menu shows whole; else
-// null. A line that a NUL cuts, or whose path token cannot stand in an item,
-// is left out and uses no item index.
-const char* take_line(const char* record, uint16_t length, uint16_t* token) {
-    // Lines the menu does not show are passed over where they lie.
-    if (length == 0 || !menu_shows(record) || holds_nul(record, length)) return nullptr;
-    load_line_buffer(record, length);
-    const char* line = RunState.LineBuffer;
-    *token = token_length(line);
-    return token_usable(line, *token) ? line : nullptr;
+// A line that a NUL cuts, or whose path token cannot stand in an item, is
+// left out and uses no item index.
+// Returns true, with its path token's length in *token, when a record's line
+// is an entry line that the current menu shows whole. The record is looked at
+// where it lies: the lines past the hundredth entry are only counted.
+bool line_taken(const char* record, uint16_t length, uint16_t* token) {
+    if (length == 0 || !menu_shows(record) || holds_nul(record, length)) return false;
+    *token = token_length_within(record, length);
+    return token_usable(record, *token);
 }
 
 // Reads the definition file's lines into items until the end of the file.
@@ -123,13 +121,13 @@ void write_items(int16_t file, MenuWriter* w) {
         uint16_t length;
         const char* record = read_line(file, &length);
         uint16_t token;
-        const char* line = take_line(record, length, &token);
-        if (line == nullptr) continue;
+        if (!line_taken(record, length, &token)) continue;
         if (w->Items + w->LeftOut >= kMaxItems) {
             if (w->PastLimit < INT16_MAX) ++w->PastLimit;
             continue;
         }
-        if (!full && write_item(w, line, token)) continue;
+        load_line_buffer(record, length);
+        if (!full && write_item(w, RunState.LineBuffer, token)) continue;
         full = true;
         ++w->LeftOut;
     } while (!platform_file_eof(file));
