@@ -508,8 +508,12 @@ bool TerminalHost::start(std::string* err) {
     setlocale(LC_CTYPE, "");
     tcgetattr(t->Fd, &t->Saved);
     job_control_install();
+    // Curses' start, its modes and the mouse reports reach the terminal in
+    // one write too.
+    frame_batch_begin(t->Fd);
     t->Screen = newterm(nullptr, t->Out, t->In);
     if (t->Screen == nullptr) {
+        frame_batch_end();
         close_terminal(t);
         const char* term = getenv("TERM");
         *err = trf(kTextTermStartFailed, term != nullptr ? term : "");
@@ -523,6 +527,7 @@ bool TerminalHost::start(std::string* err) {
     nodelay(stdscr, TRUE);
     curs_set(0);
     set_mouse_reports(t, kMouseOn);
+    frame_batch_end();
     job_control_start(t->Fd, t->Saved, kMouseOn, kMouseOff);
     t->Active = true;
     return true;
