@@ -20,6 +20,9 @@ constexpr char kSeparatorStandIn = ' ';
 // formatter, since it is written for every item of every showing.
 constexpr uint16_t kItemPathColumn = 32;
 constexpr char kItemPathEnd = ':';
+constexpr char kItemPadding[kItemPathColumn + 1] = "                                ";
+static_assert(sizeof kItemPadding == kItemPathColumn + 1 && kItemPadding[kItemPathColumn - 1] == ' ',
+              "a path column's worth of blanks");
 
 // An empty menu's item list starts this many bytes past the first byte of
 // "Nothing ", in the zeroed rest of MenuBuffer, where a reader finds an empty
@@ -80,10 +83,10 @@ void write_header(MenuWriter* w) {
 
 // Writes the entry line as the next item, followed by its ','. Returns false,
 // writing nothing, when the item with its ',' and the terminator does not fit.
-bool write_item(MenuWriter* w, const char* line, uint16_t token) {
+bool write_item(MenuWriter* w, const char* line, uint16_t length, uint16_t token) {
     int16_t item = w->Items;
     int16_t mode;
-    char* comment = entry_comment(line, static_cast<uint16_t>(text_length(line)), &mode);
+    char* comment = entry_comment(line, length, &mode);
     replace_separators(comment);
     // One byte is held back for the ','; the item keeps one for the NUL.
     uint16_t room = room_left(*w);
@@ -126,8 +129,9 @@ void write_items(int16_t file, MenuWriter* w) {
             if (w->PastLimit < INT16_MAX) ++w->PastLimit;
             continue;
         }
+        // The line holds no NUL (line_taken): its length is the record's.
         load_line_buffer(record, length);
-        if (!full && write_item(w, RunState.LineBuffer, token)) continue;
+        if (!full && write_item(w, RunState.LineBuffer, length, token)) continue;
         full = true;
         ++w->LeftOut;
     } while (!platform_file_eof(file));
@@ -165,7 +169,9 @@ int16_t format_menu_item(char* dst, uint16_t capacity, char mark, const char* pa
     if (length >= capacity) return -1;
     dst[0] = mark;
     bytes_copy(dst + 1, path, path_length);
-    bytes_set(dst + 1 + path_length, ' ', column - path_length);
+    // The blanks are copied: a fill of a size known only now would be a
+    // string instruction slow to start, for every item.
+    bytes_copy(dst + 1 + path_length, kItemPadding, column - path_length);
     dst[1 + column] = kItemPathEnd;
     bytes_copy(dst + 2 + column, comment, comment_length + 1);
     return static_cast<int16_t>(length);
