@@ -1,57 +1,24 @@
 #include "kob-host/records/cp932.h"
 
-#include <errno.h>
-#include <iconv.h>
+#include "protocol/cp932_unicode.h"
 
 namespace {
 
-// One converter per direction, opened on first use and reset before each use.
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (ok()) iconv_close(cd_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+// One direction of the built-in tables (protocol/cp932_unicode.h).
+using Converter = Cp932Run (*)(const char* text, size_t length, char* out, size_t room);
 
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts from *in on, appending to *out, until the end of the input or
-    // a sequence that does not convert; *in is moved past what converted.
-    // Returns true at the end of the input.
-    bool run(std::string_view* in, std::string* out) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        while (!in->empty()) {
-            // Converted straight into *out, with room for the usual case at
-            // once (E2BIG asks for more), so that a long text costs few calls.
-            size_t had = out->size();
-            out->resize(had + 2 * in->size() + kRoomBytes);
-            char* src = const_cast<char*>(in->data());
-            size_t src_left = in->size();
-            char* dst = out->data() + had;
-            size_t dst_left = out->size() - had;
-            size_t r = iconv(cd_, &src, &src_left, &dst, &dst_left);
-            out->resize(out->size() - dst_left);
-            in->remove_prefix(in->size() - src_left);
-            if (r == static_cast<size_t>(-1) && errno != E2BIG) return false;
-        }
-        return true;
-    }
-
-  private:
-    static constexpr size_t kRoomBytes = 16;  // beyond twice the input, for a short one
-    iconv_t cd_;
-};
-
-Converter& to_cp932() {
-    static Converter c("CP932", "UTF-8");
-    return c;
-}
-
-Converter& from_cp932() {
-    static Converter c("UTF-8", "CP932");
-    return c;
+// Converts with c from *in on, appending to *out, until the end of the input
+// or a character that does not convert; *in is moved past what converted.
+// Returns true at the end of the input. *out has room for any text: UTF-8
+// takes at most three bytes for a byte of CP932, CP932 no more than one for
+// a byte of UTF-8.
+bool run(Converter c, std::string_view* in, std::string* out) {
+    size_t had = out->size();
+    out->resize(had + 3 * in->size());
+    Cp932Run r = c(in->data(), in->size(), out->data() + had, out->size() - had);
+    out->resize(had + r.Written);
+    in->remove_prefix(r.Read);
+    return r.Done;
 }
 
 // True when every byte is ASCII, which CP932 and UTF-8 write alike.
@@ -62,31 +29,28 @@ bool all_ascii(std::string_view text) {
     return true;
 }
 
-// Converts with c, or copies ASCII as it is: a run of ASCII names never
-// loads the converters' module.
-bool convert(Converter& (*c)(), std::string_view in, std::string* out) {
+// Converts with c, or copies ASCII as it is, which both write alike.
+bool convert(Converter c, std::string_view in, std::string* out) {
     if (all_ascii(in)) {
         out->assign(in);
         return true;
     }
     out->clear();
-    Converter& converter = c();
-    return converter.ok() && converter.run(&in, out);
+    return run(c, &in, out);
 }
 
 }  // namespace
 
-bool utf8_to_cp932(std::string_view utf8, std::string* out) { return convert(to_cp932, utf8, out); }
+bool utf8_to_cp932(std::string_view utf8, std::string* out) { return convert(cp932_from_utf8, utf8, out); }
 
-bool cp932_to_utf8(std::string_view cp932, std::string* out) { return convert(from_cp932, cp932, out); }
+bool cp932_to_utf8(std::string_view cp932, std::string* out) { return convert(cp932_to_utf8_run, cp932, out); }
 
 std::string utf8_to_cp932_shown(std::string_view utf8) {
     std::string out;
-    if (convert(to_cp932, utf8, &out)) return out;
+    if (convert(cp932_from_utf8, utf8, &out)) return out;
     out.clear();
-    Converter& converter = to_cp932();
     while (!utf8.empty()) {
-        if (converter.ok() && converter.run(&utf8, &out)) break;
+        if (run(cp932_from_utf8, &utf8, &out)) break;
         // What does not convert: one character (a lead byte and the trail
         // bytes after it), or one byte that is not UTF-8.
         out += '?';
@@ -136,12 +100,11 @@ void cp932_decode(std::string_view cp932, const std::function<void(std::string_v
         if (!cp932.empty()) text(cp932);
         return;
     }
-    Converter& c = from_cp932();
     std::string utf8;
     while (!cp932.empty()) {
         std::string_view rest = cp932;
         utf8.clear();
-        bool done = c.ok() && c.run(&rest, &utf8);
+        bool done = run(cp932_to_utf8_run, &rest, &utf8);
         std::string_view run = cp932.substr(0, cp932.size() - rest.size());
         if (round_trips(run, utf8)) {
             if (!utf8.empty()) text(utf8);

@@ -1,10 +1,11 @@
 // Code page 932 and UTF-8: the two encodings kob-host stands between.
 //
 // KOB speaks CP932 bytes: its paths, menu entries and messages. The file
-// system, the script and the transcript speak UTF-8. These conversions go
-// through iconv's "CP932" and never guess: a text that does not convert is
-// reported as such, or, where bytes must be kept exactly (the transcript),
-// handed over byte by byte.
+// system, the script and the transcript speak UTF-8. These conversions use
+// the build's tables of iconv's "CP932" (protocol/cp932_unicode.h), so they
+// are iconv's without loading it, and never guess: a text that does not
+// convert is reported as such, or, where bytes must be kept exactly (the
+// transcript), handed over byte by byte.
 
 #ifndef KOB_KOB_HOST_RECORDS_CP932_H_
 #define KOB_KOB_HOST_RECORDS_CP932_H_

@@ -1,13 +1,11 @@
 #include "kob-host/terminal/display_text.h"
 
-#include <errno.h>
-#include <iconv.h>
 #include <wchar.h>
 #include <wctype.h>
 
 #include <algorithm>
 
-#include "kob_text_characters.h"
+#include "protocol/cp932_unicode.h"
 
 namespace {
 
@@ -16,23 +14,6 @@ DisplayChar replacement_char() {
     const wchar_t fffd = 0xFFFD;
     if (wcwidth(fffd) == 1) return {fffd, 1};
     return {L'?', 1};
-}
-
-// The converter from CP932 to wchar_t, opened on the first byte beyond ASCII
-// that is not a character of KOB's own texts, and kept; -1 when the C
-// library has no CP932 (every such byte is then replaced). A menu of ASCII
-// paths, and KOB's texts, never load the converter's module.
-iconv_t cp932_converter() {
-    static iconv_t cd = iconv_open("WCHAR_T", "CP932");
-    return cd;
-}
-
-// The character of KOB's own texts that starts at in, or null: its code
-// point is known from the build, so it needs no converter.
-const TextCharacter* known_character(const char* in, size_t left) {
-    if (left < 2) return nullptr;
-    const auto* b = reinterpret_cast<const unsigned char*>(in);
-    return text_character(static_cast<uint16_t>(b[0] << 8 | b[1]));
 }
 
 // An ASCII byte as shown: itself, one column wide, when printable (as every
@@ -49,25 +30,19 @@ DisplayChar shown_char(wchar_t c) {
     return {c, width};
 }
 
-// Decodes the character at the start of *in; advances *in and *left past it
-// (past one byte when it does not decode).
-DisplayChar decode_one(iconv_t cd, const char** in, size_t* left) {
-    wchar_t out = 0;
-    char* out_ptr = reinterpret_cast<char*>(&out);
-    size_t out_left = sizeof out;
-    char* in_ptr = const_cast<char*>(*in);
-    size_t in_left = *left;
-    size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-    bool converted = out_left == 0 && (r != static_cast<size_t>(-1) || errno == E2BIG);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (!converted) {
+// Decodes the character at the start of *in from the built-in tables;
+// advances *in and *left past it (past one byte when it does not decode).
+DisplayChar decode_one(const char** in, size_t* left) {
+    uint32_t c = 0;
+    size_t n = cp932_decode_char(*in, *left, &c);
+    if (n == 0) {
         *in += 1;
         *left -= 1;
         return replacement_char();
     }
-    *in = in_ptr;
-    *left = in_left;
-    return shown_char(out);
+    *in += n;
+    *left -= n;
+    return shown_char(static_cast<wchar_t>(c));
 }
 
 }  // namespace
@@ -85,20 +60,7 @@ DisplayText display_decode(std::string_view cp932) {
             --left;
             continue;
         }
-        if (const TextCharacter* known = known_character(in, left)) {
-            text.push_back(shown_char(static_cast<wchar_t>(known->Unicode)));
-            in += 2;
-            left -= 2;
-            continue;
-        }
-        iconv_t cd = cp932_converter();
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
-            text.push_back(replacement_char());
-            ++in;
-            --left;
-            continue;
-        }
-        text.push_back(decode_one(cd, &in, &left));
+        text.push_back(decode_one(&in, &left));
     }
     return text;
 }

@@ -1,8 +1,9 @@
 #include "platform/posix/file_names_posix.h"
 
-#include <iconv.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "protocol/cp932_unicode.h"
 
 namespace {
 
@@ -19,20 +20,14 @@ bool is_ascii(const char* text) {
     return true;
 }
 
-// Converts the NUL-terminated text from one encoding to another into out
-// (capacity bytes, terminator included). Returns false when some character
-// does not convert or the result does not fit.
-bool convert(const char* to, const char* from, const char* text, char* out, size_t capacity) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    char* src = const_cast<char*>(text);
-    size_t src_left = strlen(text);
-    char* dst = out;
-    size_t dst_left = capacity - 1;
-    size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
-    iconv_close(cd);
-    if (r != 0) return false;  // failed, or a character was replaced
-    *dst = '\0';
+// Converts the NUL-terminated text with one direction of the built-in
+// tables into out (capacity bytes, terminator included). Returns false when
+// some character does not convert or the result does not fit.
+bool convert(Cp932Run (*direction)(const char*, size_t, char*, size_t), const char* text, char* out,
+             size_t capacity) {
+    Cp932Run run = direction(text, strlen(text), out, capacity - 1);
+    if (!run.Done) return false;
+    out[run.Written] = '\0';
     return true;
 }
 
@@ -42,7 +37,7 @@ const char* posix_program_path(const char* program) {
     PathsAreCp932 = false;
     free(ProgramPath);
     ProgramPath = nullptr;
-    // ASCII is the same in both: no converter is loaded for it.
+    // ASCII is the same in both.
     if (program == nullptr || is_ascii(program)) return program;
     // CP932 never takes more bytes than UTF-8 for the same text; the way
     // back takes at most three bytes for each byte.
@@ -50,8 +45,8 @@ const char* posix_program_path(const char* program) {
     char* cp932 = static_cast<char*>(malloc(length + 1));
     char* back = static_cast<char*>(malloc(length * 3 + 1));
     bool exact = cp932 != nullptr && back != nullptr &&
-                 convert("CP932", "UTF-8", program, cp932, length + 1) &&
-                 convert("UTF-8", "CP932", cp932, back, length * 3 + 1) && strcmp(back, program) == 0;
+                 convert(cp932_from_utf8, program, cp932, length + 1) &&
+                 convert(cp932_to_utf8_run, cp932, back, length * 3 + 1) && strcmp(back, program) == 0;
     free(back);
     if (!exact) {
         free(cp932);
@@ -69,5 +64,5 @@ bool posix_native_path(const char* path, char* native, size_t capacity) {
         memcpy(native, path, length + 1);
         return true;
     }
-    return convert("UTF-8", "CP932", path, native, capacity);
+    return convert(cp932_to_utf8_run, path, native, capacity);
 }

@@ -1,11 +1,10 @@
 // The POSIX side of the seam: formatting and printing.
 //
 // KOB's texts are CP932; the standard streams carry the terminal's encoding,
-// UTF-8 unless the locale names CP932 itself. KOB's own texts convert from a
-// table the build makes (kob_text_characters.h), anything else through iconv.
+// UTF-8 unless the locale names CP932 itself. They convert from the tables
+// the build makes (protocol/cp932_unicode.h), without loading iconv.
 
 #include <errno.h>
-#include <iconv.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,10 +12,9 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "kob_text_characters.h"
 #include "platform/platform.h"
 #include "platform/posix/runtime_posix.h"
-#include "protocol/cp932.h"
+#include "protocol/cp932_unicode.h"
 
 namespace {
 
@@ -51,55 +49,20 @@ bool locale_is_cp932() {
     return answer == 1;
 }
 
-// The UTF-8 form of a double-byte character of KOB's own texts, or null.
-const char* known_character(uint16_t code) {
-    const TextCharacter* c = text_character(code);
-    return c != nullptr ? c->Utf8 : nullptr;
-}
-
-// Converts CP932 text to UTF-8 with iconv, in out, which holds at least 3
-// bytes for each byte of text; a byte that does not convert is written as
-// '?'. Returns the length written.
-size_t iconv_to_utf8(const char* text, size_t length, char* out) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        memcpy(out, text, length);
-        return length;
-    }
-    char* src = const_cast<char*>(text);
-    size_t src_left = length;
-    char* dst = out;
-    size_t dst_left = length * 3;
-    while (src_left > 0) {
-        if (iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) break;
-        *dst++ = '?';
-        --dst_left;
-        ++src;
-        --src_left;
-    }
-    iconv_close(cd);
-    return length * 3 - dst_left;
-}
-
-// Converts CP932 text to UTF-8 in out (3 bytes for each byte of text).
-// KOB's own texts convert from the built-in table; anything else, such as a
-// path in a message, goes through iconv.
+// Converts CP932 text to UTF-8 in out, which holds at least 3 bytes for
+// each byte of text; a byte that does not convert is written as '?'.
+// Returns the length written.
 size_t cp932_to_utf8(const char* text, size_t length, char* out) {
-    size_t n = 0;
-    for (Cp932Walk w(text, length); !w.done(); w.next()) {
-        const auto* c = reinterpret_cast<const unsigned char*>(text + w.At);
-        if (c[0] < 0x80) {
-            out[n++] = static_cast<char>(c[0]);
-            continue;
-        }
-        const char* utf8 = w.Size == 2 ? known_character(static_cast<uint16_t>((c[0] << 8) | c[1])) : nullptr;
-        if (utf8 == nullptr) return iconv_to_utf8(text, length, out);
-        size_t k = strlen(utf8);
-        memcpy(out + n, utf8, k);
-        n += k;
+    size_t read = 0, written = 0;
+    while (read < length) {
+        Cp932Run run = cp932_to_utf8_run(text + read, length - read, out + written, length * 3 - written);
+        read += run.Read;
+        written += run.Written;
+        if (run.Done) break;
+        out[written++] = '?';
+        ++read;
     }
-    return n;
+    return written;
 }
 
 bool write_all(int fd, const char* p, size_t n) {

@@ -6,8 +6,8 @@ down the order the README's "Where things live" gives, never up or sideways.
     include_graph.py --self-test     check that the checker catches bad includes
 
 A folder's sources may include their own folder, the folders its rule names
-and the generated texts (kob_texts.h, kob_text_characters.h,
-kob_text_english.h). Tests
+the generated texts (kob_texts.h, kob_text_characters.h,
+kob_text_english.h) and the generated CP932 tables (kob_cp932_table.h). Tests
 (*_test.cpp and the folders in TEST_FOLDERS) are not checked, but nothing
 else may include them. A source in a folder with no rule is a fault too: a
 new folder takes its place in the order here and in the README.
@@ -59,7 +59,7 @@ RULES = {
 
 # Folders of tests, benchmarks and samples: not checked, never included.
 TEST_FOLDERS = ["tests", "fuzz", "bench", "examples"]
-GENERATED = {"kob_texts.h", "kob_text_characters.h", "kob_text_english.h"}
+GENERATED = {"kob_texts.h", "kob_text_characters.h", "kob_text_english.h", "kob_cp932_table.h"}
 SOURCE = re.compile(r"\.(h|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
