@@ -8,8 +8,9 @@
 // that CP932 cannot hold, so that such a text never reaches the program.
 //
 // CHARACTERS, when given, receives a table of every double-byte character the
-// texts use with its UTF-8 form, sorted by its CP932 code, so that the
-// program can write its own texts to a UTF-8 terminal without iconv.
+// texts use with its UTF-8 form, sorted by its CP932 code: the tests check
+// with it that KOB's own characters show as iconv has them (the programs
+// convert all of CP932 from gen_cp932's tables).
 
 #include <iconv.h>
 
