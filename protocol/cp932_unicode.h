@@ -38,17 +38,10 @@ inline size_t cp932_decode_char(const char* text, size_t left, uint32_t* unicode
 inline int cp932_encode_char(uint32_t unicode, char* out) {
     if (unicode >= kCp932DroppedFirst && unicode <= kCp932DroppedLast) return 0;
     if (unicode > 0xFFFF) return -1;
-    size_t first = 0, last = sizeof kCp932Codes / sizeof kCp932Codes[0];
-    while (first < last) {
-        size_t mid = first + (last - first) / 2;
-        if (kCp932Codes[mid].Unicode < unicode) {
-            first = mid + 1;
-        } else {
-            last = mid;
-        }
-    }
-    if (first == sizeof kCp932Codes / sizeof kCp932Codes[0] || kCp932Codes[first].Unicode != unicode) return -1;
-    uint16_t code = kCp932Codes[first].Cp932;
+    uint8_t page = kCp932EncodePage[unicode >> 8];
+    if (page == 0) return -1;
+    uint16_t code = kCp932Encode[page - 1][unicode & 0xFF];
+    if (code == kCp932NoChar) return -1;
     if (code < 0x100) {
         out[0] = static_cast<char>(code);
         return 1;
@@ -134,6 +127,18 @@ template <typename Step>
 inline Cp932Run cp932_run(const char* text, size_t length, char* out, size_t room, Step step) {
     Cp932Run run = {0, 0, false};
     while (run.Read < length) {
+        // A run of ASCII is copied as it is, when both forms write it alike.
+        if (kCp932AsciiAlike) {
+            size_t most = length - run.Read < room - run.Written ? length - run.Read : room - run.Written;
+            size_t n = 0;
+            while (n < most && static_cast<unsigned char>(text[run.Read + n]) < 0x80) {
+                out[run.Written + n] = text[run.Read + n];
+                ++n;
+            }
+            run.Read += n;
+            run.Written += n;
+            if (run.Read == length) break;
+        }
         char bytes[4];
         size_t read = 0;
         int k = step(text + run.Read, length - run.Read, bytes, &read);
@@ -153,6 +158,21 @@ inline Cp932Run cp932_from_utf8(const char* text, size_t length, char* out, size
         uint32_t c;
         *read = utf8_decode_char(at, left, &c);
         return *read > 0 ? cp932_encode_char(c, bytes) : -1;
+    });
+}
+
+// Converts UTF-8 text to CP932 as cp932_from_utf8 does, but stops also at a
+// character whose CP932 form decodes to another character, or that CP932
+// drops: what it writes decodes back to exactly text.
+inline Cp932Run cp932_from_utf8_reading_back(const char* text, size_t length, char* out, size_t room) {
+    return cp932_run(text, length, out, room, [](const char* at, size_t left, char* bytes, size_t* read) {
+        uint32_t c, back;
+        *read = utf8_decode_char(at, left, &c);
+        int k = *read > 0 ? cp932_encode_char(c, bytes) : -1;
+        if (k <= 0 || cp932_decode_char(bytes, static_cast<size_t>(k), &back) != static_cast<size_t>(k) || back != c) {
+            return -1;
+        }
+        return k;
     });
 }
 

@@ -132,6 +132,14 @@ TEST(Cp932RunTest, StopsBeforeACharacterThatDoesNotFit) {
     run = cp932_from_utf8("\xe3\x81\x82", 3, out, 1);
     EXPECT_FALSE(run.Done);
     EXPECT_EQ(run.Written, 0u);
+    run = cp932_from_utf8("abc", 3, out, 2);  // a run of ASCII stops where the room ends
+    EXPECT_FALSE(run.Done);
+    EXPECT_EQ(run.Read, 2u);
+    EXPECT_EQ(run.Written, 2u);
+    run = cp932_to_utf8_run("ab\x82\xa0" "c", 5, out, 4);  // ASCII, あ that does not fit
+    EXPECT_FALSE(run.Done);
+    EXPECT_EQ(run.Read, 2u);
+    EXPECT_EQ(std::string(out, run.Written), "ab");
 }
 
 }  // namespace

@@ -43,6 +43,17 @@ bool convert(Converter c, std::string_view in, std::string* out) {
 
 bool utf8_to_cp932(std::string_view utf8, std::string* out) { return convert(cp932_from_utf8, utf8, out); }
 
+bool utf8_to_cp932_reading_back(std::string_view utf8, std::string* out) {
+    out->resize(utf8.size());
+    Cp932Run r = cp932_from_utf8_reading_back(utf8.data(), utf8.size(), out->data(), out->size());
+    out->resize(r.Written);
+    if (r.Done) return true;
+    // Some character has no CP932 form, or one that reads back as another:
+    // as much as utf8_to_cp932 converts.
+    utf8_to_cp932(utf8, out);
+    return false;
+}
+
 bool cp932_to_utf8(std::string_view cp932, std::string* out) { return convert(cp932_to_utf8_run, cp932, out); }
 
 std::string utf8_to_cp932_shown(std::string_view utf8) {

@@ -22,6 +22,12 @@
 // UTF-8 or holds a character that CP932 cannot write.
 bool utf8_to_cp932(std::string_view utf8, std::string* out);
 
+// Converts UTF-8 text to CP932 into *out, as utf8_to_cp932 does, when every
+// character's CP932 form decodes back to that character. Returns false, with
+// *out as utf8_to_cp932 leaves it, when one does not (a character CP932 has
+// no form for, drops, or writes as one that decodes to another).
+bool utf8_to_cp932_reading_back(std::string_view utf8, std::string* out);
+
 // UTF-8 text as CP932 for the screen: each character CP932 cannot write,
 // and each byte that is not UTF-8, becomes '?'.
 std::string utf8_to_cp932_shown(std::string_view utf8);

@@ -48,57 +48,6 @@ size_t decode_one(std::string_view text, uint32_t* code_point) {
     return length;
 }
 
-// The code points that some CP932 character decodes to: exactly those whose
-// CP932 form reads back as themselves. Made once, from every one- and
-// two-byte CP932 code.
-class ReadBackSet {
-  public:
-    ReadBackSet() : bits_(kBmpSize) {
-        std::string utf8;
-        for (uint32_t code = 0; code <= 0xFFFF; ++code) {
-            uint8_t lead = static_cast<uint8_t>(code >> 8), trail = static_cast<uint8_t>(code);
-            bool two = code > 0xFF;
-            if (two && !(cp932_is_lead_byte(lead) && cp932_is_trail_byte(trail))) continue;
-            std::string cp932 = two ? std::string{static_cast<char>(lead), static_cast<char>(trail)}
-                                    : std::string(1, static_cast<char>(trail));
-            uint32_t code_point = 0;
-            if (cp932_to_utf8(cp932, &utf8) && !utf8.empty() && decode_one(utf8, &code_point) == utf8.size() &&
-                code_point < kBmpSize) {
-                bits_[code_point] = true;
-            }
-        }
-    }
-
-    bool has(uint32_t code_point) const { return code_point < kBmpSize && bits_[code_point]; }
-
-  private:
-    static constexpr uint32_t kBmpSize = 0x10000;  // CP932 decodes into the BMP only
-    std::vector<bool> bits_;
-};
-
-const ReadBackSet& read_back_set() {
-    static const ReadBackSet set;
-    return set;
-}
-
-// True when every character of utf8 (valid UTF-8) is one whose CP932 form,
-// if it has one, reads back as itself.
-bool all_read_back(std::string_view utf8) {
-    const ReadBackSet* set = nullptr;  // made at the first character past ASCII
-    for (size_t at = 0; at < utf8.size();) {
-        if (static_cast<uint8_t>(utf8[at]) < 0x80) {
-            ++at;
-            continue;
-        }
-        uint32_t code_point = 0;
-        size_t length = decode_one(std::string_view(utf8.data() + at, utf8.size() - at), &code_point);
-        if (set == nullptr) set = &read_back_set();
-        if (length == 0 || !set->has(code_point)) return false;
-        at += length;
-    }
-    return true;
-}
-
 // True when the character at the start of text (not empty) is valid CP932:
 // one byte of ASCII or half-width katakana, or a lead byte and a trail byte.
 // Returns its length, 0 when it is not.
@@ -169,7 +118,7 @@ size_t count_lines(std::string_view text) {
 
 // Converts UTF-8 text to CP932 when it reads back exactly.
 bool convert_reading_back(std::string_view utf8, std::string* cp932) {
-    return utf8_to_cp932(utf8, cp932) && all_read_back(utf8);
+    return utf8_to_cp932_reading_back(utf8, cp932);
 }
 
 // The lines of text that a walk of characters (one: a character's length,
@@ -210,12 +159,18 @@ std::string byte_text(uint8_t byte) {
     return text;
 }
 
+// True for the bytes that end an entry line's path.
+constexpr bool is_path_end(char c) { return c == ' ' || c == '\t' || c == ';' || c == '\r' || c == '\n'; }
+
 // An entry line's path: from its first byte, an ASCII letter, to the first
 // blank, TAB, ';', CR or LF; empty for any other line. All those bytes are
 // ASCII, so the same bytes end the path in UTF-8 and in CP932.
 std::string_view entry_path(std::string_view line) {
     if (line.empty() || !((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z'))) return {};
-    return line.substr(0, std::min(line.find_first_of(" \t;\r\n"), line.size()));
+    // A loop rather than find_first_of, which looks each byte up in the set.
+    size_t end = 1;
+    while (end < line.size() && !is_path_end(line[end])) ++end;
+    return line.substr(0, end);
 }
 
 // What stands for a character of a comment that has no CP932 form: 〓, the

@@ -160,23 +160,46 @@ TEST(DefinitionCopier, LeavesOutTheLinesNotValidInTheFilesReading) {
     EXPECT_EQ(left_out_message("k.def", left_out[0]), "k.def:2: the line is longer than 65536 bytes; it is left out");
 }
 
-// The quick rule agrees with converting there and back, for every character
-// of the Basic Multilingual Plane.
+// The quick rule agrees with converting there and back, for every code
+// point, and leaves the CP932 form as the plain conversion does.
 TEST(Cp932FormReadsBack, AgreesWithTheRoundTripForEveryCharacter) {
-    for (uint32_t c = 1; c <= 0xFFFF; ++c) {
+    for (uint32_t c = 1; c <= 0x10FFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
         std::string utf8;
         if (c < 0x80) {
             utf8 = std::string(1, static_cast<char>(c));
         } else if (c < 0x800) {
             utf8 = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-        } else {
+        } else if (c < 0x10000) {
             utf8 = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
                     static_cast<char>(0x80 | (c & 0x3F))};
+        } else {
+            utf8 = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                    static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
         }
-        std::string cp932, back;
+        std::string cp932, back, got;
         bool round_trip = utf8_to_cp932(utf8, &cp932) && cp932_to_utf8(cp932, &back) && back == utf8;
-        ASSERT_EQ(cp932_form_reads_back(utf8, &cp932), round_trip) << std::hex << c;
+        ASSERT_EQ(cp932_form_reads_back(utf8, &got), round_trip) << std::hex << c;
+        ASSERT_EQ(got, cp932) << std::hex << c;
+    }
+}
+
+// In a longer text, one character that does not read back (or has no CP932
+// form, or is dropped) fails the whole text, and the CP932 form is what the
+// plain conversion leaves.
+TEST(Cp932FormReadsBack, FailsATextForAnyOneCharacter) {
+    const std::string cases[] = {
+        "abc\xE3\x81\x82" "def",                // a, b, c, あ, d, e, f: reads back
+        "ab\xC2\xA5" "cd\xE3\x81\x82",          // ¥: CP932 5Ch, which reads back as '\'
+        "ab\xF3\xA0\x80\x81" "cd",              // a tag, which CP932 drops
+        "ab\xE3\x81\x82\xE2\x98\x83\xE3\x81\x82",  // a snowman, which has no CP932 form
+        "ab\xE3\x81",                          // cut short
+    };
+    for (const std::string& utf8 : cases) {
+        std::string cp932, back, got;
+        bool round_trip = utf8_to_cp932(utf8, &cp932) && cp932_to_utf8(cp932, &back) && back == utf8;
+        EXPECT_EQ(cp932_form_reads_back(utf8, &got), round_trip) << utf8;
+        EXPECT_EQ(got, cp932) << utf8;
     }
 }
 
