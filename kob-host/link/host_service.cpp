@@ -86,8 +86,12 @@ ReplyFault HostService::answer(DosRegs* regs, std::string_view payload, std::vec
     dispatch(&call);
     // A call that a stop signal broke into (the menu the person was at), or
     // whose program died while it was being answered, goes unanswered and
-    // unrecorded; one the transcript cannot record ends the run.
-    if (stop_signal() != 0 || program_gone() || !transcript_->write(call.Line)) fault.Hangup = true;
+    // unrecorded; one the transcript cannot record ends the run. The look for
+    // the program's end keeps such a call out of the transcript; without one
+    // it is left to the next wait on the link, which sees the end at once, so
+    // a script run spends no system call on it between request and reply.
+    bool gone = transcript_->enabled() && program_gone();
+    if (stop_signal() != 0 || gone || !transcript_->write(call.Line)) fault.Hangup = true;
     return fault;
 }
 
