@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -100,13 +101,34 @@ void remove_stale_folders(const std::string& parent) {
 }
 
 // Reads up to size bytes of fd into buf, retrying when interrupted unless a stop
-// signal came. Returns the bytes read, 0 at the end, -1 with errno.
+// signal came. Returns the bytes read, 0 at the end, -1 with errno (EINTR
+// after a stop signal). The stop signals are held except inside ppoll, which
+// releases them only while it waits: a signal that comes just before the wait
+// still ends it, where a plain blocking read of a pipe would wait on for ever.
 ssize_t read_some(int fd, char* buf, size_t size) {
+    sigset_t before;
+    sigprocmask(SIG_SETMASK, nullptr, &before);
+    sigset_t waiting = before;
+    stop_signal_unhold(&waiting);
+    stop_signal_hold();
+    ssize_t got = -1;
     for (;;) {
-        ssize_t got = read(fd, buf, size);
-        if (got >= 0 || errno != EINTR) return got;
-        if (stop_signal() != 0) return -1;
+        if (stop_signal() != 0) {
+            errno = EINTR;
+            break;
+        }
+        struct pollfd ready = {fd, POLLIN, 0};
+        if (ppoll(&ready, 1, nullptr, &waiting) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        got = read(fd, buf, size);
+        if (got >= 0 || (errno != EINTR && errno != EAGAIN)) break;
     }
+    int saved = errno;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = saved;
+    return got;
 }
 
 bool write_all(int fd, std::string_view bytes) {
