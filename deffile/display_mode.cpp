@@ -39,11 +39,12 @@ int16_t read_display_mode() {
         return 1;
     }
     while (!platform_file_eof(file)) {
+        // Only a line that starts as the directive does is read at all: the
+        // reader searches past every other line.
+        platform_file_skip_to_line(file, kTextDispModeDirective[0]);
         uint16_t length;
         const char* record = read_line(file, &length);
-        // Only a directive line is worth a copy into LineBuffer: the scan
-        // passes over every other line where it lies.
-        if (length < kDirectiveLength || record[0] != kTextDispModeDirective[0]) continue;
+        if (length < kDirectiveLength) continue;
         load_line_buffer(record, length);
         if (selects_merged_menu(RunState.LineBuffer)) {
             RunState.DisplayMode = kMergedMenu;

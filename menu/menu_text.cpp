@@ -24,6 +24,11 @@ constexpr char kItemPadding[kItemPathColumn + 1] = "                            
 static_assert(sizeof kItemPadding == kItemPathColumn + 1 && kItemPadding[kItemPathColumn - 1] == ' ',
               "a path column's worth of blanks");
 
+// The most entries past the hundredth that are counted. Once the count is
+// this high, nothing further in the file can change the menu, so reading
+// stops there, and the person is told of this many or more.
+constexpr int16_t kPastLimitCountMost = INT16_MAX;
+
 // An empty menu's item list starts this many bytes past the first byte of
 // "Nothing ", in the zeroed rest of MenuBuffer, where a reader finds an empty
 // text.
@@ -117,7 +122,8 @@ bool line_taken(const char* record, uint16_t length, uint16_t* token) {
 
 // Reads the definition file's lines into items until the end of the file.
 // Once MenuBuffer is full, the entries that follow are counted as left out
-// instead; the entries after the hundredth are counted apart.
+// instead; the entries after the hundredth are counted apart, up to
+// kPastLimitCountMost.
 void write_items(int16_t file, MenuWriter* w) {
     bool full = false;
     do {
@@ -126,7 +132,7 @@ void write_items(int16_t file, MenuWriter* w) {
         uint16_t token;
         if (!line_taken(record, length, &token)) continue;
         if (w->Items + w->LeftOut >= kMaxItems) {
-            if (w->PastLimit < INT16_MAX) ++w->PastLimit;
+            if (++w->PastLimit == kPastLimitCountMost) return;
             continue;
         }
         // The line holds no NUL (line_taken): its length is the record's.
@@ -192,6 +198,7 @@ int16_t build_menu_text() {
     platform_file_close(file);
     RunState.ItemCount = w.Items;
     report_once(w.LeftOut, &RunState.LeftOutReported, kTextMenuBufferFull);
-    report_once(w.PastLimit, &RunState.PastLimitReported, kTextMenuPastLimit);
+    report_once(w.PastLimit, &RunState.PastLimitReported,
+                w.PastLimit == kPastLimitCountMost ? kTextMenuPastLimitMany : kTextMenuPastLimit);
     return w.Items > 0 ? kMenuTextItems : kMenuTextEmpty;
 }

@@ -30,7 +30,9 @@ int16_t format_menu_item(char* dst, uint16_t capacity, char mark, const char* pa
 // MenuBuffer with the terminator, the entries from there up to the
 // kMaxItems-th are left out, and the first build of a run that leaves some
 // out tells the person how many through the host. The entries after the
-// kMaxItems-th are counted in the same way and told once in a run too. A line whose path token is
+// kMaxItems-th are counted in the same way, up to INT16_MAX of them (the
+// reading then stops, and the person is told of that many or more), and told
+// once in a run too. A line whose path token is
 // longer than kPathTokenMax or holds a ',', or that a NUL cuts, is left out
 // and uses no item index; a ',' in a comment is written as a blank. Returns one of the results below
 // (the host has shown the message when the file cannot be opened, and the old

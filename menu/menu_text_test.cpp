@@ -372,6 +372,29 @@ TEST_F(MenuTextTest, EntriesPastTheHundredthAreCountedAndToldOnce) {
     EXPECT_EQ(1u, host_.calls("message").size());
 }
 
+TEST_F(MenuTextTest, ACountOfEntriesPastTheHundredthStopsAtItsMostAndSaysSo) {
+    // The count stops at 32,767: the person is told of that many or more.
+    const struct {
+        int Past;
+        const char* Format;
+        int Told;
+    } cases[] = {
+        {32766, kTextMenuPastLimit, 32766},
+        {32767, kTextMenuPastLimitMany, 32767},
+        {40000, kTextMenuPastLimitMany, 32767},
+    };
+    for (const auto& c : cases) {
+        RunState.PastLimitReported = 0;
+        host_.Calls.clear();
+        EXPECT_EQ(kMenuTextItems, build(entry_lines('C', 100 + c.Past)));
+        EXPECT_EQ(kMaxItems, RunState.ItemCount);
+        char expected[kTextBufferSize];
+        snprintf(expected, sizeof expected, c.Format, c.Told);
+        ASSERT_EQ(1u, host_.calls("message").size()) << c.Past;
+        EXPECT_EQ(expected, host_.calls("message")[0].Text) << c.Past;
+    }
+}
+
 TEST_F(MenuTextTest, AFullBufferAndEntriesPastTheHundredthAreBothTold) {
     std::string comment;
     for (int i = 0; i < 63; ++i) comment += "\x93\xfa";  // 日

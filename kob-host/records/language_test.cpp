@@ -27,6 +27,8 @@ TEST(KobTextInEnglish, RecognisesEachTextWithWhatFilledIt) {
         {"メニューバッファが一杯です. 51件の項目を表示できません", "The menu buffer is full. 51 entries cannot be shown"},
         {"メニューは100項目までです. 3件の項目を表示できません",
          "A menu holds at most 100 entries. 3 entries cannot be shown"},
+        {"メニューは100項目までです. 32767件以上の項目を表示できません",
+         "A menu holds at most 100 entries. 32767 or more entries cannot be shown"},
         {"[C:\\LOG\\20261221.LOG]は存在しません. 新規オープンします",
          "[C:\\LOG\\20261221.LOG] does not exist. Opening it as a new file"},
         {"[]は存在しません. 新規オープンします", "[] does not exist. Opening it as a new file"},

@@ -115,6 +115,20 @@ const char* platform_file_next_record(int16_t handle, uint16_t limit, uint16_t* 
     return f->Record;
 }
 
+void platform_file_skip_to_line(int16_t handle, char first) {
+    LineFile* f = file_of(handle);
+    if (f == nullptr) return;
+    // Byte by byte, as records are gathered here: the reader stands at a
+    // line's start.
+    bool line_start = true;
+    while (f->Start < f->End || refill(f)) {
+        char c = f->Block[f->Start];
+        if (line_start && c == first) return;
+        line_start = c == '\n';
+        ++f->Start;
+    }
+}
+
 int16_t platform_file_eof(int16_t handle) {
     LineFile* f = file_of(handle);
     return f == nullptr || f->Eof;

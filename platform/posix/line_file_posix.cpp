@@ -135,6 +135,25 @@ const char* platform_file_next_record(int16_t handle, uint16_t limit, uint16_t* 
     return gather_record(f, want, length);
 }
 
+void platform_file_skip_to_line(int16_t handle, char first) {
+    LineFile* f = file_of(handle);
+    if (f == nullptr) return;
+    // The byte before the unread ones: the reader stands at a line's start.
+    char before = '\n';
+    while (f->Start < f->End || refill(f)) {
+        const char* from = f->Block + f->Start;
+        const char* end = f->Block + f->End;
+        for (const char* p = from; (p = static_cast<const char*>(memchr(p, first, end - p))) != nullptr; ++p) {
+            if ((p == from ? before : p[-1]) == '\n') {
+                f->Start = static_cast<size_t>(p - f->Block);
+                return;
+            }
+        }
+        before = end[-1];
+        f->Start = f->End;
+    }
+}
+
 int16_t platform_file_eof(int16_t handle) {
     LineFile* f = file_of(handle);
     return f == nullptr || f->Eof;

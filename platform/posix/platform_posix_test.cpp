@@ -96,6 +96,59 @@ TEST(PlatformLines, SameRecordsAsFgets) {
     }
 }
 
+// The first record of every line of bytes that starts with first, as a
+// reader of whole lines would see them.
+std::vector<std::string> lines_starting(const std::string& bytes, char first) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t lf = bytes.find('\n', at);
+        size_t end = lf == std::string::npos ? bytes.size() : lf + 1;
+        if (bytes[at] == first) out.push_back(bytes.substr(at, std::min<size_t>(end - at, kLimit - 1)));
+        at = end;
+    }
+    return out;
+}
+
+// The same through the reader: a skip to each line, its first record, and
+// the rest of the line read past.
+std::vector<std::string> skipped_to(const std::string& path, char first) {
+    std::vector<std::string> out;
+    int16_t h = platform_file_open(path.c_str());
+    EXPECT_GE(h, 0);
+    while (!platform_file_eof(h)) {
+        platform_file_skip_to_line(h, first);
+        uint16_t n = 0;
+        const char* record = platform_file_next_record(h, kLimit, &n);
+        if (n == 0) break;
+        out.emplace_back(record, n);
+        while (n == kLimit - 1 && record[n - 1] != '\n') record = platform_file_next_record(h, kLimit, &n);
+    }
+    platform_file_close(h);
+    return out;
+}
+
+TEST(PlatformLines, ASkipStopsAtEachLineThatStartsWithTheByte) {
+    const std::string block(65536, 'a');
+    const std::vector<std::string> files = {
+        "",
+        "@first\r\nsecond\r\n",
+        "a@b\r\n@c\r\n x\r\n@",
+        "\n\n@\n@@\n",
+        std::string(300, 'y') + "@not a line start\r\n@DispMode Merge",
+        std::string(300, '@') + "\n@" + std::string(300, 'z'),
+        block.substr(1) + "\n@at the block's start\n",  // the LF ends one block
+        block + "@in the next block, not a line start\n@",
+        block.substr(2) + "\n@across\n" + block + "\n@",
+        "no such line\r\n",
+    };
+    for (const std::string& bytes : files) {
+        std::string path = temp_file(bytes);
+        EXPECT_EQ(lines_starting(bytes, '@'), skipped_to(path, '@')) << bytes.substr(0, 40) << " (" << bytes.size()
+                                                                    << " bytes)";
+        unlink(path.c_str());
+    }
+}
+
 // A file that gives no size (as under /proc) is read to its end all the same.
 TEST(PlatformLines, AFileWithoutASizeIsReadWhole) {
     const std::string path = "/proc/version";

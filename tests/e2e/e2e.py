@@ -96,6 +96,13 @@ CASES = {
                          r"C:\A.TXT ;" + "c" * 250 + r"D:\B.TXT",
                          r"C:\LAST.TXT ;last"),
         script="menu -1\n", rc=0),
+    # The directive is found wherever its line lies: after other drives'
+    # entries, a long remark that runs across the reader's blocks, and '@'s
+    # that start no line.
+    "merge_directive_late": dict(
+        definition=lines(r"C:\A.TXT ;a@DispMode Merge", ";" + "x" * 600 + "@DispMode Merge",
+                         r"D:\B.TXT ;b", " @DispMode Merge", "@DispMode Merge"),
+        script="menu -1\n", rc=0),
     # A NUL would cut the path and hide the 'R' marker after it: the line is
     # left out.
     "nul_in_entry_line": dict(
