@@ -141,33 +141,30 @@ uint16_t find_byte(const char* text, uint16_t count, char c) {
     return at != nullptr ? static_cast<uint16_t>(at - text) : count;
 }
 
-// The comment the slow walk below would give, found by bytes, in the common
-// case: no marker byte before the ';', a comment shorter than CommentText,
-// and no lead byte at the very end that the walk would have to place. False
-// when the walk must decide.
-bool entry_comment_by_bytes(const char* line, uint16_t count, char* comment, int16_t* slot) {
+// The comment the slow walk below would give, found by bytes where it lies
+// in the line, in the common case: no marker byte before the ';', a comment
+// shorter than CommentText, and no lead byte at the very end that the walk
+// would have to place. False when the walk must decide.
+bool entry_comment_by_bytes(const char* line, uint16_t count, EntryComment* comment, int16_t* slot) {
     constexpr char kLineEnds[] = {'\0', '\r', '\n'};
     uint16_t end = count;
     for (char stop : kLineEnds) end = find_byte(line, end, stop);
     uint16_t semi = find_byte(line, end, ';');
     *slot = kOpenNormal;
+    *comment = {line, 0};
     if (semi == end) return true;  // no comment
     if (semi > 0 && line[semi - 1] == kReadOnlyMarker) return false;
     uint16_t length = static_cast<uint16_t>(end - semi - 1);
     if (length >= kCommentTextSize) return false;
     if (end == count && length > 0 && cp932_is_lead_byte(static_cast<uint8_t>(line[count - 1]))) return false;
-    bytes_copy(comment, line + semi + 1, length);
+    *comment = {line + semi + 1, length};
     return true;
 }
 
-}  // namespace
-
-char* entry_comment(const char* line, uint16_t count, int16_t* slot) {
-    char* comment = RunState.CommentText;
-    static_assert(kCommentTextSize % kClearPieceBytes == 0, "CommentText clears in whole pieces");
-    bytes_clear(comment, kCommentTextSize);
-    if (entry_comment_by_bytes(line, count, comment, slot)) return comment;
-    *slot = kOpenNormal;
+// The comment and mode, walked character by character into CommentText.
+int16_t entry_comment_by_walk(const char* line, uint16_t count, EntryComment* comment) {
+    char* text = RunState.CommentText;
+    int16_t slot = kOpenNormal;
     bool in_comment = false;
     bool full = false;
     bool after_marker = false;
@@ -178,14 +175,32 @@ char* entry_comment(const char* line, uint16_t count, int16_t* slot) {
             // names no file, so nothing is lost, and no character is broken.
             full = full || length + w.Size >= kCommentTextSize || w.cut_short();
             if (!full) {
-                bytes_copy(comment + length, line + w.At, w.Size);
+                bytes_copy(text + length, line + w.At, w.Size);
                 length = static_cast<uint16_t>(length + w.Size);
             }
         } else if (w.is(';')) {
             in_comment = true;
-            if (after_marker) *slot = kOpenReadOnly;
+            if (after_marker) slot = kOpenReadOnly;
         }
         after_marker = w.is(kReadOnlyMarker);
     }
+    *comment = {text, length};
+    return slot;
+}
+
+}  // namespace
+
+int16_t find_entry_comment(const char* line, uint16_t count, EntryComment* comment) {
+    int16_t slot;
+    if (entry_comment_by_bytes(line, count, comment, &slot)) return slot;
+    return entry_comment_by_walk(line, count, comment);
+}
+
+char* entry_comment(const char* line, uint16_t count, int16_t* slot) {
+    EntryComment found;
+    *slot = find_entry_comment(line, count, &found);
+    char* comment = RunState.CommentText;
+    if (found.Text != comment) bytes_copy(comment, found.Text, found.Length);
+    comment[found.Length] = '\0';
     return comment;
 }

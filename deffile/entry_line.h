@@ -51,4 +51,18 @@ uint16_t token_length_within(const char* text, uint16_t count);
 // second byte lies past count.
 char* entry_comment(const char* line, uint16_t count, int16_t* slot);
 
+// The comment of an entry line as entry_comment finds it: Length bytes at
+// Text, not NUL-terminated.
+struct EntryComment {
+    const char* Text;
+    uint16_t Length;
+};
+
+// Reads the comment and open mode of an entry line as entry_comment does, but
+// leaves a comment that stands whole in the line where it lies; any other
+// comment is put into CommentText. Returns kOpenReadOnly or kOpenNormal and
+// writes the comment's place into *comment, good while the line is and until
+// the next call.
+int16_t find_entry_comment(const char* line, uint16_t count, EntryComment* comment);
+
 #endif  // KOB_DEFFILE_ENTRY_LINE_H_

@@ -66,11 +66,9 @@ bool token_usable(const char* line, uint16_t length) {
     return length <= kPathTokenMax && bytes_find(line, kItemSeparator, length) == nullptr;
 }
 
-// Turns every ',' of text into a blank.
-void replace_separators(char* text) {
-    for (; *text != '\0'; ++text) {
-        if (*text == kItemSeparator) *text = kSeparatorStandIn;
-    }
+// Copies count bytes of a comment from src to dst, each ',' as a blank.
+void copy_comment(char* dst, const char* src, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) dst[i] = src[i] == kItemSeparator ? kSeparatorStandIn : src[i];
 }
 
 // Writes the header for the display mode at the start of MenuBuffer.
@@ -90,13 +88,12 @@ void write_header(MenuWriter* w) {
 // writing nothing, when the item with its ',' and the terminator does not fit.
 bool write_item(MenuWriter* w, const char* line, uint16_t length, uint16_t token) {
     int16_t item = w->Items;
-    int16_t mode;
-    char* comment = entry_comment(line, length, &mode);
-    replace_separators(comment);
+    EntryComment comment;
+    int16_t mode = find_entry_comment(line, length, &comment);
     // One byte is held back for the ','; the item keeps one for the NUL.
     uint16_t room = room_left(*w);
     int16_t n = format_menu_item(w->At, room - 1, RunState.MarkTable[RunState.CurrentDrive][item], line, token,
-                                 comment);
+                                 comment.Text, comment.Length);
     if (n < 0) {
         bytes_set(w->At, 0, room);
         return false;
@@ -135,9 +132,7 @@ void write_items(int16_t file, MenuWriter* w) {
             if (++w->PastLimit == kPastLimitCountMost) return;
             continue;
         }
-        // The line holds no NUL (line_taken): its length is the record's.
-        load_line_buffer(record, length);
-        if (!full && write_item(w, RunState.LineBuffer, length, token)) continue;
+        if (!full && write_item(w, record, length, token)) continue;
         full = true;
         ++w->LeftOut;
     } while (!platform_file_eof(file));
@@ -168,9 +163,8 @@ void finish_text(MenuWriter* w, char* list) {
 }  // namespace
 
 int16_t format_menu_item(char* dst, uint16_t capacity, char mark, const char* path, uint16_t path_length,
-                         const char* comment) {
+                         const char* comment, uint16_t comment_length) {
     uint16_t column = path_length > kItemPathColumn ? path_length : kItemPathColumn;
-    size_t comment_length = text_length(comment);
     size_t length = 1 + column + 1 + comment_length;
     if (length >= capacity) return -1;
     dst[0] = mark;
@@ -179,7 +173,8 @@ int16_t format_menu_item(char* dst, uint16_t capacity, char mark, const char* pa
     // string instruction slow to start, for every item.
     bytes_copy(dst + 1 + path_length, kItemPadding, column - path_length);
     dst[1 + column] = kItemPathEnd;
-    bytes_copy(dst + 2 + column, comment, comment_length + 1);
+    copy_comment(dst + 2 + column, comment, comment_length);
+    dst[length] = '\0';
     return static_cast<int16_t>(length);
 }
 

@@ -18,11 +18,12 @@ inline constexpr int16_t kMenuTextEmpty = 2;       // the menu has no items
 
 // Writes one item of the menu text at dst, which holds capacity bytes: mark,
 // the path_length bytes of path padded with blanks to 32, ':', and the
-// NUL-terminated comment, with a NUL after it; as kTextItemFormat formats it.
+// comment_length bytes of comment with each ',' as a blank, so that the item
+// stays one piece of the text; then a NUL. As kTextItemFormat formats it.
 // Returns the length without the NUL, or -1, having written nothing, when
 // the item and its NUL do not fit.
 int16_t format_menu_item(char* dst, uint16_t capacity, char mark, const char* path, uint16_t path_length,
-                         const char* comment);
+                         const char* comment, uint16_t comment_length);
 
 // Reads DefinitionPath afresh and writes the menu text into MenuBuffer, with
 // ItemListStart, ItemCount, and ItemFlags and ItemPathLength for each item.

@@ -436,7 +436,8 @@ TEST_F(MenuTextTest, BuildingLeavesNoFileOpen) {
 }  // namespace
 
 // The item is written without the formatter: it must come out as
-// kTextItemFormat has it, byte for byte, and fail where the formatter would.
+// kTextItemFormat has it (a "," of the comment as a blank), byte for byte,
+// and fail where the formatter would.
 TEST(FormatMenuItemTest, WritesWhatTheItemFormatWrites) {
     struct Case {
         char Mark;
@@ -450,15 +451,18 @@ TEST(FormatMenuItemTest, WritesWhatTheItemFormatWrites) {
         {' ', std::string(32, 'X'), "exactly the column"},
         {'*', long_path, "past the column"},
         {' ', "D:\\\x93\xfa\x96\x7b.TXT", "\x83\x81\x83\x82 memo"},
+        {' ', "C:\\B.TXT", "one, two,"},  // written as "one  two "
     };
     for (const Case& c : cases) {
         char expected[256], got[256];
-        int16_t n = platform_format(expected, sizeof expected, kTextItemFormat, c.Mark, c.Path.c_str(), c.Comment);
+        std::string shown = c.Comment;
+        for (char& b : shown) b = b == ',' ? ' ' : b;
+        int16_t n = platform_format(expected, sizeof expected, kTextItemFormat, c.Mark, c.Path.c_str(), shown.c_str());
         ASSERT_GT(n, 0);
         for (uint16_t capacity : {uint16_t{256}, static_cast<uint16_t>(n + 1), static_cast<uint16_t>(n)}) {
             memset(got, 0x55, sizeof got);
             int16_t m = format_menu_item(got, capacity, c.Mark, c.Path.data(), static_cast<uint16_t>(c.Path.size()),
-                                         c.Comment);
+                                         c.Comment, static_cast<uint16_t>(strlen(c.Comment)));
             if (capacity > n) {
                 EXPECT_EQ(m, n) << c.Path;
                 EXPECT_EQ(std::string(got, m + 1), std::string(expected, n + 1)) << c.Path;
