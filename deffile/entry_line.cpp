@@ -142,14 +142,12 @@ uint16_t find_byte(const char* text, uint16_t count, char c) {
 }
 
 // The comment the slow walk below would give, found by bytes where it lies
-// in the line, in the common case: no marker byte before the ';', a comment
-// shorter than CommentText, and no lead byte at the very end that the walk
-// would have to place. False when the walk must decide.
-bool entry_comment_by_bytes(const char* line, uint16_t count, EntryComment* comment, int16_t* slot) {
-    constexpr char kLineEnds[] = {'\0', '\r', '\n'};
-    uint16_t end = count;
-    for (char stop : kLineEnds) end = find_byte(line, end, stop);
-    uint16_t semi = find_byte(line, end, ';');
+// in the line, given the first ';' at semi and the end of the line's text at
+// end (semi == end: there is no comment), in the common case: no marker byte
+// before the ';', a comment shorter than CommentText, and no lead byte at the
+// very end that the walk would have to place. False when the walk must decide.
+bool comment_by_bytes(const char* line, uint16_t count, uint16_t semi, uint16_t end, EntryComment* comment,
+                      int16_t* slot) {
     *slot = kOpenNormal;
     *comment = {line, 0};
     if (semi == end) return true;  // no comment
@@ -159,6 +157,24 @@ bool entry_comment_by_bytes(const char* line, uint16_t count, EntryComment* comm
     if (end == count && length > 0 && cp932_is_lead_byte(static_cast<uint8_t>(line[count - 1]))) return false;
     *comment = {line + semi + 1, length};
     return true;
+}
+
+// comment_by_bytes for any line: its text ends at the first NUL, CR or LF.
+bool entry_comment_by_bytes(const char* line, uint16_t count, EntryComment* comment, int16_t* slot) {
+    constexpr char kLineEnds[] = {'\0', '\r', '\n'};
+    uint16_t end = count;
+    for (char stop : kLineEnds) end = find_byte(line, end, stop);
+    return comment_by_bytes(line, count, find_byte(line, end, ';'), end, comment, slot);
+}
+
+// comment_by_bytes for a record as find_record_comment takes it: the text
+// ends at the first CR after the token, or at the LF that ends the record.
+bool record_comment_by_bytes(const char* record, uint16_t length, uint16_t token, EntryComment* comment,
+                             int16_t* slot) {
+    uint16_t end = length > 0 && record[length - 1] == '\n' ? length - 1 : length;
+    end = static_cast<uint16_t>(token + find_byte(record + token, end - token, '\r'));
+    uint16_t semi = static_cast<uint16_t>(token + find_byte(record + token, end - token, ';'));
+    return comment_by_bytes(record, length, semi, end, comment, slot);
 }
 
 // The comment and mode, walked character by character into CommentText.
@@ -190,15 +206,15 @@ int16_t entry_comment_by_walk(const char* line, uint16_t count, EntryComment* co
 
 }  // namespace
 
-int16_t find_entry_comment(const char* line, uint16_t count, EntryComment* comment) {
+int16_t find_record_comment(const char* record, uint16_t length, uint16_t token, EntryComment* comment) {
     int16_t slot;
-    if (entry_comment_by_bytes(line, count, comment, &slot)) return slot;
-    return entry_comment_by_walk(line, count, comment);
+    if (record_comment_by_bytes(record, length, token, comment, &slot)) return slot;
+    return entry_comment_by_walk(record, length, comment);
 }
 
 char* entry_comment(const char* line, uint16_t count, int16_t* slot) {
     EntryComment found;
-    *slot = find_entry_comment(line, count, &found);
+    if (!entry_comment_by_bytes(line, count, &found, slot)) *slot = entry_comment_by_walk(line, count, &found);
     char* comment = RunState.CommentText;
     if (found.Text != comment) bytes_copy(comment, found.Text, found.Length);
     comment[found.Length] = '\0';

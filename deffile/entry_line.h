@@ -58,11 +58,15 @@ struct EntryComment {
     uint16_t Length;
 };
 
-// Reads the comment and open mode of an entry line as entry_comment does, but
-// leaves a comment that stands whole in the line where it lies; any other
-// comment is put into CommentText. Returns kOpenReadOnly or kOpenNormal and
-// writes the comment's place into *comment, good while the line is and until
-// the next call.
-int16_t find_entry_comment(const char* line, uint16_t count, EntryComment* comment);
+// Reads the comment and open mode of an entry line record as entry_comment
+// does, but leaves a comment that stands whole in the record where it lies;
+// any other comment is put into CommentText. Returns kOpenReadOnly or
+// kOpenNormal and writes the comment's place into *comment, good while the
+// record is and until the next call.
+// REQUIRES: record is a line from read_line (an LF can only be its last
+// byte) that holds_nul passes (a NUL can only come after its CR or LF), and
+// token is token_length_within(record, length): the comment's ';' and the
+// text's end are looked for past the token only.
+int16_t find_record_comment(const char* record, uint16_t length, uint16_t token, EntryComment* comment);
 
 #endif  // KOB_DEFFILE_ENTRY_LINE_H_

@@ -152,6 +152,42 @@ TEST(EntryLineTest, LongCommentIsCutToFit) {
     EXPECT_EQ(kOpenReadOnly, slot);
 }
 
+// The menu looks for a record's comment past its path token, and for its end
+// at the first CR or the LF that ends the record: on every record that
+// holds_nul passes it must find what entry_comment finds in the whole line.
+TEST(EntryLineTest, RecordCommentIsTheLinesComment) {
+    const std::string bodies[] = {
+        "C:\\DOC\\MEMO.TXT R;memo",
+        "C:\\X ;memo",
+        "C:\\X;",
+        "C:\\X",
+        "C:\\X R ;memo",
+        "C:\\SRC\\ ; a;b",
+        "C:\\X\t\t;tab",
+        "C:\\X ,x;c,d",
+        "C:\\X R\r;late",  // a CR before the ';'
+        "C:\\X ;a\rb;c",   // a CR inside the comment
+        std::string("C:\\X\r\0;x", 8),
+        std::string("C:\\X ;a\r\0b", 10),
+        "C:\\X \x83R;kanji",  // the 'R' is a second byte
+        "C:\\X ;ab\x82",      // a lead byte at the end
+        "C:\\X R;" + std::string(kCommentTextSize + 5, 'c'),
+    };
+    for (const std::string& body : bodies) {
+        for (const char* end : {"", "\n", "\r\n", "\r"}) {
+            std::string record = body + end;
+            uint16_t length = static_cast<uint16_t>(record.size());
+            if (holds_nul(record.data(), length)) continue;
+            int16_t mode = -1;
+            std::string expected = entry_comment(record.data(), length, &mode);
+            EntryComment found;
+            uint16_t token = token_length_within(record.data(), length);
+            EXPECT_EQ(mode, find_record_comment(record.data(), length, token, &found)) << record;
+            EXPECT_EQ(expected, std::string(found.Text, found.Length)) << record;
+        }
+    }
+}
+
 }  // namespace
 
 // The token's end is found eight bytes at a time: every terminator at every

@@ -1,5 +1,6 @@
 // Any definition file: the display mode is read and the menu text built
-// without a crash, and the text always has the menu text's shape.
+// without a crash, and the text always has the menu text's shape; the menu's
+// search for each record's comment finds what the search of a whole line finds.
 
 #include <string.h>
 
@@ -8,6 +9,7 @@
 #include "deffile/display_mode.h"
 #include "driver/kob_main.h"
 #include "base/run_state.h"
+#include "deffile/entry_line.h"
 #include "fuzz/fuzz_support.h"
 #include "menu/menu_text.h"
 #include "platform/platform.h"
@@ -43,6 +45,25 @@ void check_items(const char* items) {
     FUZZ_CHECK(count == RunState.ItemCount);
 }
 
+// Every record of the file that holds_nul passes has the same comment and
+// mode by find_record_comment as by entry_comment.
+void check_record_comments() {
+    int16_t file = platform_file_open(RunState.DefinitionPath);
+    FUZZ_CHECK(file >= 0);
+    do {
+        uint16_t length;
+        const char* record = read_line(file, &length);
+        if (length == 0 || holds_nul(record, length)) continue;
+        EntryComment found;
+        int16_t mode = find_record_comment(record, length, token_length_within(record, length), &found);
+        std::string comment(found.Text, found.Length);
+        int16_t slot;
+        FUZZ_CHECK(comment == entry_comment(record, length, &slot));
+        FUZZ_CHECK(mode == slot);
+    } while (!platform_file_eof(file));
+    platform_file_close(file);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,5 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     platform_free(RunState.MenuBuffer);
     RunState.MenuBuffer = nullptr;
+    check_record_comments();
     return 0;
 }

@@ -84,15 +84,16 @@ void write_header(MenuWriter* w) {
     w->At = buffer + (n > 0 ? n : 0);
 }
 
-// Writes the entry line as the next item, followed by its ','. Returns false,
-// writing nothing, when the item with its ',' and the terminator does not fit.
-bool write_item(MenuWriter* w, const char* line, uint16_t length, uint16_t token) {
+// Writes the line of a record that line_taken passed, its path token token
+// bytes, as the next item, followed by its ','. Returns false, writing
+// nothing, when the item with its ',' and the terminator does not fit.
+bool write_item(MenuWriter* w, const char* record, uint16_t length, uint16_t token) {
     int16_t item = w->Items;
     EntryComment comment;
-    int16_t mode = find_entry_comment(line, length, &comment);
+    int16_t mode = find_record_comment(record, length, token, &comment);
     // One byte is held back for the ','; the item keeps one for the NUL.
     uint16_t room = room_left(*w);
-    int16_t n = format_menu_item(w->At, room - 1, RunState.MarkTable[RunState.CurrentDrive][item], line, token,
+    int16_t n = format_menu_item(w->At, room - 1, RunState.MarkTable[RunState.CurrentDrive][item], record, token,
                                  comment.Text, comment.Length);
     if (n < 0) {
         bytes_set(w->At, 0, room);
@@ -168,10 +169,11 @@ int16_t format_menu_item(char* dst, uint16_t capacity, char mark, const char* pa
     size_t length = 1 + column + 1 + comment_length;
     if (length >= capacity) return -1;
     dst[0] = mark;
+    // The whole column is blanked, then the path copied over it: a copy of a
+    // size known only now is a string instruction slow to start, and this
+    // leaves one such copy an item instead of two.
+    bytes_copy(dst + 1, kItemPadding, kItemPathColumn);
     bytes_copy(dst + 1, path, path_length);
-    // The blanks are copied: a fill of a size known only now would be a
-    // string instruction slow to start, for every item.
-    bytes_copy(dst + 1 + path_length, kItemPadding, column - path_length);
     dst[1 + column] = kItemPathEnd;
     copy_comment(dst + 2 + column, comment, comment_length);
     dst[length] = '\0';
