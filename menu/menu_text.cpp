@@ -71,17 +71,41 @@ void copy_comment(char* dst, const char* src, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) dst[i] = src[i] == kItemSeparator ? kSeparatorStandIn : src[i];
 }
 
-// Writes the header for the display mode at the start of MenuBuffer.
-void write_header(MenuWriter* w) {
-    char* buffer = RunState.MenuBuffer;
+// The header as formatted for the display mode and drive it was formatted
+// for: they seldom change from one showing to the next, and the formatter
+// would cost more than the rest of the header's work. Its texts are a format,
+// the version padded to a few bytes and a drive letter: so much room holds it.
+constexpr uint16_t kHeaderTextSize = 64;
+static_assert(sizeof kTextDriveHeader + sizeof kTextVersion + 8 < kHeaderTextSize &&
+                  sizeof kTextMergedHeader + sizeof kTextVersion + 8 < kHeaderTextSize,
+              "a formatted header fits");
+struct HeaderText {
+    int16_t Mode = -1;
+    int16_t Drive = -1;
+    int16_t Length = 0;
+    char Text[kHeaderTextSize];
+};
+HeaderText Header;
+
+// Formats the header for the current display mode and drive into Header.
+void format_header() {
     int16_t n;
     if (RunState.DisplayMode == kPerDriveMenu) {
         char drive = static_cast<char>('A' + RunState.CurrentDrive);
-        n = platform_format(buffer, kMenuBufferSize, kTextDriveHeader, kTextVersion, drive);
+        n = platform_format(Header.Text, kHeaderTextSize, kTextDriveHeader, kTextVersion, drive);
     } else {
-        n = platform_format(buffer, kMenuBufferSize, kTextMergedHeader, kTextVersion);
+        n = platform_format(Header.Text, kHeaderTextSize, kTextMergedHeader, kTextVersion);
     }
-    w->At = buffer + (n > 0 ? n : 0);
+    Header.Mode = RunState.DisplayMode;
+    Header.Drive = RunState.CurrentDrive;
+    Header.Length = n > 0 ? n : 0;
+}
+
+// Writes the header for the display mode at the start of MenuBuffer.
+void write_header(MenuWriter* w) {
+    if (Header.Mode != RunState.DisplayMode || Header.Drive != RunState.CurrentDrive) format_header();
+    bytes_copy(RunState.MenuBuffer, Header.Text, Header.Length);
+    w->At = RunState.MenuBuffer + Header.Length;
 }
 
 // Writes the line of a record that line_taken passed, its path token token
