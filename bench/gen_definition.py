@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""gen_definition.py SIZE_MB OUT: a definition file of about SIZE_MB megabytes.
+"""gen_definition.py SIZE_MB OUT [--no-directive]: a definition file of about SIZE_MB megabytes.
 
 Entry lines for drives D to Z and remarks, with CR LF ends, so that a scan on
-drive C takes no item and reads the whole file; the only "DispMode"
-directive is the last line.
+drive C takes no item; the only "DispMode" directive is the last line, so the
+display-mode pass reads the whole file. With --no-directive there is none:
+the menu is drive C's, and its pass looks at every line to the end.
 """
 import sys
 
@@ -22,4 +23,5 @@ with open(sys.argv[2], "wb") as out:
     while written + len(block) < size:
         out.write(block)
         written += len(block)
-    out.write(b"@DispMode Merge\r\n")
+    if "--no-directive" not in sys.argv[3:]:
+        out.write(b"@DispMode Merge\r\n")
