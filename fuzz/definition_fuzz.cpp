@@ -1,6 +1,7 @@
 // Any definition file: the display mode is read and the menu text built
-// without a crash, and the text always has the menu text's shape; the menu's
-// search for each record's comment finds what the search of a whole line finds.
+// without a crash, and the text always has the menu text's shape; the display
+// mode is the one a look at every line finds, and the menu's search for each
+// record's comment finds what the search of a whole line finds.
 
 #include <string.h>
 
@@ -11,6 +12,7 @@
 #include "base/run_state.h"
 #include "deffile/entry_line.h"
 #include "fuzz/fuzz_support.h"
+#include "kob_texts.h"
 #include "menu/menu_text.h"
 #include "platform/platform.h"
 #include "testing/fake_host.h"
@@ -64,6 +66,29 @@ void check_record_comments() {
     platform_file_close(file);
 }
 
+// The display mode read_display_mode found is the one a look at every
+// line's record finds: merged when a line starts with the directive and its
+// value selects the merged menu. (read_display_mode searches only for the
+// lines that start with the directive's first byte.)
+void check_display_mode() {
+    constexpr size_t kDirectiveLength = sizeof kTextDispModeDirective - 1;
+    constexpr size_t kMergeLength = sizeof kTextMergeValue - 1;
+    int16_t expected = kPerDriveMenu;
+    int16_t file = platform_file_open(RunState.DefinitionPath);
+    FUZZ_CHECK(file >= 0);
+    while (!platform_file_eof(file) && expected == kPerDriveMenu) {
+        uint16_t length;
+        const char* record = read_line(file, &length);
+        if (length < kDirectiveLength || memcmp(record, kTextDispModeDirective, kDirectiveLength) != 0) continue;
+        load_line_buffer(record, length);
+        char word[kValueWordSize];
+        parse_word(word, RunState.LineBuffer + kDirectiveLength);
+        if (memcmp(word, kTextMergeValue, kMergeLength) == 0) expected = kMergedMenu;
+    }
+    platform_file_close(file);
+    FUZZ_CHECK(RunState.DisplayMode == expected);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,7 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_write_definition(data, size);
     RunState.CurrentDrive = size > 0 ? data[0] % kMaxDrives : 2;
     for (auto& row : RunState.MarkTable) memset(row, kUnmarked, kMaxItems);
+    RunState.DisplayMode = kPerDriveMenu;
     FUZZ_CHECK(read_display_mode() == 0);
+    check_display_mode();
     RunState.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
     int16_t result = build_menu_text();
     const char* text = RunState.MenuBuffer;
