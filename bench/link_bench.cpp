@@ -2,8 +2,12 @@
 //
 //   link_bench client N   run under kob-host: N host_menu calls with a
 //                         100-item MenuRecord, through KOB's own link code
-//   link_bench bare N     the same sizes between two processes over a bare
-//                         SOCK_SEQPACKET pair: one send and one recv per side
+//   link_bench bare N [PAUSE]
+//                         the same sizes between two processes over a bare
+//                         SOCK_SEQPACKET pair: one send and one recv per side;
+//                         with PAUSE, the caller works PAUSE microseconds
+//                         between trips, as KOB does between its calls, and
+//                         the pause is not counted
 //
 // Each prints the mean time of one call in microseconds.
 
@@ -59,7 +63,14 @@ int client(long n) {
     return 0;
 }
 
-int bare(long n) {
+// Spins for the given seconds: work, not a sleep, so that the caller's side
+// stays busy as KOB's does while it builds the next menu.
+void work_for(double pause) {
+    for (double until = seconds() + pause; seconds() < until;) {
+    }
+}
+
+int bare(long n, double pause) {
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) return 1;
     std::vector<uint8_t> request(sizeof(LinkHeader) + menu_record().size());
@@ -76,8 +87,9 @@ int bare(long n) {
     for (long i = 0; i < n; ++i) {
         send(fds[0], request.data(), request.size(), 0);
         recv(fds[0], buf.data(), buf.size(), 0);
+        if (pause > 0) work_for(pause);
     }
-    double each = (seconds() - start) / n * 1e6;
+    double each = ((seconds() - start) / n - pause) * 1e6;
     close(fds[0]);
     waitpid(pid, nullptr, 0);
     printf("%.2f\n", each);
@@ -87,10 +99,11 @@ int bare(long n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: link_bench client|bare N\n");
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: link_bench client N | link_bench bare N [PAUSE]\n");
         return 2;
     }
     long n = atol(argv[2]);
-    return std::string(argv[1]) == "client" ? client(n) : bare(n);
+    double pause = argc == 4 ? atof(argv[3]) / 1e6 : 0;
+    return std::string(argv[1]) == "client" ? client(n) : bare(n, pause);
 }

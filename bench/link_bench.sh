@@ -5,7 +5,10 @@
 # through KOB's link code, each beside a bare socket-pair round trip of the
 # same sizes between two processes. The three take turns round by round, the
 # order turning each round; the figures are medians over the rounds, and the
-# ratios are given with the spread of the per-round ratios.
+# ratios are given with the spread of the per-round ratios. A fourth kind,
+# the bare trip with 10 us of work between trips (about KOB's own work for a
+# showing, and not counted), shows what a pause between calls alone costs on
+# this machine: a side that waited longer may wake more slowly.
 #
 #   bench/link_bench.sh [BUILD_DIR [ROUNDS]]     (default: build, 7)
 set -euo pipefail
@@ -38,8 +41,9 @@ showing() {
 }
 call() { "$build/kob-host" --script "$work/toggles.txt" --drive "C=$work" -- "$build/link_bench" client $toggles; }
 bare() { "$build/link_bench" bare $toggles; }
+paused() { "$build/link_bench" bare $toggles 10; }
 
-kinds=(showing call bare)
+kinds=(showing call bare paused)
 : > "$work/rounds"
 for ((r = 0; r < rounds; r++)); do
   declare -A got=()
@@ -47,13 +51,13 @@ for ((r = 0; r < rounds; r++)); do
     kind=${kinds[$(((k + r) % ${#kinds[@]}))]}
     got[$kind]=$($kind)
   done
-  echo "${got[showing]} ${got[call]} ${got[bare]}" >> "$work/rounds"
+  echo "${got[showing]} ${got[call]} ${got[bare]} ${got[paused]}" >> "$work/rounds"
 done
 
 python3 - "$work/rounds" "$toggles" "$items" "$(cut -d' ' -f1 /proc/loadavg)" <<'PY'
 import statistics, sys
 rows = [tuple(map(float, l.split())) for l in open(sys.argv[1])]
-showing, call, bare = zip(*rows)
+showing, call, bare, paused = zip(*rows)
 def spread(xs):
     xs = sorted(xs)
     q = statistics.quantiles(xs, n=4) if len(xs) > 1 else [xs[0]] * 3
@@ -63,8 +67,11 @@ print(f"one showing (kob.exe run, {sys.argv[2]} toggles of {sys.argv[3]} entries
       f"{statistics.median(showing):.2f} us")
 print(f"host call through the link:                 {statistics.median(call):.2f} us")
 print(f"bare socketpair round trip, same sizes:     {statistics.median(bare):.2f} us")
+print(f"the same with 10 us of work between trips:  {statistics.median(paused):.2f} us (the work not counted)")
 m, s = spread([a / b for a, b in zip(showing, bare)])
 print(f"ratio showing / round trip:   {m:.2f}   per round: {s}   (target: at most 1.3)")
 m, s = spread([a / b for a, b in zip(call, bare)])
 print(f"ratio host call / round trip: {m:.2f}   per round: {s}   (target: at most 1.2)")
+m, s = spread([a / b for a, b in zip(paused, bare)])
+print(f"ratio paused / round trip:    {m:.2f}   per round: {s}   (what a pause alone costs)")
 PY
