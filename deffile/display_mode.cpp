@@ -21,16 +21,14 @@ bool ends_word(char b) {
     return b == '\0' || b == '\n' || b == '\r' || b == ';' || b == ':';
 }
 
-// Returns true when line is a "DispMode" directive whose value selects the
-// merged menu.
+}  // namespace
+
 bool selects_merged_menu(const char* line) {
     if (!bytes_equal(line, kTextDispModeDirective, kDirectiveLength)) return false;
     char word[kValueWordSize];
     parse_word(word, line + kDirectiveLength);
     return bytes_equal(word, kTextMergeValue, kMergeLength);
 }
-
-}  // namespace
 
 int16_t read_display_mode() {
     int16_t file = platform_file_open(RunState.DefinitionPath);

@@ -15,6 +15,10 @@
 // was read, 1 when it cannot be opened (the host has then shown the message).
 int16_t read_display_mode();
 
+// Returns true when line (NUL-terminated, as in LineBuffer) is a "DispMode"
+// directive whose value selects the merged menu.
+bool selects_merged_menu(const char* line);
+
 // Writes the first word of text into field (kValueWordSize bytes), cut to fit,
 // with its terminator. Leading blanks and TABs are skipped; '"' switches
 // quoting and is dropped; a blank or TAB outside quotes ends the word, and NUL,

@@ -12,7 +12,6 @@
 #include "base/run_state.h"
 #include "deffile/entry_line.h"
 #include "fuzz/fuzz_support.h"
-#include "kob_texts.h"
 #include "menu/menu_text.h"
 #include "platform/platform.h"
 #include "testing/fake_host.h"
@@ -67,23 +66,17 @@ void check_record_comments() {
 }
 
 // The display mode read_display_mode found is the one a look at every
-// line's record finds: merged when a line starts with the directive and its
-// value selects the merged menu. (read_display_mode searches only for the
-// lines that start with the directive's first byte.)
+// line's record finds. (read_display_mode searches only for the lines that
+// start with the directive's first byte.)
 void check_display_mode() {
-    constexpr size_t kDirectiveLength = sizeof kTextDispModeDirective - 1;
-    constexpr size_t kMergeLength = sizeof kTextMergeValue - 1;
     int16_t expected = kPerDriveMenu;
     int16_t file = platform_file_open(RunState.DefinitionPath);
     FUZZ_CHECK(file >= 0);
     while (!platform_file_eof(file) && expected == kPerDriveMenu) {
         uint16_t length;
         const char* record = read_line(file, &length);
-        if (length < kDirectiveLength || memcmp(record, kTextDispModeDirective, kDirectiveLength) != 0) continue;
         load_line_buffer(record, length);
-        char word[kValueWordSize];
-        parse_word(word, RunState.LineBuffer + kDirectiveLength);
-        if (memcmp(word, kTextMergeValue, kMergeLength) == 0) expected = kMergedMenu;
+        if (selects_merged_menu(RunState.LineBuffer)) expected = kMergedMenu;
     }
     platform_file_close(file);
     FUZZ_CHECK(RunState.DisplayMode == expected);
