@@ -179,6 +179,16 @@ int menu_cursor_row(const MenuModel& model) {
     return line == 0 ? -1 : line - model.Top;
 }
 
+MenuFrame menu_frame(const MenuModel& model) {
+    return {.Top = model.Top, .Rows = model.Rows, .CursorRow = menu_cursor_row(model), .Filter = model.Filter,
+            .Finding = model.Finding};
+}
+
+bool menu_moves_cursor_only(const MenuFrame& before, const MenuModel& now) {
+    return before.Top == now.Top && before.Rows == now.Rows && before.Filter == now.Filter && !before.Finding &&
+           !now.Finding && before.CursorRow >= 0 && menu_cursor_row(now) >= 0;
+}
+
 void menu_set_filter(MenuModel* m, const std::vector<std::string>& items, std::string_view filter) {
     m->Filter = filter;
     m->Lines.clear();

@@ -112,6 +112,25 @@ MenuAnswer menu_apply(MenuModel* model, MenuAction action);
 // nothing.
 MenuAnswer menu_click(MenuModel* model, int row, bool double_click);
 
+// What a frame of the menu showed, as far as the next frame can differ from
+// it: where the window stood and how tall it was, the filter and its line,
+// and the window's row of the cursor.
+struct MenuFrame {
+    int Top;
+    int Rows;
+    int CursorRow;  // menu_cursor_row then
+    std::string Filter;
+    bool Finding;
+};
+
+// The frame the model shows now.
+MenuFrame menu_frame(const MenuModel& model);
+
+// True when the model shows what the frame before showed but for the cursor:
+// the same window and filter, the filter line closed, and the cursor on a row
+// then and now. Only the rows the cursor left and reached need drawing again.
+bool menu_moves_cursor_only(const MenuFrame& before, const MenuModel& now);
+
 // How many items show KOB's mark as their first byte.
 int menu_marked_count(const std::vector<std::string>& items);
 

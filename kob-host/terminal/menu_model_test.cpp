@@ -274,6 +274,41 @@ TEST(MenuModelTest, ResizeKeepsTheCursorItemVisible) {
     }
 }
 
+// Only a move of the cursor within the window it stands in leaves a frame
+// that the cursor's two rows alone can bring up to date.
+TEST(MenuModelTest, AFrameIsPatchedOnlyWhenTheCursorAloneMoved) {
+    const std::vector<std::string> items = lettered_items(30);
+    const struct {
+        const char* Name;
+        int Cursor;  // where the cursor starts (30 items, 10 rows)
+        void (*Change)(MenuModel*, const std::vector<std::string>&);
+        bool Want;
+    } cases[] = {
+        {"down within the window", 5, [](MenuModel* m, const auto&) { menu_apply(m, MenuAction::Down); }, true},
+        {"up within the window", 5, [](MenuModel* m, const auto&) { menu_apply(m, MenuAction::Up); }, true},
+        {"a click on another row", 5, [](MenuModel* m, const auto&) { menu_click(m, 8, false); }, true},
+        {"a key that changes nothing", 5, [](MenuModel* m, const auto&) { menu_apply(m, MenuAction::None); }, true},
+        {"down past the last row scrolls", 10, [](MenuModel* m, const auto&) { menu_apply(m, MenuAction::Down); },
+         false},
+        {"page down", 5, [](MenuModel* m, const auto&) { menu_apply(m, MenuAction::PageDown); }, false},
+        {"the filter line opens", 5, [](MenuModel* m, const auto&) { menu_apply(m, MenuAction::Find); }, false},
+        {"a filter hides items", 5, [](MenuModel* m, const auto& i) { menu_set_filter(m, i, "B"); }, false},
+        {"a resize", 5, [](MenuModel* m, const auto&) { menu_set_rows(m, 12); }, false},
+    };
+    for (const auto& c : cases) {
+        MenuModel m = menu_start(30, c.Cursor, 10, 135);
+        menu_set_filter(&m, items, "");
+        MenuFrame before = menu_frame(m);
+        c.Change(&m, items);
+        EXPECT_EQ(menu_moves_cursor_only(before, m), c.Want) << c.Name;
+    }
+
+    // A frame whose filter hid every item had no cursor row to move from.
+    MenuModel none = menu_start(30, 5, 10, 135);
+    menu_set_filter(&none, items, "nothing like it");
+    EXPECT_FALSE(menu_moves_cursor_only(menu_frame(none), none));
+}
+
 TEST(MenuModelTest, ClickMovesAndDoubleClickChooses) {
     MenuModel m = menu_start(30, 25, 10, 135);  // rows show items 16 to 25
     EXPECT_FALSE(menu_click(&m, 2, false).has_value());

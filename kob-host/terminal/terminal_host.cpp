@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "kob-host/records/language.h"
 #include "kob-host/run/stop_signal.h"
@@ -51,6 +52,11 @@ struct TerminalState {
     // that a box never shows what is left of the one before; null before
     // the first menu.
     WINDOW* Backdrop = nullptr;
+    // What the last frame of the menu showed, while the screen still shows
+    // it: nothing drawn over it since, and the screen the same size. The
+    // next frame then draws only what changed, and a box keeps the screen
+    // as its backdrop before it draws. None otherwise.
+    std::optional<MenuFrame> MenuOnScreen;
     // What the person is told in a box when the first menu appears (CP932).
     std::string StartNotice;
 };
@@ -288,6 +294,31 @@ void draw_menu(const TerminalState* t, const MenuScreen& s, const MenuLayout& l,
     frame_batch_end();
 }
 
+// Moves the cursor's highlight from the row old_row to the cursor's row, and
+// sends the change in one write: curses then looks at two lines, not at
+// every line of the screen, on each key that only moves the cursor.
+void draw_cursor_rows(const TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m,
+                      int old_row) {
+    frame_batch_begin(t->Fd);
+    int row = menu_cursor_row(m);
+    draw_item(s, l, m, old_row);
+    if (row != old_row) draw_item(s, l, m, row);
+    wmove(stdscr, l.Top + 1 + row, l.Left + 1);
+    wrefresh(stdscr);
+    frame_batch_end();
+}
+
+// Brings the screen up to the menu: the cursor's two rows when only the
+// cursor moved since the frame on the screen, else the whole menu.
+void show_menu(TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
+    if (t->MenuOnScreen && menu_moves_cursor_only(*t->MenuOnScreen, m)) {
+        draw_cursor_rows(t, s, l, m, t->MenuOnScreen->CursorRow);
+    } else {
+        draw_menu(t, s, l, m);
+    }
+    t->MenuOnScreen = menu_frame(m);
+}
+
 // The mouse buttons as reports number them.
 constexpr int kLeftButton = 0;
 constexpr int kWheelUp = 64;
@@ -362,7 +393,7 @@ bool box_scrolls(const BoxText& b) { return static_cast<int>(b.Lines.size()) > b
 // key " on its bottom edge, and at its right, when the text is longer than
 // the box, the lines shown; title, when not empty, on its top edge. It goes
 // to the terminal in one write.
-void draw_message(const TerminalState* t, const BoxText& b, const std::string& title) {
+void draw_message(TerminalState* t, const BoxText& b, const std::string& title) {
     frame_batch_begin(t->Fd);
     std::string where;
     int count = static_cast<int>(b.Lines.size());
@@ -374,6 +405,12 @@ void draw_message(const TerminalState* t, const BoxText& b, const std::string& t
     int height = std::min(b.Rows + 2, LINES);
     int top = std::max((LINES - height) / 2, 0);
     int left = std::max((COLS - width) / 2, 0);
+    if (t->MenuOnScreen) {
+        // The screen is the menu's still: it becomes the backdrop now,
+        // once, rather than after every frame of the menu.
+        save_backdrop(t);
+        t->MenuOnScreen.reset();
+    }
     restore_backdrop(t);
     clear_inside(top, left, height, width);
     draw_frame(top, left, height, width);
@@ -544,6 +581,7 @@ void TerminalHost::stop() {
     set_mouse_reports(t, kMouseOff);
     if (t->Backdrop != nullptr) delwin(t->Backdrop);
     t->Backdrop = nullptr;
+    t->MenuOnScreen.reset();
     endwin();
     delscreen(t->Screen);
     t->Screen = nullptr;
@@ -560,9 +598,9 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
     MenuModel model =
         menu_start(static_cast<int>(screen.Items.size()), cursor, layout.Rows, host_version);
     menu_set_filter(&model, screen.Items, t->KeptFilter);
+    t->MenuOnScreen.reset();  // another menu: drawn whole
     for (;;) {
-        draw_menu(t, screen, layout, model);
-        save_backdrop(t);
+        show_menu(t, screen, layout, model);
         Key key;
         Input in = Input::Key;
         if (!t->StartNotice.empty()) {
@@ -576,6 +614,7 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
         }
         MenuAnswer answer;
         if (in == Input::Resize) {
+            t->MenuOnScreen.reset();
             layout = layout_for(screen);
             menu_set_rows(&model, layout.Rows);
         } else if (in == Input::Key) {

@@ -393,6 +393,48 @@ DEF
   return 0
 }
 
+# The numbers of the items shown in reverse video, one a line.
+highlighted() { tmux_ capture-pane -p -e | grep -a $'\e\\[7m  *[0-9]' | sed 's/.*\x1b\[7m *\([0-9]*\).*/\1/'; }
+
+# Waits until item $1 alone is in reverse video.
+expect_highlight() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    [ "$(highlighted)" = "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "the highlight is on [$(highlighted | tr '\n' ' ')], not on item $1 alone"
+}
+
+# Only the item under the cursor is in reverse video, whether the cursor
+# moves within the window, scrolls it, or comes back from a box drawn over
+# the menu.
+case_highlight_follows_the_cursor() {
+  for ((i = 1; i <= 40; i++)); do printf 'C:\\F%02d.TXT ;item %d\n' "$i" "$i"; done | definition
+  start 80 30
+  wait_for "item 9"
+  expect_highlight 1
+  keys Down Down
+  expect_highlight 3
+  keys Up
+  expect_highlight 2
+  keys End
+  wait_for "item 40"
+  expect_highlight 40
+  keys Up
+  expect_highlight 39
+  keys '?'
+  wait_for "leave without opening anything"
+  keys x
+  wait_gone "leave without opening anything"
+  expect_highlight 39
+  keys Up
+  expect_highlight 38
+  keys Escape
+  wait_for ENDED
+  expect_exit 130
+}
+
 case_narrow_hints() {
   definition <<'DEF'
 C:\A.TXT ;first
