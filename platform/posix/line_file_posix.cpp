@@ -1,7 +1,9 @@
 // The POSIX side of the seam: buffered line input from the definition file.
 //
-// One read() of a block, then records found in it with memchr and handed out
+// One pread() of a block, then records found in it with memchr and handed out
 // in place. The records are those of fgets; see platform_file_next_record.
+// The file closed last stays open, so that opening it again, as every
+// showing of the menu does, costs one stat (see KeptFile).
 
 #include <errno.h>
 #include <fcntl.h>
@@ -34,11 +36,31 @@ struct LineFile {
     bool Drained = false;
     size_t Start = 0;  // first unread byte of Block
     size_t End = 0;    // one past the last byte read into Block
+    // The file's identity and its path as the file system takes it, for the
+    // kept descriptor once the file is closed.
+    dev_t Dev = 0;
+    ino_t Ino = 0;
+    char Path[kNativePathBytes];
     char Block[kBlockBytes];
     char Record[kBlockBytes];  // a record that runs past the end of Block
 };
 
 LineFile Files[kMaxFiles];
+
+// The descriptor of the file closed last, left open with its path and
+// identity. The definition file is opened again at every showing; while its
+// path names the same file (same device and inode: a file kept open keeps
+// its inode), a stat of the path stands in for the open, the fstat and the
+// close, and the file's bytes are read again all the same. A file replaced
+// under the path, by a rename or a new link, is opened anew.
+struct KeptFile {
+    int Fd = -1;
+    dev_t Dev = 0;
+    ino_t Ino = 0;
+    char Path[kNativePathBytes];
+};
+
+KeptFile Kept;
 
 LineFile* file_of(int16_t handle) {
     if (handle < 0 || handle >= kMaxFiles || Files[handle].Fd < 0) return nullptr;
@@ -49,7 +71,9 @@ LineFile* file_of(int16_t handle) {
 // which ends reading as the end of the file does.
 bool refill(LineFile* f) {
     ssize_t got = 0;
-    while (!f->Drained && (got = read(f->Fd, f->Block, kBlockBytes)) < 0 && errno == EINTR) {
+    // At the offset read so far: a kept descriptor is read again from the
+    // start with no seek.
+    while (!f->Drained && (got = pread(f->Fd, f->Block, kBlockBytes, f->Read)) < 0 && errno == EINTR) {
     }
     f->Start = 0;
     f->End = got > 0 ? static_cast<size_t>(got) : 0;
@@ -84,22 +108,50 @@ __attribute__((noinline)) const char* gather_record(LineFile* f, size_t want,
     return f != nullptr ? f->Record : "";
 }
 
-// Opens a regular file for reading and returns its descriptor, or -1 for
-// anything else: a folder would read as an empty file, and a FIFO or a
-// device might never end (or, opened, wait for a writer). O_NONBLOCK keeps
-// the open itself from waiting; it changes nothing for a regular file.
-int open_regular_file(const char* cp932_path, off_t* size) {
-    char path[kNativePathBytes];
-    if (!posix_native_path(cp932_path, path, sizeof path)) return -1;
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+// The kept descriptor, taken, when path still names the file it reads, with
+// the file's state in *st; else -1, and the kept descriptor is closed.
+int take_kept(const char* path, struct stat* st) {
+    int fd = Kept.Fd;
     if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
+    Kept.Fd = -1;
+    if (strcmp(path, Kept.Path) == 0 && stat(path, st) == 0 && st->st_dev == Kept.Dev && st->st_ino == Kept.Ino) {
+        return fd;
     }
-    *size = st.st_size;
-    return fd;
+    close(fd);
+    return -1;
+}
+
+// Opens a regular file for reading into f: its descriptor, size and identity.
+// Returns false for anything else: a folder would read as an empty file, and
+// a FIFO or a device might never end (or, opened, wait for a writer).
+// O_NONBLOCK keeps the open itself from waiting; it changes nothing for a
+// regular file.
+bool open_regular_file(const char* cp932_path, LineFile* f) {
+    if (!posix_native_path(cp932_path, f->Path, sizeof f->Path)) return false;
+    struct stat st;
+    int fd = take_kept(f->Path, &st);
+    if (fd < 0) {
+        fd = open(f->Path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return false;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            return false;
+        }
+    }
+    f->Fd = fd;
+    f->OpenedSize = st.st_size;
+    f->Dev = st.st_dev;
+    f->Ino = st.st_ino;
+    return true;
+}
+
+// Keeps f's descriptor open in Kept, in place of the one kept before.
+void keep(const LineFile* f) {
+    if (Kept.Fd >= 0) close(Kept.Fd);
+    Kept.Fd = f->Fd;
+    Kept.Dev = f->Dev;
+    Kept.Ino = f->Ino;
+    memcpy(Kept.Path, f->Path, strlen(f->Path) + 1);
 }
 
 }  // namespace
@@ -108,8 +160,7 @@ int16_t platform_file_open(const char* path) {
     for (int16_t h = 0; h < kMaxFiles; ++h) {
         LineFile& f = Files[h];
         if (f.Fd >= 0) continue;
-        f.Fd = open_regular_file(path, &f.OpenedSize);
-        if (f.Fd < 0) return -1;
+        if (!open_regular_file(path, &f)) return -1;
         f.Eof = false;
         f.Read = 0;
         f.Drained = false;
@@ -162,6 +213,6 @@ int16_t platform_file_eof(int16_t handle) {
 void platform_file_close(int16_t handle) {
     LineFile* f = file_of(handle);
     if (f == nullptr) return;
-    close(f->Fd);
+    keep(f);
     f->Fd = -1;
 }

@@ -2,11 +2,13 @@
 // formatting reports what does not fit, and far pointers stay in bounds.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,10 +54,9 @@ std::vector<Record> fgets_records(const std::string& path, int limit) {
     return out;
 }
 
-std::vector<Record> platform_records(const std::string& path, int limit) {
+// The records of an open handle, which is then closed.
+std::vector<Record> platform_records_of(int16_t h, int limit = kLimit) {
     std::vector<Record> out;
-    int16_t h = platform_file_open(path.c_str());
-    EXPECT_GE(h, 0);
     while (!platform_file_eof(h)) {
         uint16_t n = 0;
         const char* record = platform_file_next_record(h, static_cast<uint16_t>(limit), &n);
@@ -63,6 +64,12 @@ std::vector<Record> platform_records(const std::string& path, int limit) {
     }
     platform_file_close(h);
     return out;
+}
+
+std::vector<Record> platform_records(const std::string& path, int limit) {
+    int16_t h = platform_file_open(path.c_str());
+    EXPECT_GE(h, 0);
+    return platform_records_of(h, limit);
 }
 
 TEST(PlatformLines, SameRecordsAsFgets) {
@@ -186,6 +193,107 @@ TEST(PlatformLines, OnlyARegularFileOpens) {
         platform_file_close(h);
     }
     unlink(file.c_str());
+}
+
+// Every showing opens the definition file again, and the reader keeps the
+// descriptor of the file closed last. Whatever happened to the file between
+// two opens, the second reads what the path names now.
+TEST(PlatformLines, AFileOpenedAgainReadsWhatThePathNamesNow) {
+    TempFolder temp("kob-again");
+    const std::string path = temp.path() + "/kob.def";
+    const std::string other = temp.path() + "/other.def";
+    auto write_file = [](const std::string& to, const char* bytes) {
+        FILE* f = fopen(to.c_str(), "wb");
+        fputs(bytes, f);
+        fclose(f);
+    };
+    // A change to the file and what a second open then reads: the whole
+    // file, or nothing when it no longer opens.
+    struct Case {
+        const char* What;
+        std::function<void()> Change;
+        std::optional<std::string> Reads;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [] {}, "C:\\A.TXT\r\n"},
+        {"rewritten in place, longer", [&] { write_file(path, "C:\\A.TXT\r\nC:\\B.TXT ;new\r\n"); },
+         "C:\\A.TXT\r\nC:\\B.TXT ;new\r\n"},
+        {"rewritten in place, shorter", [&] { write_file(path, "C:\\Z\n"); }, "C:\\Z\n"},
+        {"replaced by a rename",
+         [&] {
+             write_file(other, "D:\\RENAMED\r\n");
+             rename(other.c_str(), path.c_str());
+         },
+         "D:\\RENAMED\r\n"},
+        {"a link turned to another file",
+         [&] {
+             write_file(other, "E:\\LINKED\r\n");
+             unlink(path.c_str());
+             symlink(other.c_str(), path.c_str());
+         },
+         "E:\\LINKED\r\n"},
+        {"removed", [&] { unlink(path.c_str()); }, std::nullopt},
+        {"replaced by a folder",
+         [&] {
+             unlink(path.c_str());
+             mkdir(path.c_str(), 0700);
+         },
+         std::nullopt},
+        {"replaced by a FIFO",
+         [&] {
+             unlink(path.c_str());
+             mkfifo(path.c_str(), 0600);
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        rmdir(path.c_str());
+        unlink(path.c_str());
+        unlink(other.c_str());
+        write_file(path, "C:\\A.TXT\r\n");
+        int16_t first = platform_file_open(path.c_str());
+        ASSERT_GE(first, 0) << c.What;
+        platform_records_of(first);
+        c.Change();
+        int16_t h = platform_file_open(path.c_str());
+        if (!c.Reads) {
+            EXPECT_EQ(-1, h) << c.What;
+            continue;
+        }
+        ASSERT_GE(h, 0) << c.What;
+        std::string read;
+        for (const Record& r : platform_records_of(h)) read += r.Bytes;
+        EXPECT_EQ(*c.Reads, read) << c.What;
+    }
+}
+
+// Opening and closing files by the hundred, one at a time and two at once,
+// keeps at most one descriptor open past the close.
+TEST(PlatformLines, ClosedFilesLeaveNoDescriptorsBehind) {
+    auto open_descriptors = [] {
+        int n = 0;
+        for (int fd = 0; fd < 1024; ++fd) n += fcntl(fd, F_GETFD) != -1;
+        return n;
+    };
+    const std::string a = temp_file("C:\\A.TXT\r\n");
+    const std::string b = temp_file("C:\\B.TXT\r\n");
+    int before = open_descriptors();
+    for (int i = 0; i < 100; ++i) {
+        for (const std::string& path : {a, a, b}) {
+            int16_t h = platform_file_open(path.c_str());
+            ASSERT_GE(h, 0);
+            platform_file_close(h);
+        }
+        int16_t first = platform_file_open(a.c_str());
+        int16_t second = platform_file_open(i % 2 ? a.c_str() : b.c_str());
+        ASSERT_GE(first, 0);
+        ASSERT_GE(second, 0);
+        platform_file_close(first);
+        platform_file_close(second);
+    }
+    EXPECT_LE(open_descriptors(), before + 1);
+    unlink(a.c_str());
+    unlink(b.c_str());
 }
 
 // A program path in a folder of its own, and the definition file beside it.
