@@ -243,14 +243,31 @@ def start_dosbox(display, tmp):
                "-c", "mount d " + os.path.join(tmp, "D"), "-c", "c:", "-c", "call RUN.BAT", "-c", "exit"]
     dosbox = subprocess.Popen(command, env=display.env(tmp), cwd=tmp, stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    found = x(display, "xdotool", "search", "--sync", "--onlyvisible", "--class", "dosbox", timeout=TIMEOUT)
-    windows = found.stdout.decode().split()
-    if not windows:
-        dosbox.kill()
-        fail("no DOSBox window")
-    window = windows[0]
+    window = find_window(display, dosbox)
     x(display, "xdotool", "windowfocus", "--sync", window)
     return dosbox, window
+
+
+def find_window(display, dosbox):
+    """DOSBox's window, once it shows. A search can end in an X error, with
+    no window, when a window it lists goes before it is looked at, as SDL's
+    first windows do while DOSBox starts: the search is then made again."""
+    deadline = time.monotonic() + TIMEOUT
+    why = "DOSBox ended first"
+    while dosbox.poll() is None and time.monotonic() < deadline:
+        try:
+            found = x(display, "xdotool", "search", "--sync", "--onlyvisible", "--class", "dosbox",
+                      timeout=max(1, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            why = "none within %d s" % TIMEOUT
+            break
+        windows = found.stdout.decode().split()
+        if windows:
+            return windows[0]
+        why = "xdotool: %s" % (found.stderr.decode().strip() or "code %d" % found.returncode)
+        time.sleep(0.1)
+    dosbox.kill()
+    fail("no DOSBox window (%s)" % why)
 
 
 def act(display, window, dosbox, steps):
