@@ -1,13 +1,13 @@
 #!/bin/sh
 # Checks that KOB tells one version story: the Version of texts/texts.txt
-# (which the menu's title shows), the version both man pages give, and what
+# (which the menu's title shows), the version every man page gives, and what
 # kob --version and kob-host --version print.
 #   check_version.sh SOURCE_DIR KOB KOB_HOST
 set -eu
 source_dir=$1
 version=$(sed -n 's/^Version "\(.*\)"$/\1/p' "$source_dir/texts/texts.txt")
 [ -n "$version" ] || { echo "FAIL: no Version in texts/texts.txt"; exit 1; }
-for page in kob.1 kob-host.1; do
+for page in kob.1 kob-host.1 ja/kob.1 ja/kob-host.1; do
   head -1 "$source_dir/man/$page" | grep -qF "\"KOB $version\"" ||
     { echo "FAIL: $page gives $(head -1 "$source_dir/man/$page"), not KOB $version"; exit 1; }
 done

@@ -26,7 +26,10 @@ INSTALLED = ["bin/kob", "bin/kob-host", "libexec/kob/kob.exe", "share/man/man1/k
              "share/bash-completion/completions/kob", "share/bash-completion/completions/kob-host",
              "share/zsh/vendor-completions/_kob", "share/zsh/vendor-completions/_kob-host",
              "share/fish/vendor_completions.d/kob.fish", "share/fish/vendor_completions.d/kob-host.fish",
-             "share/locale/ja/LC_MESSAGES/kob.mo"]
+             "share/locale/ja/LC_MESSAGES/kob.mo", "share/man/ja/man1/kob.1.gz",
+             "share/man/ja/man1/kob-host.1.gz"]
+MAN_PAGES = ["share/man/man1/kob.1.gz", "share/man/man1/kob-host.1.gz", "share/man/ja/man1/kob.1.gz",
+             "share/man/ja/man1/kob-host.1.gz"]
 INSTALLED_DOS = ["share/kob/dos/KOB.COM", "share/kob/dos/KOBHOST.COM"]
 
 # The person's definition file. The third line's path has a snowman, which
@@ -232,6 +235,26 @@ def check_edit(prefix):
                 fail("--edit wrote no starter")
 
 
+def check_man_pages(prefix):
+    """Every installed man page renders with man and groff without a warning,
+    and man -L ja finds the Japanese pages, under a Japanese name."""
+    if subprocess.run(["sh", "-c", "command -v man"], capture_output=True).returncode != 0:
+        print("note: man is not installed; the man pages were not rendered")
+        return
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MANPATH=os.path.join(prefix, "share", "man"))
+    for page in MAN_PAGES:
+        done = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", os.path.join(prefix, page)], env=env,
+                              capture_output=True, timeout=TIMEOUT)
+        if done.returncode != 0 or done.stderr or not done.stdout:
+            fail("%s renders with warnings: %r" % (page, done.stderr))
+    for name in ("kob", "kob-host"):
+        found = subprocess.run(["man", "-L", "ja", "-w", name], env=env, capture_output=True, timeout=TIMEOUT)
+        shown = subprocess.run(["man", "-L", "ja", "-E", "UTF-8", name], env=env, capture_output=True, timeout=TIMEOUT)
+        where = os.path.join(prefix, "share", "man", "ja", "man1", name + ".1.gz")
+        if found.stdout.decode().strip() != where or "名前".encode() not in shown.stdout:
+            fail("man -L ja %s: found %r, shows %r" % (name, found.stdout, shown.stdout[:200]))
+
+
 def main():
     if len(sys.argv) < 2:
         fail("usage: install_test.py PREFIX [--dos | --update]")
@@ -243,7 +266,8 @@ def main():
     check_starter(prefix)
     check_add(prefix)
     check_edit(prefix)
-    print("ok: %d cases, the tree, the starter, --add and --edit" % len(CASES))
+    check_man_pages(prefix)
+    print("ok: %d cases, the tree, the starter, --add, --edit and the man pages" % len(CASES))
 
 
 if __name__ == "__main__":
