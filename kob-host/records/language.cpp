@@ -107,7 +107,11 @@ std::string fill(std::string_view english, const std::vector<std::string_view>& 
 }  // namespace
 
 void start_messages(const std::string& program_folder) {
-    setlocale(LC_MESSAGES, "");
+    // The whole locale, so that the C library's own texts (strerror) come in
+    // the person's language and encoding; numbers stay in "C", the form the
+    // options, scripts and transcripts read and write.
+    setlocale(LC_ALL, "");
+    setlocale(LC_NUMERIC, "C");
     for (const char* folder : kCatalogFolders) {
         std::string catalogs = program_folder + folder;
         struct stat st;

@@ -18,8 +18,8 @@
 // The gettext domain of kob-host's and kob's messages.
 inline constexpr char kMessageDomain[] = "kob";
 
-// Sets the locale's messages (and character type) from the environment and
-// finds the catalogs: share/locale beside the program's bin/ folder, else
+// Sets the whole locale from the environment, but for numbers, which stay
+// in "C", and finds the catalogs: share/locale beside the program's bin/ folder, else
 // the build folder's locale/ beside the program.
 void start_messages(const std::string& program_folder);
 
