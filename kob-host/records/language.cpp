@@ -5,6 +5,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -22,10 +23,11 @@ namespace {
 constexpr const char* kCatalogFolders[] = {"/../share/locale", "/locale"};
 // The catalog file that says a folder holds KOB's catalogs.
 constexpr char kJapaneseCatalog[] = "/ja/LC_MESSAGES/kob.mo";
+// The line of a catalog's header (the translation of "") that names
+// Japanese.
+constexpr char kJapaneseHeader[] = "Language: ja\n";
 // The flags, width and precision between '%' and a conversion.
 constexpr std::string_view kFormatModifiers = "-+ #0123456789.";
-
-bool is_set(const char* value) { return value != nullptr && value[0] != '\0'; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -142,13 +144,10 @@ std::string trf(const char* format, ...) {
     return out;
 }
 
-bool locale_is_japanese(const char* lc_all, const char* lc_messages, const char* lang) {
-    const char* name = is_set(lc_all) ? lc_all : is_set(lc_messages) ? lc_messages : lang;
-    return is_set(name) && std::string_view(name).starts_with("ja");
-}
+bool catalog_is_japanese() { return strstr(tr(""), kJapaneseHeader) != nullptr; }
 
 bool person_reads_japanese() {
-    static const bool japanese = locale_is_japanese(getenv("LC_ALL"), getenv("LC_MESSAGES"), getenv("LANG"));
+    static const bool japanese = catalog_is_japanese();
     return japanese;
 }
 

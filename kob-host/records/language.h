@@ -32,12 +32,15 @@ std::string format_arguments(const char* format, va_list args);
 // The message format in the person's language, filled as printf fills it.
 std::string trf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// True when a locale named by the environment (LC_ALL, else LC_MESSAGES,
-// else LANG; null or empty: unset) has Japanese messages.
-bool locale_is_japanese(const char* lc_all, const char* lc_messages, const char* lang);
+// True when gettext translates into Japanese: it has chosen the Japanese
+// catalog by its own rules (LANGUAGE, unless the messages' locale is "C";
+// then the locale of LC_ALL, LC_MESSAGES or LANG), whose header says so.
+// REQUIRES: start_messages has run.
+bool catalog_is_japanese();
 
-// True when the person reads Japanese (locale_is_japanese of this
-// process's environment, decided once).
+// True when the person reads Japanese: catalog_is_japanese, decided once
+// for the run, so that KOB's texts, kob-host's messages, the hint line and
+// the boxes all come in the one language gettext chose.
 bool person_reads_japanese();
 
 // The English form of one of KOB's texts as KOB formatted it (CP932), its

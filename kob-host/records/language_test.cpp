@@ -56,28 +56,4 @@ TEST(KobTextInEnglish, LeavesOtherTextsAsTheyAre) {
     for (const std::string& text : others) EXPECT_EQ(kob_text_in_english(text), text) << text;
 }
 
-TEST(LocaleIsJapanese, FollowsLcAllThenLcMessagesThenLang) {
-    const struct {
-        const char* lc_all;
-        const char* lc_messages;
-        const char* lang;
-        bool japanese;
-    } cases[] = {
-        {nullptr, nullptr, "ja_JP.UTF-8", true},
-        {nullptr, nullptr, "C.UTF-8", false},
-        {nullptr, nullptr, "en_US.UTF-8", false},
-        {nullptr, nullptr, nullptr, false},
-        {"", "", "ja_JP.eucJP", true},
-        {"C.UTF-8", nullptr, "ja_JP.UTF-8", false},
-        {nullptr, "en_GB.UTF-8", "ja_JP.UTF-8", false},
-        {"ja_JP.UTF-8", "C", "C", true},
-        {nullptr, "ja_JP.UTF-8", "C.UTF-8", true},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(locale_is_japanese(c.lc_all, c.lc_messages, c.lang), c.japanese)
-            << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_messages ? c.lc_messages : "-") << " "
-            << (c.lang ? c.lang : "-");
-    }
-}
-
 }  // namespace

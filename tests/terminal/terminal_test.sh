@@ -650,37 +650,49 @@ DEF
   [ "$(tmux_ display -p '#{pane_title}')" = "$title" ] || fail "a printed name retitled the terminal"
 }
 
-# Under a Japanese locale everything shown is Japanese: KOB's texts as they
-# are, kob-host's own through its catalog; an English locale shows both in
-# English.
+# One language a run, as gettext chooses it (LANGUAGE first, unless the
+# locale is "C"; then LC_ALL, LC_MESSAGES, LANG): in Japanese everything
+# shown is Japanese, KOB's texts as they are and kob-host's own through its
+# catalog; in English both are English. The warning box, the hint line and
+# the message box never mix the two.
 case_messages_follow_the_locale() {
   locale -a | grep -qix 'ja_JP\.utf-\?8' || { echo "the locale ja_JP.UTF-8 is missing (scripts/install-deps --test)"; exit 77; }
   ln -s "$build/kob.exe" "$work/kob.exe"
   printf 'C:\\GONE.TXT ;not there\nC:\\SNOW☃.TXT ;snow\n' > "$work/u.def"
   mkdir -p "$work/c"
-  local lang
-  for lang in ja_JP.UTF-8 C.UTF-8; do
-    run_env=(LANG=$lang)
-    launch 90 15 "$work" --print --definition "$work/u.def" --drive "C=$work/c" -- "$work/kob.exe"
-    if [ $lang = ja_JP.UTF-8 ]; then
-      wait_for "(U+2603) は CP932 で書けません."
+  local variables language warned hint told other
+  # The locale's variables | the language shown.
+  while IFS='|' read -r variables language; do
+    read -r -a run_env <<<"$variables"
+    if [ "$language" = ja ]; then
+      warned="(U+2603) は CP932 で書けません." hint="Esc 終了" told="[C:\\GONE.TXT]は存在しません. 新規オープンします"
+      other="Esc quit"
     else
-      wait_for "(U+2603) has no CP932 form;"
+      warned="(U+2603) has no CP932 form;" hint="Esc quit" told="[C:\\GONE.TXT] does not exist. Opening it as a new file"
+      other="Esc 終了"
     fi
+    launch 90 15 "$work" --print --definition "$work/u.def" --drive "C=$work/c" -- "$work/kob.exe"
+    wait_for "$warned"
     keys x
     wait_for "not there"
-    if [ $lang = ja_JP.UTF-8 ]; then wait_for "Esc 終了"; else wait_for "Esc quit"; fi
+    wait_for "$hint"
+    screen | grep -qF -- "$other" && fail "$variables: the hint line mixes the languages"
     keys Enter
-    if [ $lang = ja_JP.UTF-8 ]; then
-      wait_for "[C:\\GONE.TXT]は存在しません. 新規オープンします"
-      wait_for "キーを押して下さい"
-    else
-      wait_for "[C:\\GONE.TXT] does not exist. Opening it as a new file"
-    fi
+    wait_for "$told"
+    [ "$language" = ja ] && wait_for "キーを押して下さい"
     keys x
     wait_for ENDED
     expect_exit 0
-  done
+  done <<'LOCALES'
+LANG=ja_JP.UTF-8|ja
+LANG=C.UTF-8|en
+LANG=ja_JP.UTF-8 LANGUAGE=en|en
+LANG=ja_JP.UTF-8 LANGUAGE=fr:ja|ja
+LANG=C LANGUAGE=ja|en
+LC_ALL=C.UTF-8 LANG=ja_JP.UTF-8|en
+LC_MESSAGES=ja_JP.UTF-8 LANG=C.UTF-8|ja
+LANG=C.UTF-8 LANGUAGE=ja|ja
+LOCALES
   run_env=()
 }
 
