@@ -29,7 +29,7 @@ namespace {
 constexpr int kExitLeft = 130;
 
 // A message for the box, in the person's language: the box shows CP932.
-std::string shown(const char* msgid) { return utf8_to_cp932_shown(tr(msgid)); }
+std::string shown(const char* msgid) { return utf8_to_cp932_shown(tr_utf8(msgid)); }
 
 class TerminalPerson : public Person {
   public:
@@ -52,7 +52,7 @@ class TerminalPerson : public Person {
         // A FIFO, a device or a link loop would hang the editor or mean
         // nothing to a --print reader: the person is told, and it is left.
         if (std::string fault = local_file_fault(local); !local.empty() && !fault.empty()) {
-            terminal_.message(std::string(dos_path) + utf8_to_cp932_shown(trf(": %s; it is not opened", tr(fault.c_str()))));
+            terminal_.message(std::string(dos_path) + utf8_to_cp932_shown(locale_to_utf8(trf(": %s; it is not opened", tr(fault.c_str())))));
             outcome_.refused(dos_path, fault);
             return fallback;
         }
@@ -90,7 +90,7 @@ class TerminalPerson : public Person {
     void warn_at_start(const std::vector<std::string>& lines) override {
         std::string text;
         for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-        if (!text.empty()) terminal_.notice_at_first_menu(utf8_to_cp932_shown(text));
+        if (!text.empty()) terminal_.notice_at_first_menu(utf8_to_cp932_shown(locale_to_utf8(text)));
     }
 
     // KOB's own code stands when it is not 0; else the code says how the

@@ -1,5 +1,6 @@
 #include "kob-host/records/language.h"
 
+#include <langinfo.h>
 #include <libintl.h>
 #include <locale.h>
 #include <stdarg.h>
@@ -7,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <wchar.h>
 
 #include <map>
 #include <vector>
@@ -15,6 +17,7 @@
 
 #include "kob_text_english.h"
 #include "protocol/cp932.h"
+#include "protocol/cp932_unicode.h"
 
 namespace {
 
@@ -121,8 +124,33 @@ void start_messages(const std::string& program_folder) {
         bindtextdomain(kMessageDomain, catalogs.c_str());
         break;
     }
-    bind_textdomain_codeset(kMessageDomain, "UTF-8");
+    // The messages come in the locale's own encoding (EUC-JP, Shift_JIS or
+    // UTF-8), as the C library's texts do.
+    bind_textdomain_codeset(kMessageDomain, nl_langinfo(CODESET));
 }
+
+std::string locale_to_utf8(std::string_view text) {
+    if (strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return std::string(text);
+    std::string out;
+    mbstate_t state = {};
+    while (!text.empty()) {
+        wchar_t c = 0;
+        size_t n = mbrtowc(&c, text.data(), text.size(), &state);
+        if (n == 0) n = 1;
+        if (n > text.size()) {
+            out += text[0];
+            state = {};
+            text.remove_prefix(1);
+            continue;
+        }
+        char bytes[4];
+        out.append(bytes, utf8_encode_char(static_cast<uint32_t>(c), bytes));
+        text.remove_prefix(n);
+    }
+    return out;
+}
+
+std::string tr_utf8(const char* msgid) { return locale_to_utf8(tr(msgid)); }
 
 const char* tr(const char* msgid) { return dgettext(kMessageDomain, msgid); }
 
@@ -174,7 +202,7 @@ const char* screen_text(const char* cp932) {
     const char* shown = cp932;
     if (cp932_to_utf8(cp932, &utf8)) {
         const char* t = tr(utf8.c_str());
-        if (t != utf8.c_str() && utf8_to_cp932(t, &translated)) shown = nullptr;
+        if (t != utf8.c_str() && utf8_to_cp932(locale_to_utf8(t), &translated)) shown = nullptr;
     }
     std::string& kept = (*translations)[cp932];
     kept = shown != nullptr ? std::string(cp932) : translated;

@@ -23,8 +23,16 @@ inline constexpr char kMessageDomain[] = "kob";
 // the build folder's locale/ beside the program.
 void start_messages(const std::string& program_folder);
 
-// msgid in the person's language (itself when no catalog has it).
+// msgid in the person's language (itself when no catalog has it), in the
+// locale's encoding, as standard error carries it.
 const char* tr(const char* msgid);
+
+// Text in the locale's encoding as UTF-8; a byte that does not decode is
+// kept as it is. REQUIRES: start_messages has run.
+std::string locale_to_utf8(std::string_view text);
+
+// msgid in the person's language, in UTF-8, for the screen's texts.
+std::string tr_utf8(const char* msgid);
 
 // The printf format filled with the arguments, of any length.
 std::string format_arguments(const char* format, va_list args);

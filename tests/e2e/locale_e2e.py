@@ -61,8 +61,64 @@ def system_errors_are_the_persons(build):
                     fail("%s: %s: exit %d, %r" % (name, command[0], done.returncode, err))
 
 
+def generated(names):
+    """The locales of names that this machine has; a note for each it lacks
+    (glibc may not build Shift_JIS)."""
+    have = [name for name in names if have_locale(name)]
+    for name in sorted(set(names) - set(have)):
+        print("note: the locale %s is missing; scripts/install-deps --test generates it" % name)
+    return have
+
+
+def messages_in_the_locales_encoding(build):
+    """Under each Japanese locale kob-host's messages and the C library's
+    come in Japanese in that locale's own encoding; under C, in ASCII."""
+    host = os.path.join(build, "kob-host")
+    wants = {"ja": ["'--bogus' というオプションはありません", "そのようなファイルやディレクトリはありません"],
+             "en": ["unrecognized option '--bogus'", "No such file or directory"]}
+    for name in generated(["ja_JP.UTF-8", "ja_JP.eucJP", "ja_JP.SJIS", "C"]):
+        env = environment(LANG=name)
+        err = b"".join(run(command, env).stderr for command in ([host, "--bogus"], [host, "--script", "/none", "/bin/true"]))
+        try:
+            text = err.decode(ENCODINGS[name])
+        except UnicodeDecodeError:
+            fail("%s: standard error is not %s: %r" % (name, ENCODINGS[name], err))
+        for want in wants["en" if name == "C" else "ja"]:
+            if want not in text or "?" in text:
+                fail("%s: standard error lacks %r: %r" % (name, want, text))
+
+
+def transcripts_are_the_same_in_every_locale(build):
+    """What KOB is told, and so the transcript, never follows the locale."""
+    locales = [dict(LANG=name) for name in generated(["ja_JP.UTF-8", "ja_JP.eucJP", "ja_JP.SJIS", "C.UTF-8", "C"])]
+    locales += [dict(LANG="ja_JP.UTF-8", LANGUAGE="en"), dict(LANG="C.UTF-8", LANGUAGE="ja")]
+    transcripts = {}
+    for variables in locales:
+        with tempfile.TemporaryDirectory(prefix="kob_locale_") as tmp:
+            tmp = os.path.realpath(tmp)
+            definition = os.path.join(tmp, "u.def")
+            with open(definition, "w", encoding="utf-8") as f:
+                f.write("C:\\GONE.TXT ;無い ¥ ①\nC:\\表\\予定.TXT ;予定表\nC:\\SNOW☃.TXT ;snow\n")
+            os.makedirs(os.path.join(tmp, "c", "表"))
+            open(os.path.join(tmp, "c", "表", "予定.TXT"), "w").close()
+            with open(os.path.join(tmp, "script.txt"), "w") as f:
+                f.write("menu 2 1\nmenu 0 2\n")
+            transcript = os.path.join(tmp, "t.jsonl")
+            done = run([os.path.join(build, "kob-host"), "--script", "script.txt", "--transcript", transcript,
+                        "--definition", definition, "--drive", "C=" + os.path.join(tmp, "c"), "--",
+                        os.path.join(build, "kob.exe")], environment(**variables), cwd=tmp)
+            if done.returncode != 0:
+                fail("%s: exit %d, %r" % (variables, done.returncode, done.stderr))
+            with open(transcript, "rb") as f:
+                transcripts[str(variables)] = f.read().replace(tmp.encode(), b"$DIR")
+    if len(set(transcripts.values())) != 1 or "存在しません".encode() not in next(iter(transcripts.values())):
+        fail("the transcripts differ between the locales: %r" % transcripts)
+
+
 CASES = {
     "system_errors_are_the_persons": system_errors_are_the_persons,
+    "messages_in_the_locales_encoding": messages_in_the_locales_encoding,
+    "transcripts_are_the_same_in_every_locale": transcripts_are_the_same_in_every_locale,
 }
 
 
