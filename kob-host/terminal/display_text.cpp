@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "protocol/cp932.h"
 #include "protocol/cp932_unicode.h"
 
 namespace {
@@ -61,6 +62,25 @@ DisplayText display_decode(std::string_view cp932) {
             continue;
         }
         text.push_back(decode_one(&in, &left));
+    }
+    return text;
+}
+
+DisplayText display_decode_padded(std::string_view cp932) {
+    DisplayText text;
+    // The columns that narrow double-byte characters left short of their
+    // bytes, given to the next padding.
+    size_t short_by = 0;
+    for (size_t at = 0; at < cp932.size();) {
+        size_t bytes = cp932_char_size(cp932.data() + at, cp932.size() - at);
+        DisplayText one = display_decode(cp932.substr(at, bytes));
+        at += bytes;
+        if (one[0].Char == L' ' && !text.empty() && text.back().Char == L' ') {
+            text.insert(text.end(), short_by, DisplayChar{L' ', 1});
+            short_by = 0;
+        }
+        if (one.size() == 1 && static_cast<size_t>(one[0].Width) < bytes) short_by += bytes - one[0].Width;
+        text.insert(text.end(), one.begin(), one.end());
     }
     return text;
 }

@@ -30,6 +30,13 @@ using DisplayText = std::vector<DisplayChar>;
 // REQUIRES: the locale's LC_CTYPE is set (setlocale) for widths beyond ASCII.
 DisplayText display_decode(std::string_view cp932);
 
+// Decodes CP932 that KOB padded by bytes (a menu item, "%c%-32s:%s"), where
+// a double-byte character takes two columns: one that the locale draws one
+// column wide (an ambiguous-width ①, ⅰ or ○) gives its column to the next
+// padding (a run of two or more blanks), so that what follows it (the
+// item's comment) stands where KOB put it.
+DisplayText display_decode_padded(std::string_view cp932);
+
 // The number of columns the whole text takes.
 int display_width(const DisplayText& text);
 

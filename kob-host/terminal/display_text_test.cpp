@@ -42,6 +42,41 @@ TEST_F(DisplayTextTest, DecodesCp932WithWidths) {
 
 // KOB's own characters are decoded from the build's table, not by the
 // converter: each must come out as the converter has it.
+// The columns up to the last ':' of text as drawn.
+int columns_before_colon(const DisplayText& text) {
+    int width = 0, before = -1;
+    for (const DisplayChar& c : text) {
+        if (c.Char == L':') before = width;
+        width += c.Width;
+    }
+    return before;
+}
+
+TEST_F(DisplayTextTest, AmbiguousWidthCharactersKeepTheCommentColumn) {
+    // Menu items as KOB pads them, "%c%-32s:%s" by bytes: ':' at byte 33.
+    const char* paths[] = {
+        "C:\\\x87\x40.TXT",            // ①
+        "C:\\\xfa\x40\xfa\x41.TXT",    // ⅰⅱ
+        "C:\\\x81\x9b\x93\xfa.TXT",    // ○日
+        "C:\\PLAIN.TXT",
+    };
+    for (const char* locale : {"C.UTF-8", "ja_JP.UTF-8"}) {
+        if (setlocale(LC_CTYPE, locale) == nullptr) continue;
+        for (const char* path : paths) {
+            char item[64];
+            snprintf(item, sizeof item, " %-32s:\x87\x40 x", path);
+            DisplayText text = display_decode_padded(item);
+            EXPECT_EQ(columns_before_colon(text), 33) << locale << " " << path;
+            // The comment's own blank stays.
+            EXPECT_EQ(text[text.size() - 2].Char, L' ') << locale << " " << path;
+        }
+    }
+    // No padding to give back from: every blank stays.
+    setlocale(LC_CTYPE, "C.UTF-8");
+    EXPECT_EQ(chars(display_decode_padded("\x87\x40 x")), L"\u2460 x");
+    EXPECT_EQ(chars(display_decode_padded("\x87\x40x  y")), L"\u2460x   y");
+}
+
 TEST_F(DisplayTextTest, KobsOwnCharactersDecodeAsTheConverterHasThem) {
     iconv_t cd = iconv_open("WCHAR_T", "CP932");
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));

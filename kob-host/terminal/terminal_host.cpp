@@ -203,7 +203,7 @@ MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entri
         s.Drives = menu_has_drives(entries[0]);
         s.Items.assign(entries.begin() + 1, entries.end());
     }
-    for (const std::string& item : s.Items) s.Shown.push_back(display_decode(item_shown(item)));
+    for (const std::string& item : s.Items) s.Shown.push_back(display_decode_padded(item_shown(item)));
     s.Marked = menu_marked_count(s.Items);
     return s;
 }
