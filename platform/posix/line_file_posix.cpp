@@ -20,6 +20,9 @@ namespace {
 constexpr int kMaxFiles = 2;
 // The block read from the file at a time.
 constexpr size_t kBlockBytes = 64 * 1024;
+// The longest record: a caller's limit is at most kPlatformRecordLimit, and a
+// record holds at most one byte fewer than its limit.
+constexpr size_t kRecordBytes = kPlatformRecordLimit - 1;
 // The file system's form of a path: UTF-8 takes at most three bytes for each
 // byte of CP932.
 constexpr size_t kNativePathBytes = 3 * 1024;
@@ -42,7 +45,7 @@ struct LineFile {
     ino_t Ino = 0;
     char Path[kNativePathBytes];
     char Block[kBlockBytes];
-    char Record[kBlockBytes];  // a record that runs past the end of Block
+    char Record[kRecordBytes];  // a record that runs past the end of Block
 };
 
 LineFile Files[kMaxFiles];
@@ -173,6 +176,9 @@ int16_t platform_file_open(const char* path) {
 const char* platform_file_next_record(int16_t handle, uint16_t limit, uint16_t* length) {
     LineFile* f = file_of(handle);
     size_t want = limit > 0 ? limit - 1u : 0;
+    // A limit past kPlatformRecordLimit is held to it, so that a record
+    // always fits Record.
+    if (want > kRecordBytes) want = kRecordBytes;
     // More bytes in the block than a record can have: the record lies whole
     // in the block, and is handed out in place.
     if (f != nullptr && f->End - f->Start > want) {
