@@ -1,16 +1,18 @@
-// KOB's fixed limits, in one place.
+// The limits of KOB's program, in one place.
 //
-// KOB keeps all of its state in fixed tables and buffers, sized for the DOS
-// program it is. Every size below counts bytes unless it says otherwise, and a
-// buffer size includes the text's terminating NUL.
+// KOB keeps its state in fixed tables and buffers, sized for the DOS program
+// it is. Every size below counts bytes unless it says otherwise, and a buffer
+// size includes the text's terminating NUL. The limits of the text library
+// are its own: a line, a path token and a comment in deffile/line_limits.h,
+// an entry's path in open/entry_path.h.
 
 #ifndef KOB_BASE_LIMITS_H_
 #define KOB_BASE_LIMITS_H_
 
 #include <stdint.h>
 
-#include "platform/platform.h"
-#include "protocol/host_protocol.h"
+#include "deffile/line_limits.h"
+#include "open/entry_path.h"
 #include "protocol/menu_record.h"
 
 // Drive letters A to Z; a drive index counts from 0 (= A).
@@ -19,29 +21,8 @@ inline constexpr uint16_t kMaxDrives = 26;
 // Items one menu can hold; an item index counts from 0, a menu position from 1.
 inline constexpr uint16_t kMaxItems = 100;
 
-// A definition-file line is read at most 255 bytes at a time: LineBuffer holds
-// those bytes and the terminator.
-inline constexpr uint16_t kLineBufferSize = 256;
-static_assert(kLineBufferSize <= kPlatformRecordLimit, "the platform reads a line in one record");
-
 // Argument zero with its extension replaced by "def", and the terminator.
 inline constexpr uint16_t kDefinitionPathSize = 80;
-
-// A path being opened: the host protocol's longest path and the terminator.
-inline constexpr uint16_t kEntryPathSize = kHostPathMax + 1;
-
-// The longest path token an entry line may have: it must fit the 80-byte title
-// buffer of a menu item with its terminator.
-inline constexpr uint16_t kPathTokenMax = 79;
-
-// The longest comment kept for an item: 127 bytes and the terminator.
-inline constexpr uint16_t kCommentTextSize = 128;
-
-// The copy of a path whose date macros are being expanded: 127 bytes and NUL.
-inline constexpr uint16_t kMacroSourceSize = 128;
-
-// The value word of the "DispMode" directive: 15 bytes and the terminator.
-inline constexpr uint16_t kValueWordSize = 16;
 
 // The menu text with its terminator.
 inline constexpr uint16_t kMenuBufferSize = 8000;

@@ -5,24 +5,33 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "deffile/display_mode.h"
-#include "base/run_state.h"
+#include "menu/definition_file.h"
 #include "menu/menu_text.h"
 #include "platform/platform.h"
 
+namespace {
+
+// The run's parts, as the driver keeps them.
+DriveState Drives;
+MarkState Marks;
+MenuText Menu;
+WorkBuffers Work;
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2 || strlen(argv[1]) >= sizeof RunState.DefinitionPath) {
+    if (argc != 2 || strlen(argv[1]) >= sizeof Work.DefinitionPath) {
         fprintf(stderr, "usage: kob_scan FILE (a path of at most 79 bytes)\n");
         return 2;
     }
-    memcpy(RunState.DefinitionPath, argv[1], strlen(argv[1]) + 1);
-    RunState.CurrentDrive = 2;
-    for (auto& row : RunState.MarkTable) memset(row, kUnmarked, kMaxItems);
-    RunState.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
-    if (read_display_mode() != 0) return 1;
-    int16_t result = build_menu_text();
-    printf("display mode %d, menu result %d, %d items\n", RunState.DisplayMode, result,
-           RunState.ItemCount);
-    platform_free(RunState.MenuBuffer);
+    memcpy(Work.DefinitionPath, argv[1], strlen(argv[1]) + 1);
+    Drives.CurrentDrive = 2;
+    for (auto& row : Marks.MarkTable) memset(row, kUnmarked, kMaxItems);
+    Menu.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
+    if (read_display_mode(&Work, &Menu.DisplayMode) != 0) return 1;
+    int16_t result = build_menu_text(&Menu, &Marks, &Drives, &Work);
+    printf("display mode %d, menu result %d, %d items\n", Menu.DisplayMode, result,
+           Menu.ItemCount);
+    platform_free(Menu.MenuBuffer);
     return 0;
 }

@@ -10,7 +10,6 @@
 
 #include <string>
 
-#include "base/run_state.h"
 #include "host/host_calls.h"
 #include "menu/dispatch_menu.h"
 #include "menu/menu_text.h"
@@ -18,6 +17,12 @@
 #include "protocol/host_protocol.h"
 
 namespace {
+
+// The run's parts, as the driver keeps them.
+DriveState Drives;
+MarkState Marks;
+MenuText Menu;
+WorkBuffers Work;
 
 constexpr int kEntries = 100;
 int16_t NextToggle = 1;
@@ -40,22 +45,21 @@ std::string write_definition() {
 
 void BM_OneShowing(benchmark::State& state) {
     std::string path = write_definition();
-    run_state_reset();
-    memcpy(RunState.DefinitionPath, path.c_str(), path.size() + 1);
-    RunState.HostVersion = kPositionHostVersion;
-    RunState.DriveCount = 26;
-    RunState.CurrentDrive = 2;
-    for (auto& row : RunState.MarkTable) memset(row, kUnmarked, kMaxItems);
-    for (int16_t& cursor : RunState.CursorTable) cursor = 1;
-    RunState.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
+    memcpy(Work.DefinitionPath, path.c_str(), path.size() + 1);
+    Drives.HostVersion = kPositionHostVersion;
+    Drives.DriveCount = 26;
+    Drives.CurrentDrive = 2;
+    for (auto& row : Marks.MarkTable) memset(row, kUnmarked, kMaxItems);
+    for (int16_t& cursor : Marks.CursorTable) cursor = 1;
+    Menu.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
     Int21Handler previous = platform_set_int21(toggling_host);
-    build_menu_text();
+    build_menu_text(&Menu, &Marks, &Drives, &Work);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(dispatch_menu(0));
-        benchmark::DoNotOptimize(build_menu_text());
+        benchmark::DoNotOptimize(dispatch_menu(kLoopBuild, &Menu, &Marks, &Drives, &Work));
+        benchmark::DoNotOptimize(build_menu_text(&Menu, &Marks, &Drives, &Work));
     }
     platform_set_int21(previous);
-    platform_free(RunState.MenuBuffer);
+    platform_free(Menu.MenuBuffer);
     unlink(path.c_str());
 }
 BENCHMARK(BM_OneShowing)->Unit(benchmark::kMicrosecond);

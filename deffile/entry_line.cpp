@@ -1,6 +1,5 @@
 #include "deffile/entry_line.h"
 
-#include "base/run_state.h"
 #include "platform/platform.h"
 #include "protocol/bytes.h"
 #include "protocol/cp932.h"
@@ -41,13 +40,13 @@ void skip_rest_of_line(int16_t file) {
 
 }  // namespace
 
-const char* read_line(int16_t file, uint16_t* length) {
+const char* read_line(int16_t file, char* line_buffer, uint16_t* length) {
     const char* record = platform_file_next_record(file, kLineBufferSize, length);
     if (!runs_on(record, *length)) return record;
     // The next read reuses the reader's block: keep the line first.
-    load_line_buffer(record, *length);
+    load_line_buffer(line_buffer, record, *length);
     skip_rest_of_line(file);
-    return RunState.LineBuffer;
+    return line_buffer;
 }
 
 int16_t holds_nul(const char* record, uint16_t length) {
@@ -59,9 +58,8 @@ int16_t holds_nul(const char* record, uint16_t length) {
     return bytes_find(record, '\r', before) == nullptr && bytes_find(record, '\n', before) == nullptr;
 }
 
-void load_line_buffer(const char* record, uint16_t length) {
+void load_line_buffer(char* line, const char* record, uint16_t length) {
     if (length >= kLineBufferSize) length = kLineBufferSize - 1;
-    char* line = RunState.LineBuffer;
     if (record == line) {
         bytes_set(line + length, 0, kLineBufferSize - length);
         return;
@@ -69,7 +67,7 @@ void load_line_buffer(const char* record, uint16_t length) {
     // The whole buffer is cleared, then the line copied in: the rest alone,
     // of a size known only now, would be a string instruction slow to start,
     // on every line.
-    static_assert(kLineBufferSize % kClearPieceBytes == 0, "LineBuffer clears in whole pieces");
+    static_assert(kLineBufferSize % kClearPieceBytes == 0, "a line buffer clears in whole pieces");
     bytes_clear(line, kLineBufferSize);
     bytes_copy(line, record, length);
 }
@@ -141,11 +139,12 @@ uint16_t find_byte(const char* text, uint16_t count, char c) {
     return at != nullptr ? static_cast<uint16_t>(at - text) : count;
 }
 
-// The comment the slow walk below would give, found by bytes where it lies
+// The comment walk_entry_comment would give, found by bytes where it lies
 // in the line, given the first ';' at semi and the end of the line's text at
 // end (semi == end: there is no comment), in the common case: no marker byte
-// before the ';', a comment shorter than CommentText, and no lead byte at the
-// very end that the walk would have to place. False when the walk must decide.
+// before the ';', a comment shorter than kCommentTextSize, and no lead byte at
+// the very end that the walk would have to place. False when the walk must
+// decide.
 bool comment_by_bytes(const char* line, uint16_t count, uint16_t semi, uint16_t end, EntryComment* comment,
                       int16_t* slot) {
     *slot = kOpenNormal;
@@ -159,14 +158,6 @@ bool comment_by_bytes(const char* line, uint16_t count, uint16_t semi, uint16_t 
     return true;
 }
 
-// comment_by_bytes for any line: its text ends at the first NUL, CR or LF.
-bool entry_comment_by_bytes(const char* line, uint16_t count, EntryComment* comment, int16_t* slot) {
-    constexpr char kLineEnds[] = {'\0', '\r', '\n'};
-    uint16_t end = count;
-    for (char stop : kLineEnds) end = find_byte(line, end, stop);
-    return comment_by_bytes(line, count, find_byte(line, end, ';'), end, comment, slot);
-}
-
 // comment_by_bytes for a record as find_record_comment takes it: the text
 // ends at the first CR after the token, or at the LF that ends the record.
 bool record_comment_by_bytes(const char* record, uint16_t length, uint16_t token, EntryComment* comment,
@@ -177,9 +168,9 @@ bool record_comment_by_bytes(const char* record, uint16_t length, uint16_t token
     return comment_by_bytes(record, length, semi, end, comment, slot);
 }
 
-// The comment and mode, walked character by character into CommentText.
-int16_t entry_comment_by_walk(const char* line, uint16_t count, EntryComment* comment) {
-    char* text = RunState.CommentText;
+}  // namespace
+
+int16_t walk_entry_comment(const char* line, uint16_t count, char* text, EntryComment* comment) {
     int16_t slot = kOpenNormal;
     bool in_comment = false;
     bool full = false;
@@ -204,19 +195,9 @@ int16_t entry_comment_by_walk(const char* line, uint16_t count, EntryComment* co
     return slot;
 }
 
-}  // namespace
-
-int16_t find_record_comment(const char* record, uint16_t length, uint16_t token, EntryComment* comment) {
+int16_t find_record_comment(const char* record, uint16_t length, uint16_t token, char* comment_text,
+                            EntryComment* comment) {
     int16_t slot;
     if (record_comment_by_bytes(record, length, token, comment, &slot)) return slot;
-    return entry_comment_by_walk(record, length, comment);
-}
-
-char* entry_comment(const char* line, uint16_t count, int16_t* slot) {
-    EntryComment found;
-    if (!entry_comment_by_bytes(line, count, &found, slot)) *slot = entry_comment_by_walk(line, count, &found);
-    char* comment = RunState.CommentText;
-    if (found.Text != comment) bytes_copy(comment, found.Text, found.Length);
-    comment[found.Length] = '\0';
-    return comment;
+    return walk_entry_comment(record, length, comment_text, comment);
 }

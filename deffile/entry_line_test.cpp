@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/run_state.h"
+#include "testing/entry_comment.h"
 
 namespace {
 
@@ -89,7 +89,6 @@ TEST(EntryLineTest, CommentAndOpenMode) {
             entry_comment(c.Line.c_str(), static_cast<uint16_t>(c.Line.size()), &slot);
         EXPECT_EQ(c.Mode, slot) << c.Line;
         EXPECT_EQ(c.Comment, comment) << c.Line;
-        EXPECT_EQ(RunState.CommentText, comment) << c.Line;
     }
 }
 
@@ -181,8 +180,9 @@ TEST(EntryLineTest, RecordCommentIsTheLinesComment) {
             int16_t mode = -1;
             std::string expected = entry_comment(record.data(), length, &mode);
             EntryComment found;
+            char text[kCommentTextSize];
             uint16_t token = token_length_within(record.data(), length);
-            EXPECT_EQ(mode, find_record_comment(record.data(), length, token, &found)) << record;
+            EXPECT_EQ(mode, find_record_comment(record.data(), length, token, text, &found)) << record;
             EXPECT_EQ(expected, std::string(found.Text, found.Length)) << record;
         }
     }

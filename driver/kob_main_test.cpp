@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/run_state.h"
+#include "testing/run_parts.h"
 #include "protocol/host_protocol.h"
 #include "testing/platform_hooks.h"
 #include "testing/cp932.h"
@@ -18,10 +18,19 @@ const char kBanner[] =
     "KOB 0.9 $Revision: 1.36 $ ($Author: kob-team $)\n"
     "このプログラムの動作にはVemo 1.30以上が必要です.\n";
 
+// The state of the last run that fresh_run started.
+TestRun Last;
+
+// Runs KOB on state of its own, at its load values, kept in Last.
+int fresh_run(int argc, char** argv) {
+    Last = TestRun{};
+    return kob_run(argc, argv, Last.parts());
+}
+
 int run(const std::string& program) {
     std::string copy = program;
     char* argv[] = {copy.data(), nullptr};
-    return kob_main(1, argv);
+    return fresh_run(1, argv);
 }
 
 std::string captured(PlatformStream stream) { return utf8(platform_test_captured(stream)); }
@@ -68,7 +77,7 @@ TEST(KobMain, DefinitionPathHasDefAfterTheLastDot) {
     for (const Case& c : cases) {
         FakeHost host;
         EXPECT_EQ(kExitNormal, run(c.Program)) << c.Program;
-        EXPECT_EQ(c.Definition, RunState.DefinitionPath) << c.Program;
+        EXPECT_EQ(c.Definition, Last.Work.DefinitionPath) << c.Program;
     }
 }
 
@@ -98,9 +107,9 @@ TEST(KobMain, RecordsDrivesInsideTheTables) {
         host.DriveCount = c.Reported;
         DefinitionFile def;
         EXPECT_EQ(kExitNormal, run(def.path()));
-        EXPECT_EQ(c.Drive + 1, RunState.StartDrive) << int(c.Drive) << " " << int(c.Reported);
-        EXPECT_EQ(c.Current, RunState.CurrentDrive) << int(c.Drive) << " " << int(c.Reported);
-        EXPECT_EQ(c.Count, RunState.DriveCount) << int(c.Drive) << " " << int(c.Reported);
+        EXPECT_EQ(c.Drive + 1, Last.Drives.StartDrive) << int(c.Drive) << " " << int(c.Reported);
+        EXPECT_EQ(c.Current, Last.Drives.CurrentDrive) << int(c.Drive) << " " << int(c.Reported);
+        EXPECT_EQ(c.Count, Last.Drives.DriveCount) << int(c.Drive) << " " << int(c.Reported);
     }
 }
 
@@ -109,10 +118,10 @@ TEST(KobMain, StartUpFillsMarksAndCursors) {
     DefinitionFile def;
     run(def.path());
     for (int d = 0; d < kMaxDrives; ++d) {
-        EXPECT_EQ(1, RunState.CursorTable[d]) << d;
-        for (int i = 0; i < kMaxItems; ++i) ASSERT_EQ(kUnmarked, RunState.MarkTable[d][i]) << d;
+        EXPECT_EQ(1, Last.Marks.CursorTable[d]) << d;
+        for (int i = 0; i < kMaxItems; ++i) ASSERT_EQ(kUnmarked, Last.Marks.MarkTable[d][i]) << d;
     }
-    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, Last.Marks.MarkCount);
 }
 
 // Every path past the drive read selects the start drive again exactly once.
@@ -192,7 +201,7 @@ TEST(KobMain, TypicalRunMarksTwoAndOpensThem) {
     ASSERT_EQ(2u, opens.size());
     EXPECT_EQ("C:\\DOC\\MEMO.TXT", opens[0].Text);
     EXPECT_EQ("C:\\DOC\\TODO.TXT", opens[1].Text);
-    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, Last.Marks.MarkCount);
     EXPECT_EQ("check get_drive select_drive menu menu menu open open select_drive", host.kinds());
     EXPECT_EQ(0, platform_test_live_blocks());
 }
@@ -203,10 +212,10 @@ int run_kob(DefinitionFile* def, const std::string& definition) {
     def->write(definition);
     std::string program = def->path().substr(0, def->path().size() - 3) + "exe";
     char* argv[] = {program.data(), nullptr};
-    return kob_main(1, argv);
+    return fresh_run(1, argv);
 }
 
-// Whole runs of kob_main against the fake host.
+// Whole runs of KOB against the fake host.
 class KobRunTest : public ::testing::Test {
   protected:
     int run(const std::string& definition) { return run_kob(&def, definition); }
@@ -323,7 +332,7 @@ TEST_F(KobRunTest, AChoiceInAMenuWithoutItemsOpensNothing) {
     ASSERT_EQ(3u, host.calls("menu").size());
     EXPECT_EQ(" KOB 0.9   Drive[C] |Nothing |", shown(2));
     EXPECT_EQ("", opened());
-    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, Last.Marks.MarkCount);
 }
 
 }  // namespace

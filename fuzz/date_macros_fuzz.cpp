@@ -1,18 +1,15 @@
-// Any path, at any time: the expansion stays inside EntryPath's bytes and,
-// for a path that fits, gives what the macros stand for, character by
-// character.
+// Any path, at any time: the expansion stays inside its output's
+// kEntryPathSize bytes and, for a path short enough to expand, gives what the
+// macros stand for, character by character; a longer one comes out as it is.
 
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
 
-#include "base/limits.h"
 #include "fuzz/fuzz_support.h"
 #include "open/date_macros.h"
 #include "protocol/cp932.h"
-#include "testing/platform_hooks.h"
-#include "testing/fake_host.h"
 
 namespace {
 
@@ -54,7 +51,6 @@ std::string expected(const std::string& path, const PlatformTime& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FakeHost host;
     FuzzBytes in(data, size);
     PlatformTime t;
     t.Year = static_cast<uint16_t>(1980 + in.byte() % 120);
@@ -64,21 +60,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.Hour = static_cast<uint8_t>(in.byte() % 24);
     t.Minute = static_cast<uint8_t>(in.byte() % 60);
     t.Second = static_cast<uint8_t>(in.byte() % 60);
-    platform_test_set_clock(&t);
+    DateStamp stamp;
+    date_stamp_of(&t, &stamp);
 
     std::string path = in.take(kEntryPathSize - 1);
     path.resize(strnlen(path.c_str(), path.size()));
-    // Exactly EntryPath's size on the heap, so a write past it is caught.
-    char* buffer = static_cast<char*>(malloc(kEntryPathSize));
-    memset(buffer, 0, kEntryPathSize);
-    memcpy(buffer, path.data(), path.size());
-    expand_date_macros(buffer);
-    size_t length = strnlen(buffer, kEntryPathSize);
+    // The path and the output, each exactly its size on the heap, so that a
+    // read or write past either is caught.
+    char* source = static_cast<char*>(malloc(path.size() + 1));
+    memcpy(source, path.c_str(), path.size() + 1);
+    char* out = static_cast<char*>(malloc(kEntryPathSize));
+    memset(out, 'x', kEntryPathSize);
+    expand_date_macros(source, &stamp, out);
+    size_t length = strnlen(out, kEntryPathSize);
     FUZZ_CHECK(length < kEntryPathSize);
-    std::string want = expected(path, t);
-    if (path.size() < kMacroSourceSize && want.size() < kEntryPathSize) {
-        FUZZ_CHECK(want == std::string(buffer, length));
-    }
-    free(buffer);
+    std::string want = path.size() < kMacroPathSize ? expected(path, t) : path;
+    FUZZ_CHECK(want == std::string(out, length));
+    free(out);
+    free(source);
     return 0;
 }

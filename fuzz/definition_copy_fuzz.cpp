@@ -12,6 +12,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "kob-host/records/cp932.h"
+#include "testing/definition_to_cp932.h"
 #include "kob-host/run/definition_copy.h"
 
 namespace {

@@ -8,19 +8,23 @@
 #include <string>
 
 #include "deffile/display_mode.h"
-#include "driver/kob_main.h"
-#include "base/run_state.h"
 #include "deffile/entry_line.h"
 #include "fuzz/fuzz_support.h"
+#include "menu/definition_file.h"
 #include "menu/menu_text.h"
 #include "platform/platform.h"
+#include "testing/entry_comment.h"
 #include "testing/fake_host.h"
+#include "testing/run_parts.h"
 
 namespace {
 
+// The run's state, afresh for each input.
+TestRun run;
+
 std::string header() {
-    if (RunState.DisplayMode == kMergedMenu) return " KOB 0.9   AllSel ,";
-    return std::string(" KOB 0.9   Drive[") + char('A' + RunState.CurrentDrive) + "] ,";
+    if (run.Menu.DisplayMode == kMergedMenu) return " KOB 0.9   AllSel ,";
+    return std::string(" KOB 0.9   Drive[") + char('A' + run.Drives.CurrentDrive) + "] ,";
 }
 
 void check_items(const char* items) {
@@ -29,34 +33,36 @@ void check_items(const char* items) {
     for (;;) {
         const char* end = strchr(item, ',');
         size_t length = end != nullptr ? static_cast<size_t>(end - item) : strlen(item);
-        FUZZ_CHECK(count < RunState.ItemCount);
+        FUZZ_CHECK(count < run.Menu.ItemCount);
         FUZZ_CHECK(item[0] == kUnmarked);
-        uint8_t path = RunState.ItemPathLength[count];
+        uint8_t path = run.Menu.Items[count].PathLength;
         size_t column = path > kPathColumnWidth ? path : kPathColumnWidth;
         FUZZ_CHECK(path > 0 && path <= kPathTokenMax);
         FUZZ_CHECK(length >= column + 2);
         FUZZ_CHECK(item[1 + column] == ':');
         FUZZ_CHECK(memchr(item + 1, ',', path) == nullptr);
-        int16_t flags = RunState.ItemFlags[count];
+        int16_t flags = run.Menu.Items[count].OpenMode;
         FUZZ_CHECK(flags == 0 || flags == 2);
         ++count;
         if (end == nullptr) break;
         item = end + 1;
     }
-    FUZZ_CHECK(count == RunState.ItemCount);
+    FUZZ_CHECK(count == run.Menu.ItemCount);
 }
 
 // Every record of the file that holds_nul passes has the same comment and
-// mode by find_record_comment as by entry_comment.
+// mode by find_record_comment, which looks for it by bytes first, as by the
+// walk of the line character by character (entry_comment).
 void check_record_comments() {
-    int16_t file = platform_file_open(RunState.DefinitionPath);
+    int16_t file = platform_file_open(run.Work.DefinitionPath);
     FUZZ_CHECK(file >= 0);
     do {
         uint16_t length;
-        const char* record = read_line(file, &length);
+        const char* record = read_line(file, run.Work.LineBuffer, &length);
         if (length == 0 || holds_nul(record, length)) continue;
         EntryComment found;
-        int16_t mode = find_record_comment(record, length, token_length_within(record, length), &found);
+        int16_t mode = find_record_comment(record, length, token_length_within(record, length),
+                                           run.Work.CommentText, &found);
         std::string comment(found.Text, found.Length);
         int16_t slot;
         FUZZ_CHECK(comment == entry_comment(record, length, &slot));
@@ -70,31 +76,32 @@ void check_record_comments() {
 // start with the directive's first byte.)
 void check_display_mode() {
     int16_t expected = kPerDriveMenu;
-    int16_t file = platform_file_open(RunState.DefinitionPath);
+    int16_t file = platform_file_open(run.Work.DefinitionPath);
     FUZZ_CHECK(file >= 0);
     while (!platform_file_eof(file) && expected == kPerDriveMenu) {
         uint16_t length;
-        const char* record = read_line(file, &length);
-        load_line_buffer(record, length);
-        if (selects_merged_menu(RunState.LineBuffer)) expected = kMergedMenu;
+        const char* record = read_line(file, run.Work.LineBuffer, &length);
+        load_line_buffer(run.Work.LineBuffer, record, length);
+        if (selects_merged_menu(run.Work.LineBuffer)) expected = kMergedMenu;
     }
     platform_file_close(file);
-    FUZZ_CHECK(RunState.DisplayMode == expected);
+    FUZZ_CHECK(run.Menu.DisplayMode == expected);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FakeHost host;
-    fuzz_write_definition(data, size);
-    RunState.CurrentDrive = size > 0 ? data[0] % kMaxDrives : 2;
-    for (auto& row : RunState.MarkTable) memset(row, kUnmarked, kMaxItems);
-    RunState.DisplayMode = kPerDriveMenu;
-    FUZZ_CHECK(read_display_mode() == 0);
+    run = TestRun{};
+    fuzz_write_definition(data, size, run.Work.DefinitionPath);
+    run.Drives.CurrentDrive = size > 0 ? data[0] % kMaxDrives : 2;
+    for (auto& row : run.Marks.MarkTable) memset(row, kUnmarked, kMaxItems);
+    run.Menu.DisplayMode = kPerDriveMenu;
+    FUZZ_CHECK(read_display_mode(&run.Work, &run.Menu.DisplayMode) == 0);
     check_display_mode();
-    RunState.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
-    int16_t result = build_menu_text();
-    const char* text = RunState.MenuBuffer;
+    run.Menu.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
+    int16_t result = build_menu_text(&run.Menu, &run.Marks, &run.Drives, &run.Work);
+    const char* text = run.Menu.MenuBuffer;
     size_t length = strnlen(text, kMenuBufferSize);
     FUZZ_CHECK(length < kMenuBufferSize);
     for (size_t i = length; i < kMenuBufferSize; ++i) FUZZ_CHECK(text[i] == '\0');
@@ -102,16 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(strncmp(text, head.c_str(), head.size()) == 0);
     if (result == kMenuTextEmpty) {
         FUZZ_CHECK(strcmp(text + head.size(), "Nothing ") == 0);
-        FUZZ_CHECK(RunState.ItemCount == 0);
-        FUZZ_CHECK(*RunState.ItemListStart == '\0');
+        FUZZ_CHECK(run.Menu.ItemCount == 0);
+        FUZZ_CHECK(*run.Menu.ItemListStart == '\0');
     } else {
         FUZZ_CHECK(result == kMenuTextItems);
-        FUZZ_CHECK(RunState.ItemCount >= 1 && RunState.ItemCount <= kMaxItems);
-        FUZZ_CHECK(RunState.ItemListStart == text + head.size());
-        check_items(RunState.ItemListStart);
+        FUZZ_CHECK(run.Menu.ItemCount >= 1 && run.Menu.ItemCount <= kMaxItems);
+        FUZZ_CHECK(run.Menu.ItemListStart == text + head.size());
+        check_items(run.Menu.ItemListStart);
     }
-    platform_free(RunState.MenuBuffer);
-    RunState.MenuBuffer = nullptr;
+    platform_free(run.Menu.MenuBuffer);
+    run.Menu.MenuBuffer = nullptr;
     check_record_comments();
     return 0;
 }

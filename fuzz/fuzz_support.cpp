@@ -5,21 +5,20 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "base/run_state.h"
 
 void fuzz_fail(const char* condition, const char* file, int line) {
     fprintf(stderr, "%s:%d: property broken: %s\n", file, line, condition);
     abort();
 }
 
-void fuzz_write_definition(const uint8_t* data, size_t size) {
+void fuzz_write_definition(const uint8_t* data, size_t size, char* definition_path) {
     static char path[64];
     if (path[0] == '\0') snprintf(path, sizeof path, "/tmp/kob-fuzz-%d.def", getpid());
     FILE* f = fopen(path, "wb");
     if (f == nullptr) abort();
     fwrite(data, 1, size, f);
     fclose(f);
-    memcpy(RunState.DefinitionPath, path, strlen(path) + 1);
+    memcpy(definition_path, path, strlen(path) + 1);
 }
 
 std::string FuzzBytes::take(size_t n) {

@@ -18,9 +18,9 @@
 
 [[noreturn]] void fuzz_fail(const char* condition, const char* file, int line);
 
-// Writes bytes to this process's definition file and points DefinitionPath
-// at it.
-void fuzz_write_definition(const uint8_t* data, size_t size);
+// Writes bytes to this process's definition file and points definition_path
+// (kDefinitionPathSize bytes) at it.
+void fuzz_write_definition(const uint8_t* data, size_t size, char* definition_path);
 
 // Reads the fuzzer's bytes front to back; past the end every read gives 0.
 class FuzzBytes {

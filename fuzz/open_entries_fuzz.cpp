@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "base/run_state.h"
 #include "fuzz/fuzz_support.h"
 #include "menu/menu_text.h"
-#include "open/open_entries.h"
+#include "menu/open_entries.h"
 #include "platform/platform.h"
 #include "testing/fake_host.h"
+#include "testing/run_parts.h"
 
 namespace {
 
@@ -40,30 +40,32 @@ void queue_answers(FuzzBytes* in, FakeHost* host) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FakeHost host;
+    TestRun run;
     FuzzBytes in(data, size);
-    RunState.CurrentDrive = 2;
-    RunState.DriveCount = 26;
+    run.Drives.CurrentDrive = 2;
+    run.Drives.DriveCount = 26;
     int16_t position = static_cast<int16_t>(in.word());
     uint8_t marks[4] = {in.byte(), in.byte(), in.byte(), in.byte()};
     queue_answers(&in, &host);
     std::string definition = in.take(size);
-    fuzz_write_definition(reinterpret_cast<const uint8_t*>(definition.data()), definition.size());
+    fuzz_write_definition(reinterpret_cast<const uint8_t*>(definition.data()), definition.size(),
+                          run.Work.DefinitionPath);
 
-    for (auto& row : RunState.MarkTable) memset(row, kUnmarked, kMaxItems);
-    RunState.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
-    if (build_menu_text() == kMenuTextItems) {
-        for (int16_t i = 0; i < RunState.ItemCount && i < 32; ++i) {
+    for (auto& row : run.Marks.MarkTable) memset(row, kUnmarked, kMaxItems);
+    run.Menu.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
+    if (build_menu_text(&run.Menu, &run.Marks, &run.Drives, &run.Work) == kMenuTextItems) {
+        for (int16_t i = 0; i < run.Menu.ItemCount && i < 32; ++i) {
             if (marks[i / 8] & (1 << (i % 8))) {
-                RunState.MarkTable[RunState.CurrentDrive][i] = kMarked;
-                ++RunState.MarkCount;
+                run.Marks.MarkTable[run.Drives.CurrentDrive][i] = kMarked;
+                ++run.Marks.MarkCount;
             }
         }
-        FUZZ_CHECK(open_chosen_entries(position) == 0);
+        open_chosen_entries(position, &run.Menu, &run.Marks, run.Drives.CurrentDrive, &run.Work);
     }
-    FUZZ_CHECK(RunState.MarkCount == 0);
-    for (int i = 0; i < kMaxItems; ++i) FUZZ_CHECK(RunState.MarkTable[2][i] == kUnmarked);
-    FUZZ_CHECK(strnlen(RunState.EntryPath, kEntryPathSize) < kEntryPathSize);
-    platform_free(RunState.MenuBuffer);
-    RunState.MenuBuffer = nullptr;
+    FUZZ_CHECK(run.Marks.MarkCount == 0);
+    for (int i = 0; i < kMaxItems; ++i) FUZZ_CHECK(run.Marks.MarkTable[2][i] == kUnmarked);
+    FUZZ_CHECK(strnlen(run.Work.EntryPath, kEntryPathSize) < kEntryPathSize);
+    platform_free(run.Menu.MenuBuffer);
+    run.Menu.MenuBuffer = nullptr;
     return 0;
 }

@@ -23,7 +23,7 @@ class HostCallsTest : public ::testing::Test {
   protected:
     void SetUp() override { previous_ = platform_set_int21(answer_fixed); }
     void TearDown() override { platform_set_int21(previous_); }
-    FakeHost host_;  // resets HostRegs and RunState
+    FakeHost host_;  // resets HostRegs
     Int21Handler previous_ = nullptr;
 };
 

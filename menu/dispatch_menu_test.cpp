@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/limits.h"
-#include "base/run_state.h"
 #include "kob_texts.h"
 #include "platform/platform.h"
-#include "testing/platform_hooks.h"
 #include "testing/fake_host.h"
+#include "testing/platform_hooks.h"
+#include "testing/run_parts.h"
 
 namespace {
 
@@ -26,27 +26,27 @@ constexpr uint8_t kPathBytes = 8;
 class DispatchMenuTest : public ::testing::Test {
   protected:
     DispatchMenuTest() {
-        RunState.HostVersion = 135;
-        RunState.DriveCount = kMaxDrives;
-        RunState.CurrentDrive = kDriveC;
-        for (auto& row : RunState.MarkTable) std::fill(std::begin(row), std::end(row), ' ');
-        std::fill(std::begin(RunState.CursorTable), std::end(RunState.CursorTable), 1);
-        RunState.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
-        std::fill(RunState.MenuBuffer, RunState.MenuBuffer + kMenuBufferSize, '\0');
-        std::copy(std::begin(kThreeItems), std::end(kThreeItems), RunState.MenuBuffer);
-        RunState.ItemListStart = RunState.MenuBuffer + std::string(kThreeItems).find(',') + 1;
-        RunState.ItemCount = kItems;
-        std::fill(RunState.ItemPathLength, RunState.ItemPathLength + kItems, kPathBytes);
+        run.Drives.HostVersion = 135;
+        run.Drives.DriveCount = kMaxDrives;
+        run.Drives.CurrentDrive = kDriveC;
+        for (auto& row : run.Marks.MarkTable) std::fill(std::begin(row), std::end(row), ' ');
+        std::fill(std::begin(run.Marks.CursorTable), std::end(run.Marks.CursorTable), 1);
+        run.Menu.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
+        std::fill(run.Menu.MenuBuffer, run.Menu.MenuBuffer + kMenuBufferSize, '\0');
+        std::copy(std::begin(kThreeItems), std::end(kThreeItems), run.Menu.MenuBuffer);
+        run.Menu.ItemListStart = run.Menu.MenuBuffer + std::string(kThreeItems).find(',') + 1;
+        run.Menu.ItemCount = kItems;
+        for (int i = 0; i < kItems; ++i) run.Menu.Items[i].PathLength = kPathBytes;
     }
     ~DispatchMenuTest() override {
-        platform_free(RunState.MenuBuffer);
-        RunState.MenuBuffer = nullptr;
+        platform_free(run.Menu.MenuBuffer);
+        run.Menu.MenuBuffer = nullptr;
     }
 
     // Has the host answer result with cursor, and dispatches once.
     int16_t answer(int16_t result, int16_t cursor, int16_t state = kLoopBuild) {
         host.menu(result, cursor);
-        return dispatch_menu(state);
+        return dispatch_menu(state, &run.Menu, &run.Marks, &run.Drives, &run.Work);
     }
 
     std::string messages() const {
@@ -57,19 +57,20 @@ class DispatchMenuTest : public ::testing::Test {
 
     // Row CurrentDrive's first cells, one character per mark.
     std::string row(int16_t drive = kDriveC) const {
-        return std::string(RunState.MarkTable[drive], RunState.MarkTable[drive] + 5);
+        return std::string(run.Marks.MarkTable[drive], run.Marks.MarkTable[drive] + 5);
     }
 
     int marks_in(int16_t drive) const {
-        return static_cast<int>(std::count(std::begin(RunState.MarkTable[drive]),
-                                           std::end(RunState.MarkTable[drive]), '*'));
+        return static_cast<int>(std::count(std::begin(run.Marks.MarkTable[drive]),
+                                           std::end(run.Marks.MarkTable[drive]), '*'));
     }
 
     FakeHost host;
+    TestRun run;
 };
 
 TEST_F(DispatchMenuTest, ShowsTheMenuFromTheDrivesStoredCursor) {
-    RunState.CursorTable[kDriveC] = 0x0104;  // only the low byte reaches the host
+    run.Marks.CursorTable[kDriveC] = 0x0104;  // only the low byte reaches the host
     answer(-1, 0);
     ASSERT_EQ(1u, host.calls("menu").size());
     EXPECT_EQ(4, host.calls("menu")[0].Regs.CX & 0xFF);
@@ -127,7 +128,7 @@ TEST_F(DispatchMenuTest, AChoiceOpensTheChosenPositionOrTheMarks) {
     ASSERT_EQ(2u, host.calls("open").size());
     EXPECT_EQ("C:\\A.TXT", host.calls("open")[0].Text);
     EXPECT_EQ("C:\\C.TXT", host.calls("open")[1].Text);
-    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, run.Marks.MarkCount);
 }
 
 struct ToggleCase {
@@ -146,12 +147,12 @@ TEST_F(DispatchMenuTest, TheHostVersionDecidesBetweenPositionAndIndex) {
         {-1, 1, " *   ", 3},  // a version above 327.67 compares as negative
     };
     for (const ToggleCase& c : cases) {
-        RunState.HostVersion = c.HostVersion;
-        clear_drive_marks(kDriveC);
+        run.Drives.HostVersion = c.HostVersion;
+        clear_drive_marks(&run.Marks, kDriveC);
         EXPECT_EQ(kLoopBuild, answer(kMenuToggled, c.Cursor)) << c.HostVersion;
         EXPECT_EQ(c.Row, row()) << c.HostVersion;
-        EXPECT_EQ(1, RunState.MarkCount) << c.HostVersion;
-        EXPECT_EQ(c.StoredCursor, RunState.CursorTable[kDriveC]) << c.HostVersion;
+        EXPECT_EQ(1, run.Marks.MarkCount) << c.HostVersion;
+        EXPECT_EQ(c.StoredCursor, run.Marks.CursorTable[kDriveC]) << c.HostVersion;
     }
 }
 
@@ -159,21 +160,21 @@ TEST_F(DispatchMenuTest, TogglingTwiceRestoresTheMark) {
     answer(kMenuToggled, 2);
     answer(kMenuToggled, 2, kLoopShowAgain);  // the state does not matter
     EXPECT_EQ("     ", row());
-    EXPECT_EQ(0, RunState.MarkCount);
-    EXPECT_EQ(3, RunState.CursorTable[kDriveC]);
+    EXPECT_EQ(0, run.Marks.MarkCount);
+    EXPECT_EQ(3, run.Marks.CursorTable[kDriveC]);
 }
 
 TEST_F(DispatchMenuTest, AToggleOutsideTheItemsIsIgnored) {
     answer(kMenuToggled, 2);
     for (int16_t version : {135, 130}) {
-        RunState.HostVersion = version;
+        run.Drives.HostVersion = version;
         for (int16_t cursor : {-5, -1, 0, 3, 4, 100, 101, 300, 32767, -32768}) {
             int first = version == 135 ? 1 : 0;
             if (cursor >= first && cursor < first + kItems) continue;
             EXPECT_EQ(kLoopBuild, answer(kMenuToggled, cursor)) << version << " " << cursor;
             EXPECT_EQ(" *   ", row()) << version << " " << cursor;
-            EXPECT_EQ(1, RunState.MarkCount) << version << " " << cursor;
-            EXPECT_EQ(3, RunState.CursorTable[kDriveC]) << version << " " << cursor;
+            EXPECT_EQ(1, run.Marks.MarkCount) << version << " " << cursor;
+            EXPECT_EQ(3, run.Marks.CursorTable[kDriveC]) << version << " " << cursor;
         }
     }
     for (int16_t d = 0; d < kMaxDrives; ++d) {
@@ -182,9 +183,9 @@ TEST_F(DispatchMenuTest, AToggleOutsideTheItemsIsIgnored) {
 }
 
 TEST_F(DispatchMenuTest, AMenuWithoutItemsTakesNoToggle) {
-    RunState.ItemCount = 0;
+    run.Menu.ItemCount = 0;
     EXPECT_EQ(kLoopBuild, answer(kMenuToggled, 1, kLoopShowAgain));
-    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, run.Marks.MarkCount);
     EXPECT_EQ(0, marks_in(kDriveC));
 }
 
@@ -205,18 +206,18 @@ TEST_F(DispatchMenuTest, TheDriveStepStaysWithinTheDrives) {
     };
     for (const DriveCase& c : cases) {
         host.Calls.clear();
-        RunState.CurrentDrive = c.From;
-        RunState.DriveCount = c.DriveCount;
-        RunState.MarkTable[c.From][0] = '*';
-        RunState.MarkCount = 1;
+        run.Drives.CurrentDrive = c.From;
+        run.Drives.DriveCount = c.DriveCount;
+        run.Marks.MarkTable[c.From][0] = '*';
+        run.Marks.MarkCount = 1;
         EXPECT_EQ(kLoopBuild, answer(kMenuDrive, c.Cursor)) << c.From << " " << c.Cursor;
-        EXPECT_EQ(c.To, RunState.CurrentDrive) << c.From << " " << c.Cursor;
+        EXPECT_EQ(c.To, run.Drives.CurrentDrive) << c.From << " " << c.Cursor;
         bool moved = c.To != c.From;
         EXPECT_EQ(moved ? 0 : 1, marks_in(c.From)) << c.From << " " << c.Cursor;
-        EXPECT_EQ(moved ? 0 : 1, RunState.MarkCount) << c.From << " " << c.Cursor;
+        EXPECT_EQ(moved ? 0 : 1, run.Marks.MarkCount) << c.From << " " << c.Cursor;
         EXPECT_EQ(c.BadCursor ? std::string(kTextMenuBadCursor) + "|" : "", messages())
             << c.From << " " << c.Cursor;
-        clear_drive_marks(c.From);
+        clear_drive_marks(&run.Marks, c.From);
     }
 }
 
@@ -225,13 +226,13 @@ TEST_F(DispatchMenuTest, MarksAreClearedByAMoveToTheNextDriveAndBack) {
     answer(kMenuToggled, 3);
     EXPECT_EQ("* *  ", row());
     EXPECT_EQ(kLoopBuild, answer(kMenuDrive, 2));
-    EXPECT_EQ(kDriveC + 1, RunState.CurrentDrive);
-    EXPECT_EQ(0, RunState.MarkCount);
-    EXPECT_EQ(1, RunState.CursorTable[kDriveC + 1]);
+    EXPECT_EQ(kDriveC + 1, run.Drives.CurrentDrive);
+    EXPECT_EQ(0, run.Marks.MarkCount);
+    EXPECT_EQ(1, run.Marks.CursorTable[kDriveC + 1]);
     EXPECT_EQ(kLoopBuild, answer(kMenuDrive, 1));
-    EXPECT_EQ(kDriveC, RunState.CurrentDrive);
+    EXPECT_EQ(kDriveC, run.Drives.CurrentDrive);
     EXPECT_EQ("     ", row());
-    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, run.Marks.MarkCount);
     // Drive C's menu starts after the last item toggled there.
     answer(-1, 0);
     EXPECT_EQ(4, host.calls("menu").back().Regs.CX & 0xFF);
@@ -239,14 +240,14 @@ TEST_F(DispatchMenuTest, MarksAreClearedByAMoveToTheNextDriveAndBack) {
 }
 
 TEST_F(DispatchMenuTest, TheMergedMenuShowsAgainOnADriveRequest) {
-    RunState.DisplayMode = kMergedMenu;
+    run.Menu.DisplayMode = kMergedMenu;
     answer(kMenuToggled, 1);
     for (int16_t cursor : {1, 2, 7}) {
         host.Calls.clear();
         EXPECT_EQ(kLoopShowAgain, answer(kMenuDrive, cursor)) << cursor;
         EXPECT_EQ("menu", host.kinds()) << cursor;
-        EXPECT_EQ(kDriveC, RunState.CurrentDrive);
-        EXPECT_EQ(1, RunState.MarkCount);
+        EXPECT_EQ(kDriveC, run.Drives.CurrentDrive);
+        EXPECT_EQ(1, run.Marks.MarkCount);
     }
 }
 

@@ -1,10 +1,9 @@
 #include "menu/menu_text.h"
 
-#include "base/run_state.h"
-#include "deffile/display_mode.h"
 #include "deffile/entry_line.h"
 #include "host/host_calls.h"
 #include "kob_texts.h"
+#include "menu/definition_file.h"
 #include "platform/platform.h"
 #include "protocol/bytes.h"
 
@@ -34,10 +33,15 @@ constexpr int16_t kPastLimitCountMost = INT16_MAX;
 // text.
 constexpr uint16_t kEmptyListOffset = 13;
 
-// Where the next byte of the menu text goes, how many items it holds, how
-// many entries the menu would have shown had MenuBuffer held them, and how
-// many entries came after the hundredth.
+// The menu text being written, the drive it is for and that drive's marks;
+// where the next byte goes, how many items it holds, how many entries the
+// menu would have shown had MenuBuffer held them, and how many entries came
+// after the hundredth.
 struct MenuWriter {
+    MenuText* Menu;
+    const char* MarkRow;
+    int16_t Drive;
+    WorkBuffers* Work;
     char* At;
     int16_t Items;
     int16_t LeftOut;
@@ -46,15 +50,15 @@ struct MenuWriter {
 
 // The bytes from w's position to the end of MenuBuffer.
 uint16_t room_left(const MenuWriter& w) {
-    return static_cast<uint16_t>(RunState.MenuBuffer + kMenuBufferSize - w.At);
+    return static_cast<uint16_t>(w.Menu->MenuBuffer + kMenuBufferSize - w.At);
 }
 
-// Returns true when line is an entry line that the current menu shows.
-bool menu_shows(const char* line) {
+// Returns true when line is an entry line that the menu being written shows.
+bool menu_shows(const MenuWriter& w, const char* line) {
     if (!is_entry_line(line)) return false;
-    if (RunState.DisplayMode != kPerDriveMenu) return true;
-    char drive = static_cast<char>('A' + RunState.CurrentDrive);
-    char lower = static_cast<char>('a' + RunState.CurrentDrive);
+    if (w.Menu->DisplayMode != kPerDriveMenu) return true;
+    char drive = static_cast<char>('A' + w.Drive);
+    char lower = static_cast<char>('a' + w.Drive);
     return line[0] == drive || line[0] == lower;
 }
 
@@ -87,25 +91,26 @@ struct HeaderText {
 };
 HeaderText Header;
 
-// Formats the header for the current display mode and drive into Header.
-void format_header() {
+// Formats the header for a display mode and drive into Header.
+void format_header(int16_t mode, int16_t drive) {
     int16_t n;
-    if (RunState.DisplayMode == kPerDriveMenu) {
-        char drive = static_cast<char>('A' + RunState.CurrentDrive);
-        n = platform_format(Header.Text, kHeaderTextSize, kTextDriveHeader, kTextVersion, drive);
+    if (mode == kPerDriveMenu) {
+        char letter = static_cast<char>('A' + drive);
+        n = platform_format(Header.Text, kHeaderTextSize, kTextDriveHeader, kTextVersion, letter);
     } else {
         n = platform_format(Header.Text, kHeaderTextSize, kTextMergedHeader, kTextVersion);
     }
-    Header.Mode = RunState.DisplayMode;
-    Header.Drive = RunState.CurrentDrive;
+    Header.Mode = mode;
+    Header.Drive = drive;
     Header.Length = n > 0 ? n : 0;
 }
 
-// Writes the header for the display mode at the start of MenuBuffer.
+// Writes the header for the display mode and drive at the start of MenuBuffer.
 void write_header(MenuWriter* w) {
-    if (Header.Mode != RunState.DisplayMode || Header.Drive != RunState.CurrentDrive) format_header();
-    bytes_copy(RunState.MenuBuffer, Header.Text, Header.Length);
-    w->At = RunState.MenuBuffer + Header.Length;
+    int16_t mode = w->Menu->DisplayMode;
+    if (Header.Mode != mode || Header.Drive != w->Drive) format_header(mode, w->Drive);
+    bytes_copy(w->Menu->MenuBuffer, Header.Text, Header.Length);
+    w->At = w->Menu->MenuBuffer + Header.Length;
 }
 
 // Writes the line of a record that line_taken passed, its path token token
@@ -114,30 +119,28 @@ void write_header(MenuWriter* w) {
 bool write_item(MenuWriter* w, const char* record, uint16_t length, uint16_t token) {
     int16_t item = w->Items;
     EntryComment comment;
-    int16_t mode = find_record_comment(record, length, token, &comment);
+    int16_t mode = find_record_comment(record, length, token, w->Work->CommentText, &comment);
     // One byte is held back for the ','; the item keeps one for the NUL.
     uint16_t room = room_left(*w);
-    int16_t n = format_menu_item(w->At, room - 1, RunState.MarkTable[RunState.CurrentDrive][item], record, token,
-                                 comment.Text, comment.Length);
+    int16_t n = format_menu_item(w->At, room - 1, w->MarkRow[item], record, token, comment.Text, comment.Length);
     if (n < 0) {
         bytes_set(w->At, 0, room);
         return false;
     }
     w->At[n] = kItemSeparator;
     w->At += n + 1;
-    RunState.ItemFlags[item] = mode;
-    RunState.ItemPathLength[item] = static_cast<uint8_t>(token);
+    w->Menu->Items[item] = MenuItem{.OpenMode = mode, .PathLength = static_cast<uint8_t>(token)};
     w->Items = static_cast<int16_t>(item + 1);
     return true;
 }
 
-// A line that a NUL cuts, or whose path token cannot stand in an item, is
-// left out and uses no item index.
 // Returns true, with its path token's length in *token, when a record's line
-// is an entry line that the current menu shows whole. The record is looked at
-// where it lies: the lines past the hundredth entry are only counted.
-bool line_taken(const char* record, uint16_t length, uint16_t* token) {
-    if (length == 0 || !menu_shows(record) || holds_nul(record, length)) return false;
+// is an entry line that the menu being written shows whole: a line that a
+// NUL cuts, or whose path token cannot stand in an item, is left out and uses
+// no item index. The record is looked at where it lies: the lines past the
+// hundredth entry are only counted.
+bool line_taken(const MenuWriter& w, const char* record, uint16_t length, uint16_t* token) {
+    if (length == 0 || !menu_shows(w, record) || holds_nul(record, length)) return false;
     *token = token_length_within(record, length);
     return token_usable(record, *token);
 }
@@ -150,9 +153,9 @@ void write_items(int16_t file, MenuWriter* w) {
     bool full = false;
     do {
         uint16_t length;
-        const char* record = read_line(file, &length);
+        const char* record = read_line(file, w->Work->LineBuffer, &length);
         uint16_t token;
-        if (!line_taken(record, length, &token)) continue;
+        if (!line_taken(*w, record, length, &token)) continue;
         if (w->Items + w->LeftOut >= kMaxItems) {
             if (++w->PastLimit == kPastLimitCountMost) return;
             continue;
@@ -164,13 +167,13 @@ void write_items(int16_t file, MenuWriter* w) {
 }
 
 // Tells the person, once in a run, how many entries a message leaves out:
-// count into format, shown through the host, when count is above 0 and
-// *reported still 0.
-void report_once(int16_t count, int16_t* reported, const char* format) {
+// count into format in text (kTextBufferSize bytes), shown through the host,
+// when count is above 0 and *reported still 0.
+void report_once(int16_t count, int16_t* reported, const char* format, char* text) {
     if (count == 0 || *reported) return;
     *reported = 1;
-    platform_format(RunState.TextBuffer, kTextBufferSize, format, count);
-    host_message(RunState.TextBuffer, 0);
+    platform_format(text, kTextBufferSize, format, count);
+    host_message(text, 0);
 }
 
 // Ends the menu text: the last item's ',' becomes the terminator, or an empty
@@ -178,11 +181,11 @@ void report_once(int16_t count, int16_t* reported, const char* format) {
 void finish_text(MenuWriter* w, char* list) {
     if (w->Items > 0) {
         w->At[-1] = '\0';
-        RunState.ItemListStart = list;
+        w->Menu->ItemListStart = list;
         return;
     }
     bytes_copy(w->At, kTextNoItems, sizeof kTextNoItems);
-    RunState.ItemListStart = w->At + kEmptyListOffset;
+    w->Menu->ItemListStart = w->At + kEmptyListOffset;
 }
 
 }  // namespace
@@ -204,22 +207,24 @@ int16_t format_menu_item(char* dst, uint16_t capacity, char mark, const char* pa
     return static_cast<int16_t>(length);
 }
 
-int16_t build_menu_text() {
-    int16_t file = platform_file_open(RunState.DefinitionPath);
+int16_t build_menu_text(MenuText* menu, const MarkState* marks, const DriveState* drives, WorkBuffers* work) {
+    int16_t file = platform_file_open(work->DefinitionPath);
     if (file < 0) {
-        report_unreadable_definition();
+        report_unreadable_definition(work);
         return kMenuTextUnreadable;
     }
-    bytes_set(RunState.MenuBuffer, 0, kMenuBufferSize);
-    MenuWriter w = {nullptr, 0, 0, 0};
+    bytes_set(menu->MenuBuffer, 0, kMenuBufferSize);
+    int16_t drive = drives->CurrentDrive;
+    MenuWriter w = {.Menu = menu, .MarkRow = marks->MarkTable[drive], .Drive = drive, .Work = work,
+                    .At = nullptr, .Items = 0, .LeftOut = 0, .PastLimit = 0};
     write_header(&w);
     char* list = w.At;
     write_items(file, &w);
     finish_text(&w, list);
     platform_file_close(file);
-    RunState.ItemCount = w.Items;
-    report_once(w.LeftOut, &RunState.LeftOutReported, kTextMenuBufferFull);
-    report_once(w.PastLimit, &RunState.PastLimitReported,
-                w.PastLimit == kPastLimitCountMost ? kTextMenuPastLimitMany : kTextMenuPastLimit);
+    menu->ItemCount = w.Items;
+    report_once(w.LeftOut, &menu->LeftOutReported, kTextMenuBufferFull, work->TextBuffer);
+    report_once(w.PastLimit, &menu->PastLimitReported,
+                w.PastLimit == kPastLimitCountMost ? kTextMenuPastLimitMany : kTextMenuPastLimit, work->TextBuffer);
     return w.Items > 0 ? kMenuTextItems : kMenuTextEmpty;
 }

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "deffile/entry_line.h"
-#include "base/run_state.h"
 #include "kob_texts.h"
 #include "platform/platform.h"
 #include "testing/definition_file.h"
 #include "testing/fake_host.h"
+#include "testing/run_parts.h"
 
 namespace {
 
@@ -44,32 +44,31 @@ std::string entry_lines(char drive, int n) {
 class MenuTextTest : public testing::Test {
    protected:
     MenuTextTest() {
-        RunState.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
-        RunState.CurrentDrive = kDriveC;
-        memset(RunState.MarkTable, kUnmarked, sizeof RunState.MarkTable);
-        RunState.LeftOutReported = 0;
-        RunState.PastLimitReported = 0;
+        run.Menu.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
+        run.Drives.CurrentDrive = kDriveC;
+        memset(run.Marks.MarkTable, kUnmarked, sizeof run.Marks.MarkTable);
     }
-    ~MenuTextTest() override { platform_free(RunState.MenuBuffer); }
+    ~MenuTextTest() override { platform_free(run.Menu.MenuBuffer); }
 
     // Writes the file and builds the menu text from it; returns the code.
     int16_t build(const std::string& bytes) {
         def_.write(bytes);
-        return build_menu_text();
+        return build_menu_text(&run.Menu, &run.Marks, &run.Drives, &run.Work);
     }
 
-    std::string text() const { return RunState.MenuBuffer; }
+    std::string text() const { return run.Menu.MenuBuffer; }
 
     // Returns true when every byte of MenuBuffer after the text is zero.
     bool rest_is_zero() const {
         for (size_t i = text().size(); i < kMenuBufferSize; ++i) {
-            if (RunState.MenuBuffer[i] != '\0') return false;
+            if (run.Menu.MenuBuffer[i] != '\0') return false;
         }
         return true;
     }
 
     FakeHost host_;
-    DefinitionFile def_;
+    TestRun run;
+    DefinitionFile def_{&run.Work};
 };
 
 TEST_F(MenuTextTest, EmptyFileGivesNothing) {
@@ -78,16 +77,16 @@ TEST_F(MenuTextTest, EmptyFileGivesNothing) {
     EXPECT_EQ(std::string(kHeaderC) + "Nothing ", text());
     EXPECT_EQ(29u, text().size());
     EXPECT_TRUE(rest_is_zero());
-    EXPECT_EQ(RunState.MenuBuffer + kHeaderCLength + 13, RunState.ItemListStart);
-    EXPECT_STREQ("", RunState.ItemListStart);
-    EXPECT_EQ(0, RunState.ItemCount);
+    EXPECT_EQ(run.Menu.MenuBuffer + kHeaderCLength + 13, run.Menu.ItemListStart);
+    EXPECT_STREQ("", run.Menu.ItemListStart);
+    EXPECT_EQ(0, run.Menu.ItemCount);
 }
 
 TEST_F(MenuTextTest, MergedMenuWithoutEntriesGivesNothing) {
-    RunState.DisplayMode = kMergedMenu;
+    run.Menu.DisplayMode = kMergedMenu;
     EXPECT_EQ(kMenuTextEmpty, build(";only a remark\r\n"));
     EXPECT_EQ(std::string(kHeaderMerged) + "Nothing ", text());
-    EXPECT_EQ(RunState.MenuBuffer + strlen(kHeaderMerged) + 13, RunState.ItemListStart);
+    EXPECT_EQ(run.Menu.MenuBuffer + strlen(kHeaderMerged) + 13, run.Menu.ItemListStart);
 }
 
 TEST_F(MenuTextTest, LinesThatAreNoEntriesAreIgnored) {
@@ -114,13 +113,13 @@ TEST_F(MenuTextTest, OneItemHasNoSeparatorAfterIt) {
     // The end-of-file byte on the last line is a remark line of its own.
     EXPECT_EQ(kMenuTextItems, build("C:\\X.TXT\r\n\x1a"));
     EXPECT_EQ(kHeaderC + bare("C:\\X.TXT"), text());
-    EXPECT_EQ(RunState.MenuBuffer + kHeaderCLength, RunState.ItemListStart);
-    EXPECT_EQ(1, RunState.ItemCount);
+    EXPECT_EQ(run.Menu.MenuBuffer + kHeaderCLength, run.Menu.ItemListStart);
+    EXPECT_EQ(1, run.Menu.ItemCount);
     EXPECT_TRUE(rest_is_zero());
 }
 
 TEST_F(MenuTextTest, ThreeItemsWithOneMarked) {
-    RunState.MarkTable[kDriveC][1] = kMarked;
+    run.Marks.MarkTable[kDriveC][1] = kMarked;
     EXPECT_EQ(kMenuTextItems, build("C:\\DOC\\MEMO.TXT ;memo\r\n"
                                 "; a remark\r\n"
                                 "C:\\SRC\\ ; a;b\r\n"
@@ -131,18 +130,18 @@ TEST_F(MenuTextTest, ThreeItemsWithOneMarked) {
         "*C:\\SRC\\                         : a;b, C:\\LOG\\$y$m$d.LOG               :";
     EXPECT_EQ(expected, text());
     EXPECT_EQ(133u, text().size());
-    EXPECT_EQ(RunState.MenuBuffer + kHeaderCLength, RunState.ItemListStart);
-    EXPECT_EQ(3, RunState.ItemCount);
-    EXPECT_EQ(15, RunState.ItemPathLength[0]);
-    EXPECT_EQ(7, RunState.ItemPathLength[1]);
-    EXPECT_EQ(17, RunState.ItemPathLength[2]);
+    EXPECT_EQ(run.Menu.MenuBuffer + kHeaderCLength, run.Menu.ItemListStart);
+    EXPECT_EQ(3, run.Menu.ItemCount);
+    EXPECT_EQ(15, run.Menu.Items[0].PathLength);
+    EXPECT_EQ(7, run.Menu.Items[1].PathLength);
+    EXPECT_EQ(17, run.Menu.Items[2].PathLength);
 }
 
 TEST_F(MenuTextTest, TogglingAMarkChangesOnlyItsByte) {
     const std::string file = entry_lines('C', 5);
     build(file);
     std::string before = text();
-    RunState.MarkTable[kDriveC][3] = kMarked;
+    run.Marks.MarkTable[kDriveC][3] = kMarked;
     build(file);
     std::string after = text();
     ASSERT_EQ(before.size(), after.size());
@@ -160,22 +159,22 @@ TEST_F(MenuTextTest, BothCasesOfTheDriveLetterAreTaken) {
 TEST_F(MenuTextTest, AnotherDriveListsItsOwnEntries) {
     const std::string file = "A:\\ONE.TXT\r\nd:\\TWO.TXT\r\nD:\\THREE.TXT\r\n";
     EXPECT_EQ(kMenuTextEmpty, build(file));
-    RunState.CurrentDrive = 3;
+    run.Drives.CurrentDrive = 3;
     EXPECT_EQ(kMenuTextItems, build(file));
     EXPECT_EQ(" KOB 0.9   Drive[D] ," + bare("d:\\TWO.TXT") + "," + bare("D:\\THREE.TXT"), text());
-    EXPECT_EQ(2, RunState.ItemCount);
+    EXPECT_EQ(2, run.Menu.ItemCount);
 }
 
 TEST_F(MenuTextTest, MergedMenuTakesEveryDriveInFileOrder) {
-    RunState.DisplayMode = kMergedMenu;
-    RunState.MarkTable[kDriveC][2] = kMarked;
+    run.Menu.DisplayMode = kMergedMenu;
+    run.Marks.MarkTable[kDriveC][2] = kMarked;
     EXPECT_EQ(kMenuTextItems, build("D:\\ONE R;1\r\n;x\r\na:\\TWO;2\r\nC:\\THREE ;3\r\n"));
     EXPECT_EQ(kHeaderMerged + item(' ', "D:\\ONE", "1") + "," + item(' ', "a:\\TWO", "2") + "," +
                   item('*', "C:\\THREE", "3"),
               text());
-    EXPECT_EQ(kOpenReadOnly, RunState.ItemFlags[0]);
-    EXPECT_EQ(kOpenNormal, RunState.ItemFlags[1]);
-    EXPECT_EQ(kOpenNormal, RunState.ItemFlags[2]);
+    EXPECT_EQ(kOpenReadOnly, run.Menu.Items[0].OpenMode);
+    EXPECT_EQ(kOpenNormal, run.Menu.Items[1].OpenMode);
+    EXPECT_EQ(kOpenNormal, run.Menu.Items[2].OpenMode);
 }
 
 TEST_F(MenuTextTest, PathColumnIsPaddedTo32Bytes) {
@@ -197,12 +196,12 @@ TEST_F(MenuTextTest, PathColumnIsPaddedTo32Bytes) {
         std::string path = c.Item.substr(1, c.Length);
         EXPECT_EQ(kMenuTextItems, build(path + " ;c\r\n")) << path;
         EXPECT_EQ(kHeaderC + c.Item, text()) << path;
-        EXPECT_EQ(c.Length, RunState.ItemPathLength[0]) << path;
+        EXPECT_EQ(c.Length, run.Menu.Items[0].PathLength) << path;
     }
 }
 
 TEST_F(MenuTextTest, OpenModeComesFromTheByteBeforeTheSemicolon) {
-    RunState.ItemFlags[1] = kOpenReadOnly;  // left over from an earlier build
+    run.Menu.Items[1].OpenMode = kOpenReadOnly;  // left over from an earlier build
     EXPECT_EQ(kMenuTextItems, build("C:\\DOC\\MEMO.TXT R;memo\r\n"
                                 "C:\\DOC\\MEMO.TXT R ;memo\r\n"
                                 "C:\\BAR;note\r\n"
@@ -212,7 +211,7 @@ TEST_F(MenuTextTest, OpenModeComesFromTheByteBeforeTheSemicolon) {
                   "," + bare("C:\\NONE"),
               text());
     const int16_t modes[] = {kOpenReadOnly, kOpenNormal, kOpenReadOnly, kOpenNormal};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(modes[i], RunState.ItemFlags[i]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(modes[i], run.Menu.Items[i].OpenMode) << i;
 }
 
 TEST_F(MenuTextTest, LastLineWithoutLineEndIsTaken) {
@@ -225,8 +224,8 @@ TEST_F(MenuTextTest, BareLineFeedEndsThePathToken) {
     EXPECT_EQ(kMenuTextItems, build("C:\\A.TXT\nC:\\B.TXT R;b\n" + p79 + "\n"));
     EXPECT_EQ(kHeaderC + bare("C:\\A.TXT") + "," + item(' ', "C:\\B.TXT", "b") + "," + bare(p79),
               text());
-    EXPECT_EQ(8, RunState.ItemPathLength[0]);
-    EXPECT_EQ(kOpenReadOnly, RunState.ItemFlags[1]);
+    EXPECT_EQ(8, run.Menu.Items[0].PathLength);
+    EXPECT_EQ(kOpenReadOnly, run.Menu.Items[1].OpenMode);
 }
 
 TEST_F(MenuTextTest, TheRestOfALongLineIsNeverAnotherLine) {
@@ -252,7 +251,7 @@ TEST_F(MenuTextTest, TheRestOfALongLineIsNeverAnotherLine) {
     EXPECT_EQ(kHeaderC + item(' ', p40, std::string(kCommentTextSize - 1, 'c')) + "," +
                   bare("C:\\NEXT.TXT"),
               text());
-    EXPECT_EQ(2, RunState.ItemCount);
+    EXPECT_EQ(2, run.Menu.ItemCount);
 }
 
 TEST_F(MenuTextTest, ALineCutByANulIsLeftOut) {
@@ -262,13 +261,13 @@ TEST_F(MenuTextTest, ALineCutByANulIsLeftOut) {
                              "C:\\OK.TXT R;ok\r\0\n"s;
     EXPECT_EQ(kMenuTextItems, build(file));
     EXPECT_EQ(kHeaderC + item(' ', "C:\\OK.TXT", "ok"), text());
-    EXPECT_EQ(1, RunState.ItemCount);
-    EXPECT_EQ(kOpenReadOnly, RunState.ItemFlags[0]);
+    EXPECT_EQ(1, run.Menu.ItemCount);
+    EXPECT_EQ(kOpenReadOnly, run.Menu.Items[0].OpenMode);
 }
 
 TEST_F(MenuTextTest, StopsAtHundredItems) {
     EXPECT_EQ(kMenuTextItems, build(entry_lines('C', 150)));
-    EXPECT_EQ(kMaxItems, RunState.ItemCount);
+    EXPECT_EQ(kMaxItems, run.Menu.ItemCount);
     const std::string text_now = text();
     const std::string last = bare("C:\\F99.TXT");
     EXPECT_EQ(last, text_now.substr(text_now.size() - last.size()));
@@ -276,11 +275,11 @@ TEST_F(MenuTextTest, StopsAtHundredItems) {
 }
 
 TEST_F(MenuTextTest, UntakenLinesUseNoItemIndex) {
-    RunState.MarkTable[kDriveC][0] = kMarked;
+    run.Marks.MarkTable[kDriveC][0] = kMarked;
     EXPECT_EQ(kMenuTextItems, build(entry_lines('A', 100) + "C:\\LAST.TXT R;c\r\n"));
     EXPECT_EQ(kHeaderC + item('*', "C:\\LAST.TXT", "c"), text());
-    EXPECT_EQ(1, RunState.ItemCount);
-    EXPECT_EQ(kOpenReadOnly, RunState.ItemFlags[0]);
+    EXPECT_EQ(1, run.Menu.ItemCount);
+    EXPECT_EQ(kOpenReadOnly, run.Menu.Items[0].OpenMode);
 }
 
 TEST_F(MenuTextTest, PathsThatCannotStandInAnItemAreLeftOut) {
@@ -289,8 +288,8 @@ TEST_F(MenuTextTest, PathsThatCannotStandInAnItemAreLeftOut) {
                                       "C:\\A,B.TXT ;comma\r\n"
                                       "C:\\OK.TXT ;ok\r\n"));
     EXPECT_EQ(kHeaderC + item(' ', "C:\\OK.TXT", "ok"), text());
-    EXPECT_EQ(1, RunState.ItemCount);
-    EXPECT_EQ(9, RunState.ItemPathLength[0]);
+    EXPECT_EQ(1, run.Menu.ItemCount);
+    EXPECT_EQ(9, run.Menu.Items[0].PathLength);
 }
 
 TEST_F(MenuTextTest, CommaInCommentBecomesBlank) {
@@ -323,7 +322,7 @@ TEST_F(MenuTextTest, FullBufferStopsTakingItems) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(kMenuTextItems, build(big + c.Last + "C:\\X\r\n")) << c.Last;
-        EXPECT_EQ(c.Items, RunState.ItemCount) << c.Last;
+        EXPECT_EQ(c.Items, run.Menu.ItemCount) << c.Last;
         std::string got = text();
         EXPECT_LT(got.size(), kMenuBufferSize) << c.Last;
         EXPECT_NE(',', got.back()) << c.Last;
@@ -340,7 +339,7 @@ TEST_F(MenuTextTest, EntriesThatDoNotFitAreCountedAndToldOnce) {
     for (int i = 0; i < 63; ++i) comment += "\x93\xfa";  // 日
     for (int i = 0; i < 100; ++i) file += "C:\\F" + std::to_string(i) + ".TXT ;" + comment + "\r\n";
     EXPECT_EQ(kMenuTextItems, build(file));
-    EXPECT_EQ(49, RunState.ItemCount);
+    EXPECT_EQ(49, run.Menu.ItemCount);
     char expected[kTextBufferSize];
     snprintf(expected, sizeof expected, kTextMenuBufferFull, 51);
     ASSERT_EQ(1u, host_.calls("message").size());
@@ -353,7 +352,7 @@ TEST_F(MenuTextTest, EntriesThatDoNotFitAreCountedAndToldOnce) {
 
 TEST_F(MenuTextTest, AMenuThatFitsShowsNoMessage) {
     build(entry_lines('C', 100) + entry_lines('D', 60));
-    EXPECT_EQ(kMaxItems, RunState.ItemCount);
+    EXPECT_EQ(kMaxItems, run.Menu.ItemCount);
     EXPECT_TRUE(host_.calls("message").empty());
 }
 
@@ -362,7 +361,7 @@ TEST_F(MenuTextTest, EntriesPastTheHundredthAreCountedAndToldOnce) {
     // remark, a path too long to stand in an item.
     const std::string others = "D:\\D.TXT\r\n;remark\r\nC:\\" + std::string(80, 'p') + "\r\n";
     EXPECT_EQ(kMenuTextItems, build(entry_lines('C', 100) + others + entry_lines('C', 50)));
-    EXPECT_EQ(kMaxItems, RunState.ItemCount);
+    EXPECT_EQ(kMaxItems, run.Menu.ItemCount);
     char expected[kTextBufferSize];
     snprintf(expected, sizeof expected, kTextMenuPastLimit, 50);
     ASSERT_EQ(1u, host_.calls("message").size());
@@ -384,10 +383,10 @@ TEST_F(MenuTextTest, ACountOfEntriesPastTheHundredthStopsAtItsMostAndSaysSo) {
         {40000, kTextMenuPastLimitMany, 32767},
     };
     for (const auto& c : cases) {
-        RunState.PastLimitReported = 0;
+        run.Menu.PastLimitReported = 0;
         host_.Calls.clear();
         EXPECT_EQ(kMenuTextItems, build(entry_lines('C', 100 + c.Past)));
-        EXPECT_EQ(kMaxItems, RunState.ItemCount);
+        EXPECT_EQ(kMaxItems, run.Menu.ItemCount);
         char expected[kTextBufferSize];
         snprintf(expected, sizeof expected, c.Format, c.Told);
         ASSERT_EQ(1u, host_.calls("message").size()) << c.Past;
@@ -401,7 +400,7 @@ TEST_F(MenuTextTest, AFullBufferAndEntriesPastTheHundredthAreBothTold) {
     std::string file;
     for (int i = 0; i < 103; ++i) file += "C:\\F" + std::to_string(i) + ".TXT ;" + comment + "\r\n";
     build(file);
-    EXPECT_EQ(49, RunState.ItemCount);
+    EXPECT_EQ(49, run.Menu.ItemCount);
     char full[kTextBufferSize], past[kTextBufferSize];
     snprintf(full, sizeof full, kTextMenuBufferFull, 51);
     snprintf(past, sizeof past, kTextMenuPastLimit, 3);
@@ -413,24 +412,24 @@ TEST_F(MenuTextTest, AFullBufferAndEntriesPastTheHundredthAreBothTold) {
 TEST_F(MenuTextTest, DeletedFileIsReported) {
     ASSERT_EQ(kMenuTextItems, build(entry_lines('C', 3)));
     const std::string before = text();
-    char* list = RunState.ItemListStart;
+    char* list = run.Menu.ItemListStart;
     def_.remove();
-    EXPECT_EQ(kMenuTextUnreadable, build_menu_text());
+    EXPECT_EQ(kMenuTextUnreadable, build_menu_text(&run.Menu, &run.Marks, &run.Drives, &run.Work));
     char expected[kLineBufferSize];
     snprintf(expected, sizeof expected, kTextDefinitionUnreadable, def_.path().c_str());
     ASSERT_EQ(1u, host_.calls("message").size());
     EXPECT_EQ(expected, host_.calls("message")[0].Text);
     EXPECT_EQ(0, host_.calls("message")[0].Regs.CX);
     EXPECT_EQ(before, text());
-    EXPECT_EQ(list, RunState.ItemListStart);
-    EXPECT_EQ(3, RunState.ItemCount);
+    EXPECT_EQ(list, run.Menu.ItemListStart);
+    EXPECT_EQ(3, run.Menu.ItemCount);
 }
 
 TEST_F(MenuTextTest, BuildingLeavesNoFileOpen) {
     // The platform holds only a few handles: a builder that forgot to close
     // would run out of them long before this ends.
     def_.write("C:\\A.TXT\r\n");
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(kMenuTextItems, build_menu_text()) << i;
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(kMenuTextItems, build_menu_text(&run.Menu, &run.Marks, &run.Drives, &run.Work)) << i;
 }
 
 }  // namespace

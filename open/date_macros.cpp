@@ -1,9 +1,6 @@
 #include "open/date_macros.h"
 
-#include "base/limits.h"
-#include "base/run_state.h"
 #include "kob_texts.h"
-#include "platform/platform.h"
 #include "protocol/bytes.h"
 #include "protocol/cp932.h"
 
@@ -51,20 +48,14 @@ constexpr DateMacro kDateMacros[] = {
 
 constexpr char kMacroSign = '$';
 
-// The longest path MacroSource holds, expanded, still fits EntryPath: each
-// "$y" turns two bytes into four, every other macro keeps its length.
-static_assert(2 * (kMacroSourceSize - 1) + 1 <= kEntryPathSize);
-
 // The three-letter name at place `index` of a list, or "???" past its end.
 const char* name_at(const char* names, uint16_t count, uint16_t index) {
     return index < count ? names + index * kNameLength : "???";
 }
 
-// Writes the local time as "Mon Mar 07 09:05:02 1994". Every field is kept
-// to its width, so the columns hold whatever the clock reports.
-void write_date_text(char* text) {
-    PlatformTime now;
-    platform_local_time(&now);
+// Writes the reading now as "Mon Mar 07 09:05:02 1994". Every field is kept
+// to its width, so the columns hold whatever the reading says.
+void write_date_text(const PlatformTime& now, char* text) {
     platform_format(text, kDateTextSize, kTextDateText,
                     name_at(kTextWeekdayNames, kWeekdays, now.Weekday),
                     name_at(kTextMonthNames, kMonths, now.Month - 1), now.Day % kTwoDigitLimit,
@@ -93,9 +84,9 @@ const DateMacro* find_macro(char letter) {
 
 }  // namespace
 
-void fill_date_stamp(DateStamp* stamp) {
+void date_stamp_of(const PlatformTime* now, DateStamp* stamp) {
     char text[kDateTextSize] = {};
-    write_date_text(text);
+    write_date_text(*now, text);
     bytes_set(stamp->Text, 0, sizeof stamp->Text);
     bytes_copy(stamp->Text, text + kYearColumn, kYearDigits);
     platform_format(stamp->Text + kMonthPosition, kTwoDigits + 1, kTextMonthNumber,
@@ -103,20 +94,14 @@ void fill_date_stamp(DateStamp* stamp) {
     for (uint16_t column : kSameColumns) bytes_copy(stamp->Text + column, text + column, kTwoDigits);
 }
 
-void expand_date_macros(char* path) {
+void expand_date_macros(const char* path, const DateStamp* stamp, char* out) {
     size_t length = text_length(path);
-    // A path that MacroSource cannot hold is left as it is rather than cut:
-    // a cut path names another file.
-    if (length >= kMacroSourceSize) return;
-    bytes_set(RunState.MacroSource, 0, kMacroSourceSize);
-    bytes_copy(RunState.MacroSource, path, length);
-
-    DateStamp stamp;
-    fill_date_stamp(&stamp);
-    char* out = path;
+    if (length >= kMacroPathSize) {
+        bytes_copy(out, path, length + 1);
+        return;
+    }
     bool armed = false;
-    const char* source = RunState.MacroSource;
-    for (Cp932Walk w(source, kCp932ToTerminator); !w.is('\0'); w.next()) {
+    for (Cp932Walk w(path, kCp932ToTerminator); !w.is('\0'); w.next()) {
         if (w.is(kMacroSign)) {
             armed = true;
             continue;
@@ -124,17 +109,14 @@ void expand_date_macros(char* path) {
         const DateMacro* m = nullptr;
         if (armed) {
             armed = false;
-            m = w.Size == 1 ? find_macro(source[w.At]) : nullptr;
-            // Any other character vanishes with the '$', a double-byte one
-            // whole; a separator or wildcard stays, so that the path keeps
-            // its folders and its pattern.
+            m = w.Size == 1 ? find_macro(path[w.At]) : nullptr;
             if (m == nullptr && !survives_sign(w)) continue;
         }
         if (m != nullptr) {
-            bytes_copy(out, stamp.Text + m->Position, m->Width);
+            bytes_copy(out, stamp->Text + m->Position, m->Width);
             out += m->Width;
         } else {
-            bytes_copy(out, source + w.At, w.Size);
+            bytes_copy(out, path + w.At, w.Size);
             out += w.Size;
         }
     }

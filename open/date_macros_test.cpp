@@ -2,22 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "base/limits.h"
-#include "base/run_state.h"
 #include "testing/test_clock.h"
-#include "testing/platform_hooks.h"
-#include "testing/fake_host.h"
 
 namespace {
 
+// The stamp of one reading of the clock.
+DateStamp stamp_at(const PlatformTime& time) {
+    DateStamp stamp;
+    date_stamp_of(&time, &stamp);
+    return stamp;
+}
+
+// path expanded at kTestMonday.
 std::string expand(const std::string& path) {
-    char buffer[kEntryPathSize] = {};
-    path.copy(buffer, sizeof buffer - 1);
-    expand_date_macros(buffer);
-    return buffer;
+    DateStamp stamp = stamp_at(kTestMonday);
+    char out[kEntryPathSize];
+    std::fill(std::begin(out), std::end(out), 'x');
+    expand_date_macros(path.c_str(), &stamp, out);
+    return out;
 }
 
 // The stamp's fields, with the unused places shown as '.'.
@@ -35,8 +42,6 @@ struct ExpandCase {
 };
 
 TEST(ExpandDateMacros, ReplacesEachMacroAndDropsOtherEscapes) {
-    FakeHost host;
-    platform_test_set_clock(&kTestMonday);
     const std::vector<ExpandCase> cases = {
         {"C:\\LOG\\L$y$m$d.TXT", "C:\\LOG\\L19940307.TXT"},
         {"D:\\T$h$n$c.LOG", "D:\\T090502.LOG"},
@@ -71,20 +76,16 @@ TEST(ExpandDateMacros, ReplacesEachMacroAndDropsOtherEscapes) {
 }
 
 TEST(ExpandDateMacros, LeavesAPathTooLongToCopyAsItIs) {
-    FakeHost host;
-    platform_test_set_clock(&kTestMonday);
-    std::string longest = "C:\\" + std::string(kMacroSourceSize - 1 - 5, 'A') + "$y";
-    EXPECT_EQ(std::string("C:\\") + std::string(kMacroSourceSize - 1 - 5, 'A') + "1994",
+    std::string longest = "C:\\" + std::string(kMacroPathSize - 1 - 5, 'A') + "$y";
+    EXPECT_EQ(std::string("C:\\") + std::string(kMacroPathSize - 1 - 5, 'A') + "1994",
               expand(longest));
     std::string too_long = longest + "X";
     EXPECT_EQ(too_long, expand(too_long));
 }
 
 TEST(ExpandDateMacros, ManyYearMacrosStillFitEntryPath) {
-    FakeHost host;
-    platform_test_set_clock(&kTestMonday);
     std::string path;
-    while (path.size() + 2 < kMacroSourceSize) path += "$y";
+    while (path.size() + 2 < kMacroPathSize) path += "$y";
     std::string expected;
     for (size_t i = 0; i < path.size() / 2; ++i) expected += "1994";
     EXPECT_EQ(expected, expand(path));
@@ -96,7 +97,7 @@ struct StampCase {
     std::string Fields;
 };
 
-TEST(FillDateStamp, TakesEachFieldFromItsColumn) {
+TEST(DateStampOf, TakesEachFieldFromItsColumn) {
     const std::vector<StampCase> cases = {
         {kTestMonday, "1994.03.07.09.05.02."},
         {{.Year = 2000, .Month = 1, .Day = 1, .Weekday = 6, .Hour = 0, .Minute = 0, .Second = 0},
@@ -105,37 +106,24 @@ TEST(FillDateStamp, TakesEachFieldFromItsColumn) {
           .Second = 59},
          "2031.12.31.23.59.59."},
     };
-    for (const StampCase& c : cases) {
-        FakeHost host;
-        platform_test_set_clock(&c.Time);
-        DateStamp stamp;
-        fill_date_stamp(&stamp);
-        EXPECT_EQ(c.Fields, stamp_fields(stamp)) << c.Fields;
-    }
+    for (const StampCase& c : cases) EXPECT_EQ(c.Fields, stamp_fields(stamp_at(c.Time))) << c.Fields;
 }
 
-TEST(FillDateStamp, GivesEveryMonthItsNumber) {
-    FakeHost host;
+TEST(DateStampOf, GivesEveryMonthItsNumber) {
     for (uint8_t month = 1; month <= 12; ++month) {
         PlatformTime t = kTestMonday;
         t.Month = month;
-        platform_test_set_clock(&t);
-        DateStamp stamp;
-        fill_date_stamp(&stamp);
+        DateStamp stamp = stamp_at(t);
         char expected[3] = {char('0' + month / 10), char('0' + month % 10), '\0'};
         EXPECT_STREQ(expected, stamp.Text + 5) << int(month);
     }
 }
 
-TEST(FillDateStamp, KeepsFieldsInPlaceWhenTheClockIsOutOfRange) {
-    FakeHost host;
+TEST(DateStampOf, KeepsFieldsInPlaceWhenTheClockIsOutOfRange) {
     PlatformTime odd{.Year = 12345, .Month = 13, .Day = 131, .Weekday = 9, .Hour = 124,
                      .Minute = 160, .Second = 199};
-    platform_test_set_clock(&odd);
-    DateStamp stamp;
-    fill_date_stamp(&stamp);
     // An unknown month has no number; every field keeps its width.
-    EXPECT_EQ("2345.00.31.24.60.99.", stamp_fields(stamp));
+    EXPECT_EQ("2345.00.31.24.60.99.", stamp_fields(stamp_at(odd)));
 }
 
 }  // namespace

@@ -5,16 +5,16 @@
 
 #include <cstring>
 
-#include "base/run_state.h"
 #include "testing/fake_host.h"
 
-DefinitionFile::DefinitionFile() : dir_("kob_def") {
+DefinitionFile::DefinitionFile(WorkBuffers* work) : dir_("kob_def") {
     path_ = dir_.path() + "/kob.def";
+    if (work == nullptr) return;
     // An empty path opens nothing, so a path that does not fit fails loudly.
-    if (path_.size() < sizeof RunState.DefinitionPath) {
-        memcpy(RunState.DefinitionPath, path_.c_str(), path_.size() + 1);
+    if (path_.size() < sizeof work->DefinitionPath) {
+        memcpy(work->DefinitionPath, path_.c_str(), path_.size() + 1);
     } else {
-        RunState.DefinitionPath[0] = '\0';
+        work->DefinitionPath[0] = '\0';
     }
 }
 

@@ -1,21 +1,22 @@
 // A definition file for tests, in a directory of its own.
 //
-// Each DefinitionFile makes a fresh temporary directory, points
-// RunState.DefinitionPath at "kob.def" inside it, and removes the directory
-// when it goes. Tests write the file's bytes with write() and take it away
-// with remove() to see what readers do when it is gone. Construct it after
-// the FakeHost, which resets RunState.
+// Each DefinitionFile makes a fresh temporary directory, points the work
+// buffers' DefinitionPath (when it is given them) at "kob.def" inside it, and
+// removes the directory when it goes. Tests write the file's bytes with
+// write() and take it away with remove() to see what readers do when it is
+// gone.
 
 #ifndef KOB_TESTING_DEFINITION_FILE_H_
 #define KOB_TESTING_DEFINITION_FILE_H_
 
 #include <string>
 
+#include "base/work_buffers.h"
 #include "testing/temp_folder.h"
 
 class DefinitionFile {
    public:
-    DefinitionFile();
+    explicit DefinitionFile(WorkBuffers* work = nullptr);
     ~DefinitionFile();
     DefinitionFile(const DefinitionFile&) = delete;
     DefinitionFile& operator=(const DefinitionFile&) = delete;
@@ -26,7 +27,7 @@ class DefinitionFile {
     // Deletes the file; the directory stays until the object goes.
     void remove();
 
-    // The file's path, as RunState.DefinitionPath holds it.
+    // The file's path, as DefinitionPath holds it.
     const std::string& path() const { return path_; }
 
    private:

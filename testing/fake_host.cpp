@@ -4,12 +4,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/run_state.h"
 #include "host/host_calls.h"
 #include "platform/posix/far_posix.h"
 #include "protocol/host_protocol.h"
 #include "protocol/link_wire.h"
 #include "protocol/menu_record.h"
+#include "testing/far_table.h"
 #include "testing/platform_hooks.h"
 
 namespace {
@@ -39,7 +39,6 @@ void read_record(const DosRegs& regs, RecordedCall* call) {
 }  // namespace
 
 FakeHost::FakeHost() : area_(kLinkListAreaBytes) {
-    run_state_reset();
     HostRegs = DosRegs{};
     far_forget_all();
     platform_test_set_clock(nullptr);

@@ -4,8 +4,9 @@
 // with what was passed, and answers from queues that the test fills: menu
 // results with cursors, open results and file lists. An empty queue answers
 // as the person leaving (menu -1), a file that exists (open 0) and an empty
-// list. It also puts RunState, the host registers and the platform's test
-// hooks back into their start state, so each test begins from a clean run.
+// list. It also puts the host registers, the far table and the platform's
+// test hooks back into their start state, so each test begins from a clean
+// run (a test builds its own run state: testing/run_parts.h).
 
 #ifndef KOB_TESTING_FAKE_HOST_H_
 #define KOB_TESTING_FAKE_HOST_H_

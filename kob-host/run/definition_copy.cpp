@@ -309,13 +309,6 @@ void DefinitionCopier::too_long(std::vector<LeftOutLine>* left_out) {
     left_out->push_back(LeftOutLine{++number_, "", 0, LeftOutWhy::TooLong});
 }
 
-std::string definition_to_cp932(std::string_view utf8, std::vector<LeftOutLine>* left_out) {
-    DefinitionCopier copier(DefinitionReading::Utf8);
-    std::string out;
-    copier.lines(utf8, &out, left_out);
-    return out;
-}
-
 std::string left_out_message(const std::string& path, const LeftOutLine& line) {
     std::string where = path + ":" + std::to_string(line.Line) + ": ";
     std::string character = "'" + line.Character + "' (" + code_point_text(line.Character) + ")";

@@ -130,10 +130,6 @@ class DefinitionCopier {
     size_t number_ = 0;  // the lines taken so far
 };
 
-// The copy of a whole UTF-8 text, line by line (the form tests and the fuzz
-// target use; the run folder streams a file through DefinitionCopier).
-std::string definition_to_cp932(std::string_view utf8, std::vector<LeftOutLine>* left_out);
-
 // The message for a line left out of the copy of the file at path.
 std::string left_out_message(const std::string& path, const LeftOutLine& line);
 

@@ -2,6 +2,7 @@
 
 #include "gtest/gtest.h"
 #include "kob-host/records/cp932.h"
+#include "testing/definition_to_cp932.h"
 
 namespace {
 

@@ -2,44 +2,34 @@
 
 #include <string.h>
 
+FarTable FarMap;
+
 namespace {
 
-// Segments of KOB's own objects are handed out in turn from this many slots;
-// a pointer stays valid until that many other objects have been passed.
-constexpr uint16_t kNearSlots = 64;
-// The first segment of those slots: after the null segment and the host's.
+// The first segment of the near slots: after the null segment and the host's.
 constexpr uint16_t kFirstNearSegment = kHostAreaSegment + 1;
 
-struct Region {
-    const uint8_t* Base;
-    uint32_t Size;
-};
-
-Region HostArea;
-Region NearSlots[kNearSlots];
-uint16_t NextSlot;
-
-const Region* region_of(uint16_t segment) {
-    if (segment == kHostAreaSegment) return &HostArea;
+const FarRegion* region_of(uint16_t segment) {
+    if (segment == kHostAreaSegment) return &FarMap.HostArea;
     if (segment < kFirstNearSegment || segment >= kFirstNearSegment + kNearSlots) return nullptr;
-    return &NearSlots[segment - kFirstNearSegment];
+    return &FarMap.NearSlots[segment - kFirstNearSegment];
 }
 
 }  // namespace
 
 void far_set_host_area(const void* base, uint32_t size) {
-    HostArea.Base = static_cast<const uint8_t*>(base);
-    HostArea.Size = size < kSegmentBytes ? size : kSegmentBytes;
+    FarMap.HostArea.Base = static_cast<const uint8_t*>(base);
+    FarMap.HostArea.Size = size < kSegmentBytes ? size : kSegmentBytes;
 }
 
 const uint8_t* far_resolve(FarPtr p, uint32_t* available) {
     *available = 0;
-    const Region* r = region_of(p.Segment);
+    const FarRegion* r = region_of(p.Segment);
     if (r == nullptr || r->Base == nullptr || p.Offset >= r->Size) return nullptr;
     // KOB hands out its own objects at offset 0, and how long one is is not
     // known here: a pointer into the middle of one (which only a host at
     // fault gives) addresses nothing, rather than the memory after it.
-    if (r != &HostArea && p.Offset != 0) return nullptr;
+    if (r != &FarMap.HostArea && p.Offset != 0) return nullptr;
     *available = r->Size - p.Offset;
     return r->Base + p.Offset;
 }
@@ -47,11 +37,11 @@ const uint8_t* far_resolve(FarPtr p, uint32_t* available) {
 FarPtr platform_far_from_near(const void* p) {
     const uint8_t* base = static_cast<const uint8_t*>(p);
     for (uint16_t i = 0; i < kNearSlots; ++i) {
-        if (NearSlots[i].Base == base) return FarPtr{uint16_t(kFirstNearSegment + i), 0};
+        if (FarMap.NearSlots[i].Base == base) return FarPtr{uint16_t(kFirstNearSegment + i), 0};
     }
-    uint16_t slot = NextSlot;
-    NextSlot = (NextSlot + 1) % kNearSlots;
-    NearSlots[slot] = Region{base, kSegmentBytes};
+    uint16_t slot = FarMap.NextSlot;
+    FarMap.NextSlot = (FarMap.NextSlot + 1) % kNearSlots;
+    FarMap.NearSlots[slot] = FarRegion{base, kSegmentBytes};
     return FarPtr{uint16_t(kFirstNearSegment + slot), 0};
 }
 
@@ -75,10 +65,4 @@ int16_t platform_far_copy_text(char* dst, uint16_t capacity, FarPtr p) {
     size_t length = static_cast<const uint8_t*>(nul) - at;
     memcpy(dst, at, length + 1);
     return static_cast<int16_t>(length);
-}
-
-void far_forget_all() {
-    HostArea = Region{};
-    for (Region& r : NearSlots) r = Region{};
-    NextSlot = 0;
 }

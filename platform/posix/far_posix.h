@@ -26,8 +26,24 @@ void far_set_host_area(const void* base, uint32_t size);
 // offset that addresses nothing.
 const uint8_t* far_resolve(FarPtr p, uint32_t* available);
 
-// Forgets every mapping: the host region and KOB's objects address nothing
-// until they are passed again. A test that starts a run afresh calls it.
-void far_forget_all();
+// Segments of KOB's own objects are handed out in turn from this many slots;
+// a pointer stays valid until that many other objects have been passed.
+inline constexpr uint16_t kNearSlots = 64;
+
+// A region of memory that a segment number names.
+struct FarRegion {
+    const uint8_t* Base;
+    uint32_t Size;
+};
+
+// The far table: the host's region, the slots of KOB's own objects and the
+// slot handed out next. Only this file's functions write it; a test that
+// starts a run afresh puts it back to its load state (testing/far_table.h).
+struct FarTable {
+    FarRegion HostArea;
+    FarRegion NearSlots[kNearSlots];
+    uint16_t NextSlot;
+};
+extern FarTable FarMap;
 
 #endif  // KOB_PLATFORM_POSIX_FAR_POSIX_H_

@@ -14,6 +14,7 @@
 #include "host/host_calls.h"
 #include "protocol/link_wire.h"
 #include "platform/platform.h"
+#include "testing/far_table.h"
 #include "testing/platform_hooks.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/posix/far_posix.h"
 #include "platform/posix/file_names_posix.h"
 #include "platform/platform.h"
+#include "testing/far_table.h"
 #include "testing/platform_hooks.h"
 #include "testing/temp_folder.h"
 

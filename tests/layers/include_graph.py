@@ -21,12 +21,23 @@ import tempfile
 # The platform seam: the one platform header the core and the hosts include.
 SEAM = "platform/platform.h"
 
-# The core, top to bottom: each folder may include the ones after it, the
-# protocol and the seam.
-CORE = ["driver", "menu", "open", "deffile", "host", "base"]
+# The core's text library, top to bottom: the definition file's text
+# functions (an entry line, date macros), which touch nothing but what they
+# are given. Each folder may include the ones after it, the protocol and the
+# seam. KOB's program and every host may use it.
+LIBRARY = ["open", "deffile"]
+
+# KOB's program, top to bottom: each folder may include the ones after it,
+# the text library, the protocol and the seam. No host includes it.
+PROGRAM = ["driver", "menu", "host", "base"]
+CORE = PROGRAM + LIBRARY
+
+# What a host may include of the core: the text library, the protocol and the
+# seam.
+HOST_BELOW = LIBRARY + ["protocol", SEAM]
 
 # kob-host's rooms, top to bottom, the same way: the root holds main.cpp and
-# the options. kob-host reaches only the protocol and the seam.
+# the options.
 KOB_HOST = ["kob-host", "kob-host/link", "kob-host/person", "kob-host/terminal",
             "kob-host/drives", "kob-host/run", "kob-host/records"]
 
@@ -43,16 +54,18 @@ RULES = {
     "platform": ["protocol"],
     "platform/posix": ["platform", "protocol"],
     "platform/dos": ["platform", "protocol"],
-    **chain(CORE, ["protocol", SEAM]),
+    **chain(PROGRAM, LIBRARY + ["protocol", SEAM]),
+    **chain(LIBRARY, ["protocol", SEAM]),
     # The entry points: a main for each platform that calls the driver.
     "entry": ["driver", "platform", "platform/posix", "platform/dos", "protocol"],
-    **chain(KOB_HOST, ["protocol", SEAM]),
+    **chain(KOB_HOST, HOST_BELOW),
     # The kob command starts kob-host's way: its options and its child.
-    "kob": KOB_HOST + ["protocol"],
+    "kob": KOB_HOST + HOST_BELOW,
     # KOBHOST.COM is built with the DOS side of the seam.
-    "resident": ["platform", "platform/dos", "protocol"],
-    # Test support: the fake host and the platform's test hooks.
-    "testing": CORE + ["platform", "platform/posix", "protocol"],
+    "resident": ["platform", "platform/dos"] + HOST_BELOW,
+    # Test support: the fake host, the platform's test hooks, the test-only
+    # helpers of the core and of kob-host's definition copy.
+    "testing": CORE + ["kob-host/run", "platform", "platform/posix", "protocol"],
     # The build's converter of the fixed texts.
     "texts": ["protocol"],
 }
@@ -129,6 +142,26 @@ SELF_TEST_CASES = [
     ("kob-host/records/up.cpp", "kob-host/link/host_service.h", 1),
     ("kob-host/run/core.cpp", "menu/menu_text.h", 1),
     ("resident/core.cpp", "host/host_calls.h", 1),
+    # A host may use the text library, and never KOB's program.
+    ("kob-host/run/text.cpp", "deffile/entry_line.h", 0),
+    ("kob-host/terminal/text.cpp", "open/date_macros.h", 0),
+    ("resident/text.cpp", "open/date_macros.h", 0),
+    ("kob/text.cpp", "deffile/entry_line.h", 0),
+    ("kob-host/person/program.cpp", "driver/kob_main.h", 1),
+    ("kob-host/terminal/program.cpp", "menu/menu_text.h", 1),
+    ("kob-host/records/program.cpp", "base/limits.h", 1),
+    ("kob-host/link/program.cpp", "host/host_calls.h", 1),
+    ("kob-host/program.cpp", "entry/main_posix.cpp", 1),
+    ("resident/program.cpp", "menu/marks.h", 1),
+    ("kob/program.cpp", "driver/kob_main.h", 1),
+    # The text library stands below KOB's program.
+    ("deffile/up.cpp", "base/limits.h", 1),
+    ("deffile/up.cpp", "host/host_calls.h", 1),
+    ("open/up.cpp", "menu/menu_text.h", 1),
+    ("open/up.cpp", "base/work_buffers.h", 1),
+    ("deffile/up.cpp", "open/date_macros.h", 1),
+    ("open/ok.cpp", "deffile/entry_line.h", 0),
+    ("base/ok.cpp", "deffile/line_limits.h", 0),
     ("driver/tested.cpp", "testing/fake_host.h", 1),
     ("newfolder/x.cpp", "protocol/bytes.h", 1),
     ("base/x_test.cpp", "menu/menu_text.h", 0),

@@ -1,4 +1,4 @@
-#include "open/open_entries.h"
+#include "menu/open_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/limits.h"
-#include "base/run_state.h"
 #include "kob_texts.h"
-#include "testing/test_clock.h"
 #include "platform/platform.h"
-#include "testing/platform_hooks.h"
 #include "testing/fake_host.h"
+#include "testing/platform_hooks.h"
+#include "testing/run_parts.h"
+#include "testing/test_clock.h"
 
 namespace {
 
@@ -29,15 +29,15 @@ struct Item {
 class OpenEntriesTest : public ::testing::Test {
   protected:
     OpenEntriesTest() {
-        RunState.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
-        RunState.CurrentDrive = kDriveC;
-        RunState.DriveCount = kMaxDrives;
-        for (auto& row : RunState.MarkTable) std::fill(std::begin(row), std::end(row), ' ');
+        run.Menu.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
+        run.Drives.CurrentDrive = kDriveC;
+        run.Drives.DriveCount = kMaxDrives;
+        for (auto& row : run.Marks.MarkTable) std::fill(std::begin(row), std::end(row), ' ');
         platform_test_set_clock(&kTestMonday);
     }
     ~OpenEntriesTest() override {
-        platform_free(RunState.MenuBuffer);
-        RunState.MenuBuffer = nullptr;
+        platform_free(run.Menu.MenuBuffer);
+        run.Menu.MenuBuffer = nullptr;
     }
 
     // Writes the header and the items as "%c%-32s:%s", separated by ",".
@@ -47,27 +47,32 @@ class OpenEntriesTest : public ::testing::Test {
         for (size_t i = 0; i < items.size(); ++i) {
             std::string path = items[i].Path;
             if (path.size() < kPathColumnWidth) path.resize(kPathColumnWidth, ' ');
-            text += RunState.MarkTable[kDriveC][i] + path + ":" + items[i].Comment;
+            text += run.Marks.MarkTable[kDriveC][i] + path + ":" + items[i].Comment;
             if (i + 1 < items.size()) text += ",";
-            RunState.ItemFlags[i] = items[i].Mode;
-            RunState.ItemPathLength[i] = static_cast<uint8_t>(items[i].Path.size());
+            run.Menu.Items[i].OpenMode = items[i].Mode;
+            run.Menu.Items[i].PathLength = static_cast<uint8_t>(items[i].Path.size());
         }
         if (items.empty()) text += "Nothing ";
-        std::fill(RunState.MenuBuffer, RunState.MenuBuffer + kMenuBufferSize, '\0');
-        text.copy(RunState.MenuBuffer, kMenuBufferSize - 1);
-        RunState.ItemListStart = RunState.MenuBuffer + start;
-        RunState.ItemCount = static_cast<int16_t>(items.size());
+        std::fill(run.Menu.MenuBuffer, run.Menu.MenuBuffer + kMenuBufferSize, '\0');
+        text.copy(run.Menu.MenuBuffer, kMenuBufferSize - 1);
+        run.Menu.ItemListStart = run.Menu.MenuBuffer + start;
+        run.Menu.ItemCount = static_cast<int16_t>(items.size());
+    }
+
+    // Opens the chosen entries of the menu on drive C.
+    void open_chosen(int16_t position) {
+        open_chosen_entries(position, &run.Menu, &run.Marks, run.Drives.CurrentDrive, &run.Work);
     }
 
     void mark(int index) {
-        RunState.MarkTable[kDriveC][index] = '*';
-        ++RunState.MarkCount;
+        run.Marks.MarkTable[kDriveC][index] = '*';
+        ++run.Marks.MarkCount;
     }
 
     std::string copied(int16_t n) {
         char dst[kEntryPathSize];
         std::fill(std::begin(dst), std::end(dst), 'x');
-        copy_item_path(dst, n);
+        copy_item_path(&run.Menu, n, dst);
         return dst;
     }
 
@@ -85,11 +90,12 @@ class OpenEntriesTest : public ::testing::Test {
     }
 
     int marks_left() const {
-        return static_cast<int>(std::count(std::begin(RunState.MarkTable[kDriveC]),
-                                           std::end(RunState.MarkTable[kDriveC]), '*'));
+        return static_cast<int>(std::count(std::begin(run.Marks.MarkTable[kDriveC]),
+                                           std::end(run.Marks.MarkTable[kDriveC]), '*'));
     }
 
     FakeHost host;
+    TestRun run;
 };
 
 using Paths = std::vector<std::string>;
@@ -102,11 +108,11 @@ const std::vector<Item> kThree = {
 
 TEST_F(OpenEntriesTest, WithoutMarksOpensTheChosenEntryWithItsMode) {
     menu(kThree);
-    EXPECT_EQ(0, open_chosen_entries(2));
+    open_chosen(2);
     EXPECT_EQ(Paths{"C:\\DOC\\PLAN.TXT"}, opened());
     EXPECT_EQ(std::vector<int>{2}, modes());
     EXPECT_EQ("open", host.kinds());
-    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, run.Marks.MarkCount);
     EXPECT_EQ(0, marks_left());
 }
 
@@ -114,9 +120,9 @@ TEST_F(OpenEntriesTest, WithMarksOpensTheMarkedEntriesInOrderAndClearsThem) {
     mark(2);
     mark(0);
     menu(kThree);
-    EXPECT_EQ(0, open_chosen_entries(2));
+    open_chosen(2);
     EXPECT_EQ((Paths{"C:\\DOC\\MEMO.TXT", "C:\\DOC\\NOTE.TXT"}), opened());
-    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, run.Marks.MarkCount);
     EXPECT_EQ(0, marks_left());
 }
 
@@ -124,23 +130,23 @@ TEST_F(OpenEntriesTest, AChosenPositionBeyondTheItems) {
     menu(kThree);
     for (int16_t position : {0, -1, 4, 100, 101, 32767, -32768}) {
         host.Calls.clear();
-        open_chosen_entries(position);
+        open_chosen(position);
         EXPECT_EQ("", host.kinds()) << position;
     }
     // With marks the chosen position is not used at all.
     mark(1);
-    open_chosen_entries(300);
+    open_chosen(300);
     EXPECT_EQ(Paths{"C:\\DOC\\PLAN.TXT"}, opened());
-    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, run.Marks.MarkCount);
 }
 
 TEST_F(OpenEntriesTest, APathThatExpandsToNothingOpensNothing) {
     mark(0);
     mark(1);
     menu({{.Path = "$q$Z"}, {.Path = "C:\\A.TXT"}});
-    open_chosen_entries(1);
+    open_chosen(1);
     EXPECT_EQ(Paths{"C:\\A.TXT"}, opened());
-    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, run.Marks.MarkCount);
 }
 
 TEST_F(OpenEntriesTest, CopyItemPathTakesExactlyThePathToken) {
@@ -169,30 +175,22 @@ TEST_F(OpenEntriesTest, CopyItemPathStaysInsideMenuBuffer) {
     menu(kThree);
     // A count that the text does not bear out, and a text that fills the
     // buffer without a terminator, still give an empty path.
-    RunState.ItemCount = kMaxItems;
-    RunState.ItemPathLength[kMaxItems - 1] = 200;
+    run.Menu.ItemCount = kMaxItems;
+    run.Menu.Items[kMaxItems - 1].PathLength = 200;
     EXPECT_EQ("", copied(kMaxItems));
-    std::fill(RunState.MenuBuffer, RunState.MenuBuffer + kMenuBufferSize, ',');
-    RunState.ItemListStart = RunState.MenuBuffer;
+    std::fill(run.Menu.MenuBuffer, run.Menu.MenuBuffer + kMenuBufferSize, ',');
+    run.Menu.ItemListStart = run.Menu.MenuBuffer;
     EXPECT_EQ("", copied(kMaxItems));
-    std::fill(RunState.MenuBuffer, RunState.MenuBuffer + kMenuBufferSize, 'A');
-    RunState.ItemPathLength[0] = 255;
+    std::fill(run.Menu.MenuBuffer, run.Menu.MenuBuffer + kMenuBufferSize, 'A');
+    run.Menu.Items[0].PathLength = 255;
     EXPECT_EQ(std::string(255, 'A'), copied(1));
-    RunState.ItemListStart = RunState.MenuBuffer + kMenuBufferSize - 3;
+    run.Menu.ItemListStart = run.Menu.MenuBuffer + kMenuBufferSize - 3;
     EXPECT_EQ("AA", copied(1));
-}
-
-TEST(HasWildcard, FindsAStarOrAQuestionMark) {
-    const std::vector<std::pair<std::string, int>> cases = {
-        {"C:\\*.TXT", 1}, {"C:\\A?.TXT", 1}, {"*", 1},    {"?", 1},
-        {"C:\\A.TXT", 0}, {"", 0},           {"C:\\", 0}, {"\x95\x5c", 0},
-    };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(expected, has_wildcard(text.c_str())) << text;
 }
 
 TEST_F(OpenEntriesTest, ExpandsDateMacrosBeforeOpening) {
     menu({{.Path = "C:\\LOG\\L$y$m$d.TXT"}});
-    open_chosen_entries(1);
+    open_chosen(1);
     EXPECT_EQ("open", host.kinds());
     EXPECT_EQ(Paths{"C:\\LOG\\L19940307.TXT"}, opened());
 }
@@ -200,7 +198,7 @@ TEST_F(OpenEntriesTest, ExpandsDateMacrosBeforeOpening) {
 TEST_F(OpenEntriesTest, ADirectoryPathOpensEveryFileInIt) {
     menu({{.Path = "C:\\SRC\\", .Mode = 2}});
     host.list({"C:\\SRC\\A.C", "C:\\SRC\\B.C"});
-    open_chosen_entries(1);
+    open_chosen(1);
     ASSERT_EQ(1u, host.calls("file_list").size());
     EXPECT_EQ("C:\\SRC\\*.*", host.calls("file_list")[0].Text);
     EXPECT_EQ(1, host.calls("file_list")[0].Regs.CX & 0xFF);
@@ -211,12 +209,12 @@ TEST_F(OpenEntriesTest, ADirectoryPathOpensEveryFileInIt) {
 TEST_F(OpenEntriesTest, OnlyABackslashOfItsOwnMakesAFolder) {
     // 表 is 95 5C: its second byte is no separator.
     menu({{.Path = "C:\\DOC\\\x95\x5c"}, {.Path = "C:\\DOC\\\x95\x5c\\"}});
-    open_chosen_entries(1);
+    open_chosen(1);
     EXPECT_TRUE(host.calls("file_list").empty());
     EXPECT_EQ(Paths{"C:\\DOC\\\x95\x5c"}, opened());
 
     host.Calls.clear();
-    open_chosen_entries(2);
+    open_chosen(2);
     ASSERT_EQ(1u, host.calls("file_list").size());
     EXPECT_EQ("C:\\DOC\\\x95\x5c\\*.*", host.calls("file_list")[0].Text);
 }
@@ -224,7 +222,7 @@ TEST_F(OpenEntriesTest, OnlyABackslashOfItsOwnMakesAFolder) {
 TEST_F(OpenEntriesTest, AWildcardAfterExpansionAsksForTheList) {
     menu({{.Path = "C:\\LOG\\$y*.LOG"}, {.Path = "C:\\A?.TXT"}});
     host.list({"C:\\LOG\\1994A.LOG"});
-    open_chosen_entries(1);
+    open_chosen(1);
     ASSERT_EQ(1u, host.calls("file_list").size());
     EXPECT_EQ("C:\\LOG\\1994*.LOG", host.calls("file_list")[0].Text);
     EXPECT_EQ(Paths{"C:\\LOG\\1994A.LOG"}, opened());
@@ -234,10 +232,10 @@ TEST_F(OpenEntriesTest, AnEmptyListOpensAndShowsNothingAndTheNextMarkFollows) {
     mark(0);
     mark(1);
     menu({{.Path = "C:\\EMPTY\\"}, {.Path = "C:\\A.TXT"}});
-    open_chosen_entries(1);
+    open_chosen(1);
     EXPECT_EQ("file_list open", host.kinds());
     EXPECT_EQ(Paths{"C:\\A.TXT"}, opened());
-    EXPECT_EQ(0, RunState.MarkCount);
+    EXPECT_EQ(0, run.Marks.MarkCount);
     EXPECT_EQ(0, marks_left());
 }
 
@@ -247,7 +245,7 @@ TEST_F(OpenEntriesTest, ARetryOnANameOfAListSendsTheCommandAndGoesOnToTheNext) {
     host.open(0);
     host.open(2);
     host.open(0);
-    open_chosen_entries(1);
+    open_chosen(1);
     EXPECT_EQ("file_list open open command open", host.kinds());
     EXPECT_EQ((Paths{"C:\\A.TXT", "C:\\B.TXT", "C:\\C.TXT"}), opened());
     EXPECT_EQ("$M04F", host.calls("command")[0].Text);
@@ -258,7 +256,7 @@ TEST_F(OpenEntriesTest, ARetryOnASinglePathSendsTheCommandAndOpensItAgain) {
     host.open(2);
     host.open(2);
     host.open(0);
-    open_chosen_entries(1);
+    open_chosen(1);
     EXPECT_EQ("open command open command open", host.kinds());
     EXPECT_EQ(Paths(3, "C:\\A.TXT"), opened());
     for (const RecordedCall& c : host.calls("command")) EXPECT_EQ("$M04F", c.Text);
@@ -277,7 +275,7 @@ TEST_F(OpenEntriesTest, AMissingFileIsAnnouncedWithItsWholePath) {
     menu({{.Path = "C:\\LOG\\$y.LOG"}, {.Path = p79}});
     host.open(1);
     host.open(-1);
-    open_chosen_entries(1);
+    open_chosen(1);
     EXPECT_EQ("open signal message open signal message", host.kinds());
     for (const RecordedCall& c : host.calls("signal")) EXPECT_EQ(5, c.Regs.BX >> 8);
     ASSERT_EQ(2u, host.calls("message").size());
@@ -291,7 +289,7 @@ TEST_F(OpenEntriesTest, AMissingNameOfTheLongestLengthIsShownWhole) {
     menu({{.Path = "C:\\*.*"}});
     host.list({name});
     host.open(1);
-    open_chosen_entries(1);
+    open_chosen(1);
     EXPECT_EQ(Paths{name}, opened());
     ASSERT_EQ(1u, host.calls("message").size());
     EXPECT_EQ(missing_message(name), host.calls("message")[0].Text);
@@ -301,10 +299,10 @@ TEST_F(OpenEntriesTest, NamesThatCannotBeTakenWholeArePassedOver) {
     menu({{.Path = "C:\\*.*"}});
     host.list({"C:\\A", "C:\\" + std::string(253, 'L'), "C:\\B"});  // 256 bytes do not fit
     host.ListAnswers.push_back({.Names = {"C:\\C", "C:\\UNTERMINATED"}, .Terminated = false});
-    open_chosen_entries(1);
+    open_chosen(1);
     EXPECT_EQ((Paths{"C:\\A", "C:\\B"}), opened());
     host.Calls.clear();
-    open_chosen_entries(1);
+    open_chosen(1);
     EXPECT_EQ(Paths{"C:\\C"}, opened());
 }
 
@@ -326,7 +324,7 @@ TEST_F(OpenEntriesTest, APointerTableCrossingTheSegmentEndIsReadUpToTheCrossing)
     for (const Case& c : cases) {
         host.Calls.clear();
         host.ListAnswers.push_back({.Names = {"C:\\A", "C:\\B", "C:\\C"}, .TableOffset = c.TableOffset});
-        open_chosen_entries(1);
+        open_chosen(1);
         EXPECT_EQ(c.Opened, opened()) << c.TableOffset;
     }
 }
@@ -336,7 +334,7 @@ TEST_F(OpenEntriesTest, ACountBeyondTheNamesNeitherHangsNorRereadsTheList) {
     for (int count : {5, 20000, 65535}) {
         host.Calls.clear();
         host.ListAnswers.push_back({.Names = {"C:\\A", "C:\\B"}, .Count = count});
-        open_chosen_entries(1);
+        open_chosen(1);
         EXPECT_EQ((Paths{"C:\\A", "C:\\B"}), opened()) << count;
     }
 }

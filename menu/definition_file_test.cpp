@@ -1,0 +1,121 @@
+#include "menu/definition_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kob_texts.h"
+#include "menu/menu_text.h"
+#include "testing/definition_file.h"
+#include "testing/fake_host.h"
+#include "testing/run_parts.h"
+
+namespace {
+
+class DisplayModeTest : public testing::Test {
+   protected:
+    // Writes the file and reads it; returns read_display_mode's code.
+    int16_t read(const std::string& bytes) {
+        run.Menu.DisplayMode = kPerDriveMenu;
+        def_.write(bytes);
+        return read_display_mode(&run.Work, &run.Menu.DisplayMode);
+    }
+
+    FakeHost host_;
+    TestRun run;
+    DefinitionFile def_{&run.Work};
+};
+
+TEST_F(DisplayModeTest, MergeDirectiveSelectsMergedMenu) {
+    const std::string lines[] = {
+        "@DispMode Merge\r\n",      "@DispModeMerge\r\n",
+        "@DispMode Merged\r\n",     "@DispMode Merge;x\r\n",
+        "@DispMode\tMerge\r\n",     "@DispMode \"Merge\"\r\n",
+        "@DispMode \t Merge  \r\n", "@DispMode Merge:x\r\n",
+        "@DispMode Merge\n",        "@DispMode Merge",
+        "@DispMode M\"erg\"e\r\n",  "@DispMode MergeWithAVeryLongValueWord\r\n",
+    };
+    for (const std::string& line : lines) {
+        EXPECT_EQ(0, read(line)) << line;
+        EXPECT_EQ(kMergedMenu, run.Menu.DisplayMode) << line;
+    }
+}
+
+TEST_F(DisplayModeTest, OtherLinesKeepPerDriveMenu) {
+    const std::string lines[] = {
+        "@DispMode merge\r\n",
+        "@dispmode Merge\r\n",
+        " @DispMode Merge\r\n",
+        "@DispMode Mer ge\r\n",
+        "@DispMode :Merge\r\n",
+        "@DispMode ;Merge\r\n",
+        "@DispMode\r\n",
+        "@DispMode",
+        "@DispModeX Merge\r\n",
+        "@DispMode \" \"Merge\r\n",
+        "@DispMode All\r\n",
+        "C:\\Merge\r\n",
+        ";@DispMode Merge\r\n",
+        std::string("@DispMode Mer\0ge\r\n", 18),
+        std::string("@Disp\0Mode Merge\r\n", 18),
+        "",
+    };
+    for (const std::string& line : lines) {
+        EXPECT_EQ(0, read(line)) << line;
+        EXPECT_EQ(kPerDriveMenu, run.Menu.DisplayMode) << line;
+    }
+}
+
+TEST_F(DisplayModeTest, LaterMergeDirectiveTakesEffect) {
+    EXPECT_EQ(0, read("@DispMode All\r\nC:\\X\r\n@DispMode Merge\r\n"));
+    EXPECT_EQ(kMergedMenu, run.Menu.DisplayMode);
+}
+
+TEST_F(DisplayModeTest, DirectiveAfterManyEntryLinesTakesEffect) {
+    std::string file;
+    for (int i = 0; i < 150; ++i) file += "C:\\FILE" + std::to_string(i) + ".TXT ;x\r\n";
+    EXPECT_EQ(0, read(file + "@DispMode Merge"));
+    EXPECT_EQ(kMergedMenu, run.Menu.DisplayMode);
+}
+
+TEST_F(DisplayModeTest, TheRestOfALongLineIsNeverAnotherLine) {
+    // A directive past the 255th byte belongs to the remark it ends.
+    const std::string tails[] = {
+        ";" + std::string(254, 'x') + "@DispMode Merge\r\n",
+        ";" + std::string(254, 'x') + std::string(300, 'y') + "@DispMode Merge\r\n",
+        ";" + std::string(253, 'x') + "\r@DispMode Merge\r\n",
+    };
+    for (const std::string& file : tails) {
+        run.Menu.DisplayMode = kPerDriveMenu;
+        EXPECT_EQ(0, read(file));
+        EXPECT_EQ(kPerDriveMenu, run.Menu.DisplayMode) << file.size();
+    }
+    // The line after the long one is a line again.
+    EXPECT_EQ(0, read(";" + std::string(600, 'x') + "\r\n@DispMode Merge\r\n"));
+    EXPECT_EQ(kMergedMenu, run.Menu.DisplayMode);
+    run.Menu.DisplayMode = kPerDriveMenu;
+    EXPECT_EQ(0, read(std::string(254, ';') + "\n@DispMode Merge"));
+    EXPECT_EQ(kMergedMenu, run.Menu.DisplayMode) << "a line of exactly 255 bytes";
+}
+
+TEST_F(DisplayModeTest, MissingFileIsReported) {
+    def_.remove();
+    EXPECT_EQ(1, read_display_mode(&run.Work, &run.Menu.DisplayMode));
+    EXPECT_EQ(kPerDriveMenu, run.Menu.DisplayMode);
+    char expected[kLineBufferSize];
+    snprintf(expected, sizeof expected, kTextDefinitionUnreadable, def_.path().c_str());
+    ASSERT_EQ(1u, host_.calls("message").size());
+    EXPECT_EQ(expected, host_.calls("message")[0].Text);
+    EXPECT_EQ(0, host_.calls("message")[0].Regs.CX);
+}
+
+TEST_F(DisplayModeTest, ReadingLeavesNoFileOpen) {
+    // The platform holds only a few handles: a reader that forgot to close
+    // would run out of them long before this ends.
+    def_.write("@DispMode All\r\n");
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(0, read_display_mode(&run.Work, &run.Menu.DisplayMode)) << i;
+}
+
+}  // namespace
