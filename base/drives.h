@@ -1,8 +1,9 @@
 // DriveState: the host KOB runs under and the drives it moves between.
 //
-// The driver writes every field at start-up; afterwards only the menu
-// dispatcher writes CurrentDrive, when the person steps to another drive.
-// Everything else reads them. The storage is the driver's (static, for DOS);
+// The driver writes every field at start-up, and DriveCount again when it
+// selects the start drive at the end; in between only the menu dispatcher
+// writes, CurrentDrive, when the person steps to another drive. Everything
+// else reads them. The storage is the driver's (static, for DOS);
 // the others are handed a pointer, const where they only read.
 //
 // Invariant, once start-up has run: 0 <= CurrentDrive <= DriveCount - 1 <=

@@ -13,7 +13,9 @@
 struct WorkBuffers {
     // The definition file's path, beside the program.
     char DefinitionPath[kDefinitionPathSize];
-    // A definition-file line longer than a record, or a message about the file.
+    // A definition-file line: one longer than a record, kept while the rest
+    // of it is read past, or a directive line being judged; or the message
+    // that the file cannot be read.
     char LineBuffer[kLineBufferSize];
     // The comment of the line last read, when it could not be left in place.
     char CommentText[kCommentTextSize];

@@ -115,5 +115,6 @@ int kob_run(int argc, char** argv, const RunParts& parts) {
 }
 
 int kob_main(int argc, char** argv) {
-    return kob_run(argc, argv, RunParts{.Drives = &RunDrives, .Marks = &RunMarks, .Menu = &RunMenu, .Work = &RunWork});
+    RunParts parts = {.Drives = &RunDrives, .Marks = &RunMarks, .Menu = &RunMenu, .Work = &RunWork};
+    return kob_run(argc, argv, parts);
 }

@@ -97,7 +97,8 @@ constexpr MenuResultAction kMenuActions[] = {
 
 }  // namespace
 
-int16_t dispatch_menu(int16_t state, const MenuText* menu, MarkState* marks, DriveState* drives, WorkBuffers* work) {
+int16_t dispatch_menu(int16_t state, const MenuText* menu, MarkState* marks, DriveState* drives,
+                      WorkBuffers* work) {
     int16_t cursor = marks->CursorTable[drives->CurrentDrive];
     int16_t result = run_host_menu(menu->MenuBuffer, &cursor);
     MenuOutcome outcome = {.State = state, .Cursor = cursor, .Menu = menu, .Marks = marks, .Drives = drives,

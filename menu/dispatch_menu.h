@@ -21,6 +21,7 @@
 // the chosen entries (menu/open_entries.h) through work; a toggle changes a
 // mark and that drive's cursor; a drive step changes drives->CurrentDrive.
 // Returns the next loop state: kLoopBuild, kLoopShowAgain or kLoopEnd.
-int16_t dispatch_menu(int16_t state, const MenuText* menu, MarkState* marks, DriveState* drives, WorkBuffers* work);
+int16_t dispatch_menu(int16_t state, const MenuText* menu, MarkState* marks, DriveState* drives,
+                      WorkBuffers* work);
 
 #endif  // KOB_MENU_DISPATCH_MENU_H_

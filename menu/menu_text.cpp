@@ -224,7 +224,7 @@ int16_t build_menu_text(MenuText* menu, const MarkState* marks, const DriveState
     platform_file_close(file);
     menu->ItemCount = w.Items;
     report_once(w.LeftOut, &menu->LeftOutReported, kTextMenuBufferFull, work->TextBuffer);
-    report_once(w.PastLimit, &menu->PastLimitReported,
-                w.PastLimit == kPastLimitCountMost ? kTextMenuPastLimitMany : kTextMenuPastLimit, work->TextBuffer);
+    const char* past_limit = w.PastLimit == kPastLimitCountMost ? kTextMenuPastLimitMany : kTextMenuPastLimit;
+    report_once(w.PastLimit, &menu->PastLimitReported, past_limit, work->TextBuffer);
     return w.Items > 0 ? kMenuTextItems : kMenuTextEmpty;
 }

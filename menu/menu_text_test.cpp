@@ -53,8 +53,11 @@ class MenuTextTest : public testing::Test {
     // Writes the file and builds the menu text from it; returns the code.
     int16_t build(const std::string& bytes) {
         def_.write(bytes);
-        return build_menu_text(&run.Menu, &run.Marks, &run.Drives, &run.Work);
+        return rebuild();
     }
+
+    // Builds the menu text from the file as it is; returns the code.
+    int16_t rebuild() { return build_menu_text(&run.Menu, &run.Marks, &run.Drives, &run.Work); }
 
     std::string text() const { return run.Menu.MenuBuffer; }
 
@@ -414,7 +417,7 @@ TEST_F(MenuTextTest, DeletedFileIsReported) {
     const std::string before = text();
     char* list = run.Menu.ItemListStart;
     def_.remove();
-    EXPECT_EQ(kMenuTextUnreadable, build_menu_text(&run.Menu, &run.Marks, &run.Drives, &run.Work));
+    EXPECT_EQ(kMenuTextUnreadable, rebuild());
     char expected[kLineBufferSize];
     snprintf(expected, sizeof expected, kTextDefinitionUnreadable, def_.path().c_str());
     ASSERT_EQ(1u, host_.calls("message").size());
@@ -429,7 +432,7 @@ TEST_F(MenuTextTest, BuildingLeavesNoFileOpen) {
     // The platform holds only a few handles: a builder that forgot to close
     // would run out of them long before this ends.
     def_.write("C:\\A.TXT\r\n");
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(kMenuTextItems, build_menu_text(&run.Menu, &run.Marks, &run.Drives, &run.Work)) << i;
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(kMenuTextItems, rebuild()) << i;
 }
 
 }  // namespace

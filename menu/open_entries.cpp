@@ -130,7 +130,8 @@ int16_t first_marked_item(const char* row) {
 
 }  // namespace
 
-void open_chosen_entries(int16_t position, const MenuText* menu, MarkState* marks, int16_t drive, WorkBuffers* work) {
+void open_chosen_entries(int16_t position, const MenuText* menu, MarkState* marks, int16_t drive,
+                         WorkBuffers* work) {
     if (marks->MarkCount <= 0) {
         open_entry(position, menu, work);
         return;

@@ -18,7 +18,8 @@
 // its mark; or, when none is marked, the entry at position (counted from 1).
 // A position outside the items opens nothing. Afterwards MarkCount is 0.
 // REQUIRES: drive is the current drive, whose menu text menu holds.
-void open_chosen_entries(int16_t position, const MenuText* menu, MarkState* marks, int16_t drive, WorkBuffers* work);
+void open_chosen_entries(int16_t position, const MenuText* menu, MarkState* marks, int16_t drive,
+                         WorkBuffers* work);
 
 // Copies the exact path of the item at position n (counted from 1) of the menu
 // text into dst (kEntryPathSize bytes). The path is empty when there is no
