@@ -104,6 +104,15 @@ TEST(PlatformLines, SameRecordsAsFgets) {
     }
 }
 
+// A caller that breaks the limit's bound gets records of the longest kind,
+// never one past the reader's record buffer: here the long line straddles the
+// end of the first block, so it is gathered into that buffer.
+TEST(PlatformLines, ALimitPastTheRecordLimitIsHeldToIt) {
+    std::string path = temp_file(std::string(65500, 'a') + "\n" + std::string(600, 'b') + "\n");
+    EXPECT_EQ(fgets_records(path, kPlatformRecordLimit), platform_records(path, kPlatformRecordLimit + 1000));
+    unlink(path.c_str());
+}
+
 // The first record of every line of bytes that starts with first, as a
 // reader of whole lines would see them.
 std::vector<std::string> lines_starting(const std::string& bytes, char first) {
