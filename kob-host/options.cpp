@@ -108,16 +108,21 @@ bool set_drives(const std::string& v, Options* o, std::string* why) {
     return true;
 }
 
-bool set_print(const std::string&, Options* o, std::string*) {
+// --print and --print0 print the paths two ways: either may be repeated, but
+// not both given, as the last would win unseen.
+bool set_print_form(bool nul, Options* o, std::string* why) {
+    if (o->Print && o->PrintNul != nul) {
+        *why = tr("give --print or --print0, not both");
+        return false;
+    }
     o->Print = true;
+    o->PrintNul = nul;
     return true;
 }
 
-bool set_print0(const std::string&, Options* o, std::string*) {
-    o->Print = true;
-    o->PrintNul = true;
-    return true;
-}
+bool set_print(const std::string&, Options* o, std::string* why) { return set_print_form(false, o, why); }
+
+bool set_print0(const std::string&, Options* o, std::string* why) { return set_print_form(true, o, why); }
 
 bool set_help(const std::string&, Options* o, std::string*) {
     o->Help = true;

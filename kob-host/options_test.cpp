@@ -52,7 +52,8 @@ TEST(ParseOptions, PrintFormsAndTheirOrder) {
         {{}, false, false},
         {{"--print"}, true, false},
         {{"--print0"}, true, true},
-        {{"--print", "--print0"}, true, true},
+        {{"--print", "--print"}, true, false},
+        {{"--print0", "--print0"}, true, true},
     };
     for (const auto& c : cases) {
         Options o;
@@ -64,6 +65,11 @@ TEST(ParseOptions, PrintFormsAndTheirOrder) {
     Options o;
     std::string err;
     EXPECT_FALSE(parse({"--print0=yes"}, &o, &err));
+    for (std::vector<std::string> both : {std::vector<std::string>{"--print", "--print0"}, {"--print0", "--print"}}) {
+        Options fresh;
+        EXPECT_FALSE(parse(both, &fresh, &err)) << both[0];
+        EXPECT_EQ(err, both[1] + ": give --print or --print0, not both");
+    }
 }
 
 TEST(Usage, NamesTheKeysTheDefinitionFileAndTheExitCodes) {

@@ -105,19 +105,56 @@ bool entry_line(const std::string& dos, const std::string& comment, std::string*
     return false;
 }
 
-bool append_entry(std::string_view old_bytes, const std::string& line, std::string* new_bytes,
-                  std::string* err) {
+void DefinitionTail::take(std::string_view bytes) {
+    if (bytes.empty()) return;
+    size_t first_end = first_end_seen_ ? std::string_view::npos : bytes.find('\n');
+    if (first_end != std::string_view::npos) {
+        first_end_seen_ = true;
+        cr_lf_ = first_end > 0 ? bytes[first_end - 1] == '\r' : last_ == '\r';
+    }
+    empty_ = false;
+    last_ = bytes.back();
+    while (!bytes.empty()) {
+        size_t end = bytes.find('\n');
+        bool whole = end != std::string_view::npos;
+        std::string_view piece = bytes.substr(0, whole ? end + 1 : bytes.size());
+        bytes.remove_prefix(piece.size());
+        if (skipping_ || line_.size() + piece.size() > kMaxDefinitionLine) {
+            skipping_ = !whole;
+            line_.clear();
+        } else if (whole && line_.empty()) {
+            judge_.line(piece);
+        } else {
+            line_.append(piece);
+            if (whole) {
+                judge_.line(line_);
+                line_.clear();
+            }
+        }
+    }
+}
+
+bool DefinitionTail::tail(const std::string& line, std::string* bytes, std::string* err) {
+    if (!line_.empty()) judge_.line(line_);
+    line_.clear();
     std::string text = line;
-    if (definition_reading(old_bytes) == DefinitionReading::Cp932 && !cp932_form_reads_back(line, &text)) {
+    if (judge_.reading() == DefinitionReading::Cp932 && !cp932_form_reads_back(line, &text)) {
         *err = tr("the entry has a character CP932 cannot write");
         return false;
     }
-    size_t first_end = old_bytes.find('\n');
-    std::string_view line_end = first_end != std::string_view::npos && first_end > 0 && old_bytes[first_end - 1] == '\r'
-                                    ? "\r\n"
-                                    : "\n";
-    *new_bytes = old_bytes;
-    if (!old_bytes.empty() && old_bytes.back() != '\n') new_bytes->append(line_end);
-    new_bytes->append(text).append(line_end);
+    std::string_view line_end = cr_lf_ ? "\r\n" : "\n";
+    bytes->clear();
+    if (!empty_ && last_ != '\n') bytes->append(line_end);
+    bytes->append(text).append(line_end);
+    return true;
+}
+
+bool append_entry(std::string_view old_bytes, const std::string& line, std::string* new_bytes,
+                  std::string* err) {
+    DefinitionTail tail;
+    tail.take(old_bytes);
+    std::string bytes;
+    if (!tail.tail(line, &bytes, err)) return false;
+    *new_bytes = std::string(old_bytes) + bytes;
     return true;
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "kob-host/drives/drive_paths.h"
+#include "kob-host/run/definition_copy.h"
 
 // The longest path an entry may have, as KOB takes it: 79 bytes, the
 // drive's "C:" included (what fits KOB's 80-byte item title).
@@ -36,9 +37,35 @@ bool entry_path(const DriveMap& drives, const std::string& local, bool folder, s
 // control character, a character CP932 cannot write, more than 127 bytes.
 bool entry_line(const std::string& dos, const std::string& comment, std::string* line, std::string* err);
 
-// The definition file's bytes with line appended in the file's encoding and
-// line end; a last line without a line end gets one first. Returns false
-// with a message when the line has no form in the file's encoding.
+// What appending a line needs to know of a definition file, learnt from its
+// bytes as they stream past in pieces of any size, so that a file of any
+// length is changed in constant memory: its reading (judged line by line,
+// as kob-host judges it; a line longer than kMaxDefinitionLine is not
+// judged, as kob-host leaves it out), its first line's end, and whether its
+// last line has one.
+class DefinitionTail {
+  public:
+    // Takes the file's next bytes.
+    void take(std::string_view bytes);
+
+    // The bytes that append line (UTF-8, without its line end) to the bytes
+    // taken: a line end first when the last line has none, then the line in
+    // the file's encoding and with its line end. Returns false with a
+    // message when the line has no form in the file's encoding.
+    bool tail(const std::string& line, std::string* bytes, std::string* err);
+
+  private:
+    ReadingJudge judge_;
+    std::string line_;            // the line being gathered, while it fits
+    bool skipping_ = false;       // within a line too long to be judged
+    bool first_end_seen_ = false;  // the first line's end has gone past
+    bool cr_lf_ = false;          // the first line ends in CR LF
+    bool empty_ = true;           // no byte yet
+    char last_ = '\0';            // the last byte taken
+};
+
+// The definition file's bytes with line appended, as DefinitionTail appends
+// it to a file that streams.
 bool append_entry(std::string_view old_bytes, const std::string& line, std::string* new_bytes,
                   std::string* err);
 

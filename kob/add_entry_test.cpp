@@ -119,4 +119,31 @@ TEST(AppendEntry, KeepsEveryByteAndFollowsTheFilesEncodingAndLineEnd) {
     }
 }
 
+TEST(DefinitionTail, ReadsAFileInPiecesAsItReadsItWhole) {
+    // A CR LF and a CP932 character split between pieces; a CP932 file
+    // whose one long line is not judged (so it reads as UTF-8 by its other
+    // lines); a long UTF-8 line that is not judged either.
+    std::string long_line(kMaxDefinitionLine + 1, 'x');
+    const struct {
+        std::string old_bytes;
+        std::string new_bytes;
+    } cases[] = {
+        {"a\r\nb", "a\r\nb\r\nC:\\表\r\n"},
+        {"; \x83\x81\x83\x82\r\n", "; \x83\x81\x83\x82\r\nC:\\\x95\x5C\r\n"},
+        {"; \x83\x81" + long_line + "\n; メ\n", "; \x83\x81" + long_line + "\n; メ\nC:\\表\n"},
+        {"; メ" + long_line + "\n; \x83\x81\n", "; メ" + long_line + "\n; \x83\x81\nC:\\\x95\x5C\n"},
+    };
+    for (const auto& c : cases) {
+        for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{4096}}) {
+            DefinitionTail tail;
+            for (size_t at = 0; at < c.old_bytes.size(); at += piece) {
+                tail.take(std::string_view(c.old_bytes).substr(at, piece));
+            }
+            std::string bytes, err;
+            ASSERT_TRUE(tail.tail("C:\\表", &bytes, &err)) << err;
+            EXPECT_EQ(c.old_bytes + bytes, c.new_bytes) << testing::PrintToString(c.old_bytes.substr(0, 20)) << piece;
+        }
+    }
+}
+
 }  // namespace

@@ -50,6 +50,7 @@ TEST(ParseCommandLine, NamesTheWordAtFault) {
         {{"--", "--print"}, "'--print' is not an option"},
         {{"--definition", "x.def"}, "kob chooses the definition file and argument zero itself"},
         {{"--argv0", "x.exe"}, "kob chooses the definition file and argument zero itself"},
+        {{"--print", "--print0"}, "--print0: give --print or --print0, not both"},
     };
     for (const auto& c : cases) {
         CommandLine line;

@@ -21,14 +21,12 @@
 #include "kob-host/terminal/editor_command.h"
 #include "kob/add_entry.h"
 #include "kob/command_line.h"
+#include "kob/definition_change.h"
 #include "kob_texts.h"
 
 namespace {
 
 constexpr char kHostName[] = "kob-host";
-// The folders on the way to the starter file, and the file itself.
-constexpr mode_t kFolderMode = 0755;
-constexpr mode_t kStarterMode = 0644;
 
 int fail(int code, const std::string& why) {
     fprintf(stderr, "kob: %s\n", why.c_str());
@@ -49,25 +47,21 @@ const char* home_folder() {
     return entry != nullptr ? entry->pw_dir : nullptr;
 }
 
-// Makes every folder on the way to path, as "mkdir -p" does.
-bool make_folders_to(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        if (mkdir(path.substr(0, slash).c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
+// Checks the home folder that the definition file is under without --def
+// and an absolute XDG_CONFIG_HOME: kob makes the folders from there on, but
+// never the home folder itself.
+bool check_home(const char* home, std::string* err) {
+    struct stat st;
+    if (home == nullptr) {
+        *err = tr("no home folder is known: set HOME, or give --def FILE");
+    } else if (home[0] != '/') {
+        *err = trf("the home folder %s is not an absolute path: set HOME, or give --def FILE", home);
+    } else if (stat(home, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *err = trf("the home folder %s does not exist: set HOME, or give --def FILE", home);
+    } else {
+        return true;
     }
-    return true;
-}
-
-// Writes the starter at path, never over a file that is there.
-bool write_starter(const std::string& path, std::string* err) {
-    std::string text = starter_definition(path);
-    int fd = make_folders_to(path) ? open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kStarterMode) : -1;
-    bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (!ok) *err = strerror(errno);
-    if (fd >= 0 && close(fd) != 0 && ok) {
-        *err = strerror(errno);
-        ok = false;
-    }
-    return ok;
+    return false;
 }
 
 // Says there is no definition file at path, and how to start one: at the
@@ -82,8 +76,8 @@ int no_definition(const std::string& path, const std::string& default_path) {
                                                     "commented starter written to %s",
                                                     default_path.c_str()));
     }
-    std::string err;
-    if (!write_starter(path, &err)) return fail(kExitUsage, trf("cannot write a starter there: %s", err.c_str()));
+    std::string target, err;
+    if (!definition_target(path, &target, &err) || !write_starter(target, &err)) return fail(kExitUsage, err);
     return fail(kExitUsage, tr("wrote a commented starter there: add your files to it (see kob(1)), then run kob again"));
 }
 
@@ -121,77 +115,18 @@ bool add_drives(const std::vector<std::string>& host_options, DriveMap* drives, 
     return make_drive_map(options.Drives, getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/", drives, err);
 }
 
-// Reads the whole file at path into *bytes. A missing file reads as missing.
-bool read_definition(const std::string& path, std::string* bytes, bool* missing, std::string* err) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    *missing = fd < 0 && errno == ENOENT;
-    if (fd < 0) {
-        *err = strerror(errno);
-        return *missing;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *err = tr("not a regular file");
-        close(fd);
-        return false;
-    }
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes->append(buffer, static_cast<size_t>(n));
-    if (n < 0) *err = strerror(errno);
-    close(fd);
-    return n == 0;
-}
-
-// Writes bytes as the file at path: into a new file beside it, then renamed
-// over it, so that a crash leaves the old file or the new one, never half of
-// one. The new file keeps the old one's permissions.
-bool replace_file(const std::string& path, const std::string& bytes, std::string* err) {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = folder + "/." + name + ".XXXXXX";
-    struct stat st;
-    mode_t mode = stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : kStarterMode;
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    bool ok = fd >= 0 && fchmod(fd, mode) == 0 &&
-              write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
-    if (!ok) *err = strerror(errno);
-    if (fd >= 0 && close(fd) != 0 && ok) {
-        *err = strerror(errno);
-        ok = false;
-    }
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
-        *err = strerror(errno);
-        ok = false;
-    }
-    if (!ok && fd >= 0) unlink(temporary.c_str());
-    return ok;
-}
-
-// The file a definition path stands for: a link's target, so that writing
-// it replaces the file and keeps the link.
-std::string definition_target(const std::string& path) {
-    char real[PATH_MAX];
-    return realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
-}
-
 // kob --add: appends the entry line for line.Add to the definition file.
 int add_entry(const CommandLine& line, const std::string& definition) {
-    std::string local, dos, entry, old_bytes, new_bytes, err;
-    bool folder = false, missing = false;
+    std::string local, dos, entry, target, err;
+    bool folder = false;
     if (!local_path(*line.Add, &local, &folder, &err)) return cannot(kExitUsage, "cannot add %s: %s", *line.Add, err);
     DriveMap drives;
     if (!add_drives(line.HostOptions, &drives, &err)) return fail(kExitUsage, err);
     if (!entry_path(drives, local, folder, &dos, &err) || !entry_line(dos, line.Comment.value_or(""), &entry, &err)) {
         return cannot(kExitUsage, "cannot add %s: %s", local, err);
     }
-    std::string target = definition_target(definition);
-    if (!read_definition(target, &old_bytes, &missing, &err)) return cannot(kExitUsage, "cannot read %s: %s", target, err);
-    if (missing) old_bytes = starter_definition(target);
-    if (!append_entry(old_bytes, entry, &new_bytes, &err)) return cannot(kExitUsage, "cannot add %s: %s", local, err);
-    if ((missing && !make_folders_to(target)) || !replace_file(target, new_bytes, &err)) {
-        return cannot(kExitUsage, "cannot write %s: %s", target, err.empty() ? strerror(errno) : err);
+    if (!definition_target(definition, &target, &err) || !add_to_definition(target, entry, local, &err)) {
+        return fail(kExitUsage, err);
     }
     printf("%s\n", entry.c_str());
     return 0;
@@ -202,10 +137,10 @@ int add_entry(const CommandLine& line, const std::string& definition) {
 // writing the starter first when there is none.
 int edit_definition(const std::string& definition) {
     struct stat st;
-    std::string err;
-    if (stat(definition.c_str(), &st) != 0 && errno == ENOENT) {
-        if (!write_starter(definition, &err)) return cannot(kExitUsage, "cannot write a starter at %s: %s", definition, err);
-        fprintf(stderr, "kob: %s\n", trf("wrote a commented starter at %s", definition.c_str()).c_str());
+    std::string target, err;
+    if (lstat(definition.c_str(), &st) != 0 && errno == ENOENT) {
+        if (!definition_target(definition, &target, &err) || !write_starter(target, &err)) return fail(kExitUsage, err);
+        fprintf(stderr, "kob: %s\n", trf("wrote a commented starter at %s", target.c_str()).c_str());
     }
     std::string value = editor_choose(getenv("VISUAL"), getenv("EDITOR"));
     char cwd[PATH_MAX];
@@ -235,7 +170,11 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::string default_path = default_definition_path(getenv("XDG_CONFIG_HOME"), home_folder());
+    const char* config_home = getenv("XDG_CONFIG_HOME");
+    const char* home = home_folder();
+    bool under_home = config_home == nullptr || config_home[0] != '/';
+    if (!line.Definition && under_home && !check_home(home, &err)) return fail(kExitUsage, err);
+    std::string default_path = default_definition_path(config_home, home);
     std::string definition = line.Definition.value_or(default_path);
     if (line.Edit) return edit_definition(definition);
     if (line.Add) return add_entry(line, definition);
