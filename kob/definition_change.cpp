@@ -165,27 +165,26 @@ void give_lock_file(int fd, const std::string& target) {
     fchmod(fd, lock_mode(definition));
 }
 
-// Opens the lock file, making it when there is none. Returns -1 with
-// errno ENOENT when it went away between the two tries.
-int open_lock_file(const std::string& path, const std::string& target, std::string* err) {
+// Opens the lock file, making it when there is none. Returns -1 with a
+// message, or with *gone set and no message when its holder removed it
+// between the two tries.
+int open_lock_file(const std::string& path, const std::string& target, bool* gone, std::string* err) {
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kLockOwnerMode);
     if (fd >= 0) {
         give_lock_file(fd, target);
         return fd;
     }
-    if (errno == EEXIST) fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        int why = errno;
-        *err = failure("cannot lock %s: %s", path);
-        errno = why;
-        return -1;
+    if (errno == EEXIST) {
+        fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        *gone = fd < 0 && errno == ENOENT;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd < 0) {
+        if (!*gone) *err = failure("cannot lock %s: %s", path);
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         *err = trf("cannot lock %s: %s", path.c_str(), tr("not a regular file"));
         close(fd);
-        errno = EINVAL;
-        return -1;
+        fd = -1;
     }
     return fd;
 }
@@ -390,26 +389,26 @@ bool DefinitionLock::take(const std::string& target, int wait_ms, std::string* e
     std::string path = target + kLockSuffix;
     double deadline = seconds_now() + wait_ms / 1000.0;
     for (;;) {
-        int fd = open_lock_file(path, target, err);
-        if (fd < 0 && errno == ENOENT && seconds_now() < deadline) continue;
-        if (fd < 0) return false;
-        int why = flock_by(fd, deadline);
-        if (why == 0 && names_file(path, fd)) {
+        bool gone = false;
+        int fd = open_lock_file(path, target, &gone, err);
+        if (fd < 0 && !gone) return false;
+        int why = fd < 0 ? 0 : flock_by(fd, deadline);
+        if (fd >= 0 && why == 0 && names_file(path, fd)) {
             StopSignalsHeld held;
             path_ = path;
             fd_ = fd;
             remove_on_signal(kLockFileSlot, path_);
             return true;
         }
-        close(fd);
-        if (why == EWOULDBLOCK || (why == 0 && seconds_now() >= deadline)) {
-            *err = trf("another kob has held the lock %s for %d s; try again once it is done", path.c_str(),
-                       wait_ms / 1000);
-            return false;
-        }
-        if (why != 0) {
+        if (fd >= 0) close(fd);
+        if (why != 0 && why != EWOULDBLOCK) {
             errno = why;
             *err = failure("cannot lock %s: %s", path);
+            return false;
+        }
+        if (why == EWOULDBLOCK || seconds_now() >= deadline) {
+            *err = trf("another kob has held the lock %s for %d s; try again once it is done", path.c_str(),
+                       wait_ms / 1000);
             return false;
         }
     }
