@@ -472,6 +472,9 @@ bool write_starter(const std::string& target, std::string* err) {
 
 bool add_to_definition(const std::string& target, const std::string& entry, const std::string& added,
                        std::string* err) {
+    // A file-size limit makes a write fail, rather than end kob with the
+    // new file left behind.
+    signal(SIGXFSZ, SIG_IGN);
     DefinitionLock lock;
     if (!lock.take(target, kLockWaitMs, err)) return false;
     remove_left_new_files(target);

@@ -190,7 +190,8 @@ def wait_for_new_file(tmp, run):
 def big_definition(build):
     """A definition file far larger than the memory kob may take is changed
     all the same; an add cut short by SIGTERM, SIGINT or SIGHUP removes its
-    new file, and the next add removes the one that SIGKILL left."""
+    new file, the next add removes the one that SIGKILL left, and one that a
+    file-size limit stops fails with 125 and leaves nothing."""
     size = 192 << 20
     limit = 64 << 20
     with tempfile.TemporaryDirectory(prefix="kob_cmd_") as tmp:
@@ -221,6 +222,13 @@ def big_definition(build):
         done = kob(build, tmp, ["--def", "f.def", "--add", "c.txt"])
         if done.returncode != 0 or sorted(os.listdir(tmp)) != ["f.def"]:
             fail("after SIGKILL: exit %d, %r, left %r" % (done.returncode, done.stderr, os.listdir(tmp)))
+        # A file-size limit is a failed write, not SIGXFSZ.
+        before = os.path.getsize(definition)
+        done = kob(build, tmp, ["--def", "f.def", "--add", "d.txt"],
+                   preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (size // 2, size // 2)))
+        if done.returncode != 125 or b"File too large" not in done.stderr or os.listdir(tmp) != ["f.def"] or \
+                os.path.getsize(definition) != before:
+            fail("a file-size limit: exit %d, %r, left %r" % (done.returncode, done.stderr, os.listdir(tmp)))
 
 
 def refused_runs(build):
