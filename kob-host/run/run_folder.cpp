@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,32 +21,39 @@
 namespace {
 
 // Where the folder goes: $XDG_RUNTIME_DIR (the user's own, cleared at
-// logout), else $TMPDIR, each when it is absolute and at most
-// kMaxTemporaryFolder bytes long, else /tmp. KOB takes a definition path of
-// at most 79 bytes; a short temporary folder leaves room for the run's own
-// folder and any usual program name.
+// logout), else $TMPDIR, each when it is absolute, at most
+// kMaxTemporaryFolder bytes long, and private (see open_private_folder),
+// else /tmp, whose sticky bit keeps others from renaming or removing what
+// we make there. KOB takes a definition path of at most 79 bytes; a short
+// temporary folder leaves room for the run's own folder and any usual
+// program name.
 constexpr char kFallbackTemporaryFolder[] = "/tmp";
 constexpr size_t kMaxTemporaryFolder = 32;
 // The run folder's name: the prefix, the owner's pid, and mkdtemp's letters.
 constexpr char kFolderPrefix[] = "kob-";
 constexpr char kFolderLetters[] = "-XXXXXX";
 constexpr char kDefinitionExtension[] = "def";
-// The piped definition's bytes, kept in the run folder for KOB to read.
-constexpr char kPipedName[] = "piped.def";
+// The piped definition's bytes, kept in the run folder for KOB to read, and
+// the name a definition is placed under before it is renamed into place.
+// Neither has an extension, so neither can be the program's name or its
+// definition's.
+constexpr char kPipedName[] = "piped";
+constexpr char kNewName[] = "new";
 constexpr mode_t kCopyMode = 0600;
+// The run folder's mode: the owner's alone.
+constexpr mode_t kPrivateMode = 0700;
+// The bits that let someone other than the owner change a folder.
+constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+// How often a folder is made afresh when a sweep took it before its lock
+// was held.
+constexpr int kMakeAttempts = 8;
 // A definition that comes down a pipe is read once and kept; past this size
 // it is refused, as a script is.
 constexpr uint64_t kMaxPipedDefinition = 16 * 1024 * 1024;
 // The bytes read at a time.
 constexpr size_t kReadChunk = 1024 * 1024;
 
-std::string temporary_folder() {
-    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-        const char* folder = getenv(name);
-        if (folder != nullptr && folder[0] == '/' && strlen(folder) <= kMaxTemporaryFolder) return folder;
-    }
-    return kFallbackTemporaryFolder;
-}
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::string base_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -55,49 +63,92 @@ std::string absolute(const std::string& path, const std::string& working_folder)
 
 std::string failure(const std::string& path) { return path + ": " + strerror(errno); }
 
-// The pid that a run folder's name says owns it, or 0 when the name is not
-// a run folder's.
-pid_t folder_owner(const char* name) {
-    size_t prefix = strlen(kFolderPrefix);
-    if (strncmp(name, kFolderPrefix, prefix) != 0) return 0;
-    const char* digits = name + prefix;
-    char* end = nullptr;
-    long pid = strtol(digits, &end, 10);
-    bool shaped = end != digits && isdigit(static_cast<unsigned char>(*digits)) &&
-                  strlen(end) == strlen(kFolderLetters) && *end == '-';
-    return shaped && pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+// Opens the folder at path when it is our user's own and nobody else may
+// write to it (as ssh-agent and systemd ask of theirs); -1 otherwise.
+int open_private_folder(const char* path) {
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    if (st.st_uid == geteuid() && (st.st_mode & kOthersWrite) == 0) return fd;
+    close(fd);
+    return -1;
 }
 
-// Removes a folder and the entries in it (a run folder holds no folders).
-void remove_folder(const std::string& path) {
-    DIR* dir = opendir(path.c_str());
-    if (dir == nullptr) return;
+// Opens the folder that the run folder goes in, and names its path in
+// *path; -1 with errno when even /tmp cannot be opened.
+int open_temporary_folder(std::string* path) {
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const char* folder = getenv(name);
+        if (folder == nullptr || folder[0] != '/' || strlen(folder) > kMaxTemporaryFolder) continue;
+        int fd = open_private_folder(folder);
+        if (fd < 0) continue;
+        *path = folder;
+        return fd;
+    }
+    *path = kFallbackTemporaryFolder;
+    return open(kFallbackTemporaryFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// True when name has the shape of a run folder's: the prefix, a pid, and
+// mkdtemp's letters.
+bool is_run_folder_name(const char* name) {
+    size_t prefix = strlen(kFolderPrefix);
+    if (strncmp(name, kFolderPrefix, prefix) != 0) return false;
+    const char* digits = name + prefix;
+    const char* end = digits;
+    while (isdigit(static_cast<unsigned char>(*end))) ++end;
+    return end != digits && *end == '-' && strlen(end) == strlen(kFolderLetters);
+}
+
+// The names of the entries in the folder fd, without "." and "..".
+std::vector<std::string> folder_entries(int fd) {
+    std::vector<std::string> names;
+    int listed = dup(fd);
+    DIR* dir = listed < 0 ? nullptr : fdopendir(listed);
+    if (dir == nullptr) {
+        if (listed >= 0) close(listed);
+        return names;
+    }
+    rewinddir(dir);
     while (const struct dirent* entry = readdir(dir)) {
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
-            unlinkat(dirfd(dir), entry->d_name, 0);
-        }
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
     }
     closedir(dir);
-    rmdir(path.c_str());
+    return names;
+}
+
+// True when name in parent is still the folder that st describes.
+bool still_there(int parent, const char* name, const struct stat& st) {
+    struct stat now;
+    return fstatat(parent, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(now.st_mode) && now.st_dev == st.st_dev &&
+           now.st_ino == st.st_ino;
+}
+
+// Removes the run folder name in parent when it is our user's and no run
+// holds its lock. It is opened without following a link and emptied
+// through its descriptor, so a folder swapped for a link, or moved, sends
+// nothing elsewhere. A run folder holds no folders.
+void remove_if_stale(int parent, const char* name) {
+    int fd = openat(parent, name, kFolderFlags);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        for (const std::string& entry : folder_entries(fd)) unlinkat(fd, entry.c_str(), 0);
+        if (still_there(parent, name, st)) unlinkat(parent, name, AT_REMOVEDIR);
+    }
+    close(fd);
 }
 
 // Removes the run folders in parent that this user's earlier runs left
-// behind when they were killed outright: those whose owner is gone.
-void remove_stale_folders(const std::string& parent) {
-    DIR* dir = opendir(parent.c_str());
-    if (dir == nullptr) return;
-    std::vector<std::string> stale;
-    while (const struct dirent* entry = readdir(dir)) {
-        pid_t owner = folder_owner(entry->d_name);
-        struct stat st;
-        if (owner == 0 || owner == getpid() || fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue;
-        }
-        bool gone = kill(owner, 0) != 0 && errno == ESRCH;
-        if (S_ISDIR(st.st_mode) && st.st_uid == geteuid() && gone) stale.push_back(parent + "/" + entry->d_name);
+// behind when they were killed outright: those whose lock nobody holds. A
+// live run holds its folder's lock, wherever its pid is counted.
+void remove_stale_folders(int parent) {
+    for (const std::string& name : folder_entries(parent)) {
+        if (is_run_folder_name(name.c_str())) remove_if_stale(parent, name.c_str());
     }
-    closedir(dir);
-    for (const std::string& folder : stale) remove_folder(folder);
 }
 
 // Reads up to size bytes of fd into buf, retrying when interrupted unless a stop
@@ -222,13 +273,21 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 }  // namespace
 
 void RunFolder::remove() {
-    for (const std::string& entry : made_) unlink(entry.c_str());
-    if (!folder_.empty()) rmdir(folder_.c_str());
+    if (folder_fd_ >= 0) {
+        for (const std::string* name : {&program_name_, &definition_name_}) unlinkat(folder_fd_, name->c_str(), 0);
+        for (const char* name : {kPipedName, kNewName}) unlinkat(folder_fd_, name, 0);
+    }
+    if (parent_fd_ >= 0 && !folder_name_.empty() && still_there(parent_fd_, folder_name_.c_str(), folder_stat_)) {
+        unlinkat(parent_fd_, folder_name_.c_str(), AT_REMOVEDIR);
+    }
 }
 
 RunFolder::~RunFolder() {
     if (ActiveRunFolder == this) ActiveRunFolder = nullptr;
     remove();
+    // The lock goes with the folder's descriptor, once the folder is gone.
+    if (folder_fd_ >= 0) close(folder_fd_);
+    if (parent_fd_ >= 0) close(parent_fd_);
 }
 
 namespace {
@@ -251,6 +310,47 @@ void run_folder_remove_on_crash() {
     for (int sig : kCrashSignals) sigaction(sig, &action, nullptr);
 }
 
+bool RunFolder::make_folder(std::string* err) {
+    std::string parent;
+    parent_fd_ = open_temporary_folder(&parent);
+    if (parent_fd_ < 0) {
+        *err = "--definition: cannot open " + failure(parent);
+        return false;
+    }
+    remove_stale_folders(parent_fd_);
+    for (int attempt = 0; attempt < kMakeAttempts; ++attempt) {
+        std::string folder = parent + "/" + kFolderPrefix + std::to_string(getpid()) + kFolderLetters;
+        if (mkdtemp(folder.data()) == nullptr) {
+            *err = "--definition: cannot make a folder in " + failure(parent);
+            return false;
+        }
+        std::string name = base_name(folder);
+        int fd = openat(parent_fd_, name.c_str(), kFolderFlags);
+        if (fd < 0) {
+            *err = "--definition: " + failure(folder);
+            return false;
+        }
+        // Another run's sweep may have taken the folder between mkdtemp
+        // and the lock: it holds the lock, or has removed the folder.
+        struct stat st;
+        bool ours = fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 07777) == kPrivateMode;
+        if (ours && flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            folder_fd_ = fd;
+            folder_stat_ = st;
+            folder_name_ = name;
+            folder_ = folder;
+            return true;
+        }
+        close(fd);
+        if (!ours) {
+            *err = "--definition: " + folder + ": is not a private folder of this user";
+            return false;
+        }
+    }
+    *err = "--definition: cannot keep a folder in " + parent;
+    return false;
+}
+
 bool RunFolder::make(const std::string& program_path, const std::string& definition,
                      const std::string& working_folder, std::vector<LeftOutLine>* left_out, std::string* err) {
     std::string name = base_name(program_path);
@@ -259,19 +359,13 @@ bool RunFolder::make(const std::string& program_path, const std::string& definit
         *err = "--definition: the program's name " + name + " has no extension, so KOB cannot name its definition file";
         return false;
     }
-    std::string parent = temporary_folder();
-    remove_stale_folders(parent);
-    std::string folder = parent + "/" + kFolderPrefix + std::to_string(getpid()) + kFolderLetters;
-    if (mkdtemp(folder.data()) == nullptr) {
-        *err = "--definition: cannot make a folder in " + failure(parent);
-        return false;
-    }
-    folder_ = folder;
+    program_name_ = name;
+    definition_name_ = name.substr(0, dot + 1) + kDefinitionExtension;
+    if (!make_folder(err)) return false;
     ActiveRunFolder = this;
-    argument_zero_ = folder_ + "/" + name;
-    definition_path_ = folder_ + "/" + name.substr(0, dot + 1) + kDefinitionExtension;
-    made_.push_back(argument_zero_);
-    if (symlink(absolute(program_path, working_folder).c_str(), argument_zero_.c_str()) != 0) {
+    argument_zero_ = folder_ + "/" + program_name_;
+    definition_path_ = folder_ + "/" + definition_name_;
+    if (symlinkat(absolute(program_path, working_folder).c_str(), folder_fd_, program_name_.c_str()) != 0) {
         *err = "--definition: " + failure(argument_zero_);
         return false;
     }
@@ -308,12 +402,11 @@ bool RunFolder::place_definition(const std::string& source, std::vector<LeftOutL
 bool RunFolder::keep_piped(int fd, const std::string& source, std::vector<LeftOutLine>* left_out,
                            std::string* err) {
     std::string kept = folder_ + "/" + kPipedName;
-    int out = open(kept.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kCopyMode);
+    int out = openat(folder_fd_, kPipedName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCopyMode);
     if (out < 0) {
         *err = failure(kept);
         return false;
     }
-    made_.push_back(kept);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::vector<char> buf(kReadChunk);
     uint64_t total = 0;
@@ -331,7 +424,7 @@ bool RunFolder::keep_piped(int fd, const std::string& source, std::vector<LeftOu
     } else if (got < 0) {
         *err = failure(source);
     } else {
-        ok = place_regular(out, kept, total, left_out, err);
+        ok = place_regular(out, folder_ + "/" + kPipedName, total, left_out, err);
     }
     close(out);
     return ok;
@@ -339,10 +432,11 @@ bool RunFolder::keep_piped(int fd, const std::string& source, std::vector<LeftOu
 
 bool RunFolder::place_regular(int fd, const std::string& source, uint64_t size, std::vector<LeftOutLine>* left_out,
                               std::string* err) {
-    made_.push_back(definition_path_);
     // A file that needs a copy is most often UTF-8, so the pass that judges
     // the reading makes the UTF-8 copy at once; a file that turns out to
-    // read otherwise is placed afresh.
+    // read otherwise is placed afresh. Each is placed under kNewName, then
+    // renamed over the definition, so KOB never reads half of one.
+    unlinkat(folder_fd_, kNewName, 0);
     ReadingJudge judge;
     std::vector<LeftOutLine> utf8_left_out;
     if (!copy_lines(fd, source, size, DefinitionReading::Utf8, &judge, &utf8_left_out, err)) return false;
@@ -356,20 +450,27 @@ bool RunFolder::place_regular(int fd, const std::string& source, uint64_t size, 
     DefinitionReading reading = judge.reading();
     if (reading == DefinitionReading::Utf8) {
         left_out->insert(left_out->end(), utf8_left_out.begin(), utf8_left_out.end());
-        return true;
+        return rename_into_place(err);
     }
-    unlink(definition_path_.c_str());
+    unlinkat(folder_fd_, kNewName, 0);
     if (reading == DefinitionReading::Cp932 && judge.not_cp932() > 0) {
-        return copy_lines(fd, source, size, reading, nullptr, left_out, err);
+        return copy_lines(fd, source, size, reading, nullptr, left_out, err) && rename_into_place(err);
     }
-    if (symlink(source.c_str(), definition_path_.c_str()) == 0) return true;
+    if (symlinkat(source.c_str(), folder_fd_, kNewName) == 0) return rename_into_place(err);
     *err = failure(definition_path_);
+    return false;
+}
+
+bool RunFolder::rename_into_place(std::string* err) {
+    if (renameat(folder_fd_, kNewName, folder_fd_, definition_name_.c_str()) == 0) return true;
+    *err = failure(definition_path_);
+    unlinkat(folder_fd_, kNewName, 0);
     return false;
 }
 
 bool RunFolder::copy_lines(int fd, const std::string& source, uint64_t size, DefinitionReading reading,
                            ReadingJudge* judge, std::vector<LeftOutLine>* left_out, std::string* err) {
-    int out = open(definition_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCopyMode);
+    int out = openat(folder_fd_, kNewName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCopyMode);
     if (out < 0) {
         *err = failure(definition_path_);
         return false;

@@ -3,7 +3,8 @@
 //
 // KOB finds its definition file by its own argument zero, and takes only a
 // short path. So for --definition kob-host makes a folder of its own for the
-// run ("$XDG_RUNTIME_DIR/kob-PID-XXXXXX", else under $TMPDIR or /tmp, mode
+// run ("$XDG_RUNTIME_DIR/kob-PID-XXXXXX", else under $TMPDIR, each only when
+// it is this user's and nobody else may write to it, else under /tmp; mode
 // 0700, PID the owning kob-host's) that holds the program's name, a link to
 // the program, beside the definition file KOB derives from it, and runs the
 // program under argument zero naming it there: the length of the person's
@@ -14,12 +15,20 @@
 // pipe ("<(...)") is read once and kept there. Only regular files are read:
 // a device or a FIFO is refused at once. The folder and what it holds are
 // removed when the run is over; a run killed outright leaves its folder, and
-// the next run removes the folders whose owner is gone.
+// the next run removes the folders of this user's that no run holds.
+//
+// kob-host holds the folder, and the one it is in, by descriptor: what it
+// makes, reads and removes there it reaches through them, never following
+// a link, so a folder renamed or swapped for another during the run never
+// sends it elsewhere. The run holds a lock (flock) on its folder while it
+// lasts; that lock, not a pid, tells a live run's folder from a stale one,
+// so a run in another pid namespace is never swept.
 
 #ifndef KOB_KOB_HOST_RUN_RUN_FOLDER_H_
 #define KOB_KOB_HOST_RUN_RUN_FOLDER_H_
 
 #include <stdint.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -51,6 +60,9 @@ class RunFolder {
     void remove();
 
   private:
+    // Makes the folder, locks it and holds it by descriptor, having swept
+    // the stale ones beside it.
+    bool make_folder(std::string* err);
     bool place_definition(const std::string& source, std::vector<LeftOutLine>* left_out, std::string* err);
     // Keeps what the pipe fd brings in the folder, then places that.
     bool keep_piped(int fd, const std::string& source, std::vector<LeftOutLine>* left_out, std::string* err);
@@ -58,15 +70,22 @@ class RunFolder {
     // to it when KOB can read it as it is, else the CP932 copy.
     bool place_regular(int fd, const std::string& source, uint64_t size, std::vector<LeftOutLine>* left_out,
                        std::string* err);
-    // Writes the copy of the first size bytes of fd in reading to the
-    // definition path, giving each run of lines to judge too (when not null).
+    // Renames what was placed under the new name over the definition.
+    bool rename_into_place(std::string* err);
+    // Writes the copy of the first size bytes of fd in reading under the
+    // new name, giving each run of lines to judge too (when not null).
     bool copy_lines(int fd, const std::string& source, uint64_t size, DefinitionReading reading, ReadingJudge* judge,
                     std::vector<LeftOutLine>* left_out, std::string* err);
 
-    std::string folder_;
+    int parent_fd_ = -1;       // the folder the run folder is in
+    int folder_fd_ = -1;       // the run folder, locked while the run lasts
+    struct stat folder_stat_ = {};  // the run folder's, to know it again
+    std::string folder_name_;  // the run folder's name in its parent
+    std::string folder_;       // its path, for the program's argument zero
+    std::string program_name_;     // the link to the program, in the folder
+    std::string definition_name_;  // the definition KOB reads, in the folder
     std::string argument_zero_;
     std::string definition_path_;
-    std::vector<std::string> made_;  // the entries made in the folder
 };
 
 // Makes a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) remove the

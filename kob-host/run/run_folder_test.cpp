@@ -1,6 +1,8 @@
 #include "kob-host/run/run_folder.h"
 
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,29 +179,131 @@ TEST_F(RunFolderTest, CopiesACp932FileWithBadLinesWithoutThem) {
     EXPECT_EQ(left_out_[0].Why, LeftOutWhy::NotCp932);
 }
 
-TEST_F(RunFolderTest, GoesUnderTheRuntimeFolderAndRemovesTheFoldersOfRunsThatAreGone) {
+// The folder the run folder of a run made now goes in.
+std::string parent_of_run_folder(const std::string& program, const std::string& definition) {
+    RunFolder folder;
+    std::vector<LeftOutLine> left_out;
+    std::string err;
+    if (!folder.make(program, definition, "/", &left_out, &err)) return "failed: " + err;
+    return fs::path(folder.argument_zero()).parent_path().parent_path();
+}
+
+TEST_F(RunFolderTest, UsesTheRuntimeFolderOrTmpdirOnlyWhenItIsPrivate) {
     std::string runtime = root_ + "/run";
-    fs::create_directory(runtime);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    write(root_ + "/kob.def", "C:\\A.TXT\n");
+    const struct {
+        const char* what;
+        fs::perms runtime_mode;  // of $XDG_RUNTIME_DIR
+        uid_t runtime_owner;
+        fs::perms tmpdir_mode;   // of $TMPDIR
+        std::string expected;
+    } cases[] = {
+        {"private", fs::perms::owner_all, geteuid(), fs::perms::owner_all, runtime},
+        {"group may write", fs::perms::owner_all | fs::perms::group_write, geteuid(), fs::perms::owner_all, tmp_},
+        {"others may write", fs::perms::all | fs::perms::sticky_bit, geteuid(), fs::perms::owner_all, tmp_},
+        // As after su without '-': the folder is another user's.
+        {"another's", fs::perms::owner_all, geteuid() + 1234, fs::perms::owner_all, tmp_},
+        {"neither", fs::perms::all, geteuid(), fs::perms::all, "/tmp"},
+    };
+    for (const auto& c : cases) {
+        fs::create_directory(runtime);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        fs::permissions(runtime, c.runtime_mode);
+        fs::permissions(tmp_, c.tmpdir_mode);
+        // Only root can give a folder away; others test the mode alone.
+        if (c.runtime_owner != geteuid() && (geteuid() != 0 || chown(runtime.c_str(), c.runtime_owner, 0) != 0)) {
+            continue;
+        }
+        EXPECT_EQ(parent_of_run_folder(program_, root_ + "/kob.def"), c.expected) << c.what;
+        EXPECT_TRUE(fs::is_empty(runtime)) << c.what;
+        fs::remove_all(runtime);
+    }
+    fs::permissions(tmp_, fs::perms::owner_all);
+    EXPECT_TRUE(tmp_is_empty());
+}
+
+TEST_F(RunFolderTest, ASwappedFolderSendsNothingElsewhere) {
+    // Once the run folder is made, it is moved away and a link to a folder
+    // holding files of the same names put in its place: at the end the
+    // moved folder is emptied and the files the link reaches stay.
+    std::string elsewhere = root_ + "/elsewhere";
+    write(elsewhere + "/kob.def", "keep\n");
+    write(elsewhere + "/kob.exe", "keep\n");
+    write(root_ + "/kob.def", "C:\\A.TXT ;\xE3\x83\xA1\n");
+    std::string moved = root_ + "/moved";
+    {
+        RunFolder folder;
+        ASSERT_TRUE(folder.make(program_, root_ + "/kob.def", "/", &left_out_, &err_)) << err_;
+        std::string run = fs::path(folder.argument_zero()).parent_path();
+        fs::rename(run, moved);
+        fs::create_directory_symlink(elsewhere, run);
+        folder.remove();
+        EXPECT_TRUE(fs::is_empty(moved));
+        fs::remove(run);
+    }
+    EXPECT_EQ(read(elsewhere + "/kob.def"), "keep\n");
+    EXPECT_EQ(read(elsewhere + "/kob.exe"), "keep\n");
+    EXPECT_TRUE(tmp_is_empty());
+}
+
+// A run folder as a run killed outright leaves it, optionally still held:
+// the descriptor that holds its lock, or -1.
+int leave_run_folder(const std::string& path, bool held) {
+    fs::create_directories(path);
+    std::ofstream(path + "/kob.def") << "C:\\A.TXT\n";
+    if (!held) return -1;
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    flock(fd, LOCK_EX);
+    return fd;
+}
+
+TEST_F(RunFolderTest, SweepsOnlyThisUsersFoldersThatNoRunHolds) {
     pid_t gone = fork();
     if (gone == 0) _exit(0);
     waitpid(gone, nullptr, 0);
-    std::string stale = runtime + "/kob-" + std::to_string(gone) + "-abcdef";
-    std::string alive = runtime + "/kob-1-abcdef";  // init never ends
-    std::string other = runtime + "/kob-notes";
-    for (const std::string& f : {stale, alive, other}) write(f + "/kob.def", "C:\\A.TXT\n");
+    std::string prefix = tmp_ + "/kob-" + std::to_string(gone) + "-";
+    std::string stale = prefix + "stale1";
+    // A live run whose pid is counted in another namespace: its pid is gone
+    // here, its lock is held.
+    std::string held = prefix + "held11";
+    std::string other = tmp_ + "/kob-notes";
+    std::string planted = prefix + "link11";  // a link among the run folders
+    std::string target = root_ + "/target";
+    std::string theirs = prefix + "theirs";
+    leave_run_folder(stale, false);
+    int lock = leave_run_folder(held, true);
+    leave_run_folder(other, false);
+    leave_run_folder(target, false);
+    fs::create_directory_symlink(target, planted);
+    leave_run_folder(theirs, false);
+    bool given_away = geteuid() == 0 && chown(theirs.c_str(), geteuid() + 1234, 0) == 0;
     write(root_ + "/kob.def", "C:\\A.TXT\n");
     {
         RunFolder folder;
         ASSERT_TRUE(folder.make(program_, "kob.def", root_, &left_out_, &err_)) << err_;
-        EXPECT_EQ(fs::path(folder.argument_zero()).parent_path().parent_path(), runtime);
         EXPECT_TRUE(fs::path(folder.argument_zero()).parent_path().filename().string().starts_with(
             "kob-" + std::to_string(getpid()) + "-"));
     }
     EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(alive));
-    EXPECT_TRUE(fs::exists(other));
-    EXPECT_TRUE(tmp_is_empty());
+    EXPECT_TRUE(fs::exists(held + "/kob.def"));
+    EXPECT_TRUE(fs::exists(other + "/kob.def"));
+    EXPECT_TRUE(fs::is_symlink(planted));
+    EXPECT_TRUE(fs::exists(target + "/kob.def"));
+    if (given_away) {
+        EXPECT_TRUE(fs::exists(theirs + "/kob.def"));
+    }
+    close(lock);
+}
+
+TEST_F(RunFolderTest, ALiveRunsFolderIsNeverSwept) {
+    write(root_ + "/kob.def", "C:\\A.TXT\n");
+    RunFolder first;
+    ASSERT_TRUE(first.make(program_, "kob.def", root_, &left_out_, &err_)) << err_;
+    {
+        RunFolder second;
+        ASSERT_TRUE(second.make(program_, "kob.def", root_, &left_out_, &err_)) << err_;
+    }
+    EXPECT_EQ(read(first.definition_path()), "C:\\A.TXT\n");
 }
 
 TEST_F(RunFolderTest, JudgesAgainWhenLinesTakenAsUtf8MightHaveDecided) {
