@@ -133,6 +133,7 @@ int run(const Options& options) {
         utf8_to_cp932(*options.DefinitionPath, &person_definition)) {
         service.name_definition(run_definition, person_definition);
     }
+    if (options.DefinitionPath) service.watch_definition(&folder, *options.DefinitionPath);
     ChildEnd end;
     if (int code = run_with_link(path, argument_zero, options.Program, &service, &end, &err)) {
         person->finish(code);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "kob-host/records/cp932.h"
 #include "kob-host/run/stop_signal.h"
 #include "protocol/link_wire.h"
 #include "protocol/menu_record.h"
@@ -160,10 +161,20 @@ void HostService::menu(HostCall* call) {
     shown.Width = record.Width;
     uint8_t count = record.Count;
     MenuReply choice = person_->menu(shown);
+    refresh_definition();
     call->Regs->CX = static_cast<uint16_t>(choice.Result);
     call->Regs->BX = static_cast<uint16_t>(choice.Cursor);
     call->Line.number("cursor", shown.Cursor).number("width", shown.Width).number("count", count);
     call->Line.texts("entries", shown.Entries).number("result", choice.Result).number("cursor_out", choice.Cursor);
+}
+
+void HostService::refresh_definition() {
+    std::vector<LeftOutLine> left_out;
+    std::string err;
+    if (definition_folder_ == nullptr || !definition_folder_->refresh(&left_out, &err)) return;
+    for (const LeftOutLine& line : left_out) {
+        person_->notice(utf8_to_cp932_shown(left_out_message(definition_name_, line)));
+    }
 }
 
 void HostService::open(HostCall* call) {

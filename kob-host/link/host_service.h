@@ -22,6 +22,7 @@
 #include "kob-host/person/host_fault.h"
 #include "kob-host/person/person.h"
 #include "kob-host/records/transcript.h"
+#include "kob-host/run/run_folder.h"
 #include "protocol/dos_regs.h"
 #include "protocol/host_protocol.h"
 
@@ -81,6 +82,16 @@ class HostService {
         person_definition_ = std::move(person_path);
     }
 
+    // Has the run folder's definition placed afresh, when the person's file
+    // (named person_path, UTF-8) has changed, once each menu is answered and
+    // before KOB hears the answer: KOB's next reading then sees the change.
+    // The lines the new copy leaves out are told to the person. folder must
+    // outlive the service.
+    void watch_definition(RunFolder* folder, std::string person_path) {
+        definition_folder_ = folder;
+        definition_name_ = std::move(person_path);
+    }
+
     // Writes the transcript's last line: {"exit":N}, or {"signal":N}.
     void finish(bool signalled, int code);
 
@@ -102,6 +113,7 @@ class HostService {
     void select_drive(HostCall* call);
     void unknown(HostCall* call);
     void dispatch(HostCall* call);
+    void refresh_definition();
 
     HostSetup setup_;
     DriveMap* drives_;
@@ -113,6 +125,8 @@ class HostService {
     uint32_t calls_ = 0;  // the calls received so far
     std::string run_definition_;     // see name_definition; "" for none
     std::string person_definition_;
+    RunFolder* definition_folder_ = nullptr;  // see watch_definition; null for none
+    std::string definition_name_;
 };
 
 #endif  // KOB_KOB_HOST_LINK_HOST_SERVICE_H_

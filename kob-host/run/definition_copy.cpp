@@ -179,16 +179,22 @@ constexpr char kStandIn[] = "\x81\xAC";
 
 // The CP932 copy of a UTF-8 line (valid UTF-8) whose path converts and reads
 // back exactly: the path as it is, the rest a character at a time, each in
-// its CP932 form, or kStandIn where it has none. False when the path itself
-// does not convert, since a changed path would name another file.
-bool convert_with_stand_ins(std::string_view line, std::string* cp932) {
+// its CP932 form, or kStandIn where it has none (or its form is nothing at
+// all: a character is never dropped). False when the path itself does not
+// convert, since a changed path would name another file. *first_stood_in
+// says whether the line's first character was given the stand-in: a line
+// that began with one (no path) stays a remark that way.
+bool convert_with_stand_ins(std::string_view line, std::string* cp932, bool* first_stood_in) {
     std::string_view path = entry_path(line);
+    *first_stood_in = false;
     if (!convert_reading_back(path, cp932)) return false;
     std::string one_cp932;
     for (std::string_view rest = line.substr(path.size()); !rest.empty();) {
         uint32_t ignored = 0;
         size_t length = decode_one(rest, &ignored);
-        *cp932 += utf8_to_cp932(rest.substr(0, length), &one_cp932) ? one_cp932 : kStandIn;
+        bool has_form = utf8_to_cp932(rest.substr(0, length), &one_cp932) && !one_cp932.empty();
+        *cp932 += has_form ? one_cp932 : kStandIn;
+        *first_stood_in = *first_stood_in || (!has_form && rest.size() == line.size());
         rest.remove_prefix(length);
     }
     return true;
@@ -222,6 +228,14 @@ void check_path_end(std::string_view line, size_t number, std::vector<LeftOutLin
     LeftOutLine note{number, std::string(word), 0, LeftOutWhy::PathEndsAtBlank};
     note.ReadsBack = std::string(last) + "?" + std::string(word);
     notes->push_back(note);
+}
+
+// Names a line whose first character has no CP932 form, so that the remark
+// it stays (written with the stand-in first) is no surprise.
+void note_stand_in_first(std::string_view line, size_t number, std::vector<LeftOutLine>* notes) {
+    uint32_t code_point = 0;
+    size_t length = decode_one(line, &code_point);
+    notes->push_back(LeftOutLine{number, std::string(line.substr(0, length)), code_point, LeftOutWhy::StandInFirst});
 }
 
 }  // namespace
@@ -280,8 +294,10 @@ void DefinitionCopier::line(std::string_view line, std::string* out, std::vector
         return;
     }
     std::string cp932;
-    if (convert_reading_back(line, &cp932) || convert_with_stand_ins(line, &cp932)) {
+    bool first_stood_in = false;
+    if (convert_reading_back(line, &cp932) || convert_with_stand_ins(line, &cp932, &first_stood_in)) {
         out->append(cp932);
+        if (first_stood_in) note_stand_in_first(line, number, left_out);
         check_path_end(line, number, left_out);
     } else {
         left_out->push_back(first_unwritable(entry_path(line), number));
@@ -327,6 +343,10 @@ std::string left_out_message(const std::string& path, const LeftOutLine& line) {
         return where + trf("the path ends at the blank before '%s', which is no part of it; a path holds no blank: "
                            "write '?' for one (%s); the line stays",
                            line.Character.c_str(), line.ReadsBack.c_str());
+    case LeftOutWhy::StandInFirst:
+        return where + trf("%s, which opens the line, has no CP932 form; it is written as 〓, so the line "
+                           "stays a remark",
+                           character.c_str());
     case LeftOutWhy::TooLong:
         break;
     }

@@ -15,7 +15,9 @@
 // such a line is left out whole and named, as is a line with a character
 // CP932 cannot write at all in its path. Past the path (in the comment) a
 // character is written in its CP932 form where it has one, and as 〓 where
-// it has none, so the entry stays. A line whose path a blank ends before
+// it has none, so the entry stays; no character is ever dropped. A line that
+// opens with a character CP932 has no form for (an invisible one, say, before
+// "C:\...") gets 〓 there too, so it stays a remark, and is named. A line whose path a blank ends before
 // more name ("with space.txt") stays too, and is named: the format ends a
 // path at a blank, and '?' stands for one. Lines are taken one at a time, so
 // that memory does not grow with the file.
@@ -87,6 +89,10 @@ enum class LeftOutWhy : uint8_t {
     // more name (Character holds the word after the blank, ReadsBack the
     // name written with '?' for the blank).
     PathEndsAtBlank,
+    // Not left out, only named: a UTF-8 line whose first character (in
+    // Character) has no CP932 form. The copy writes 〓 for it, so the line
+    // stays the remark it began as instead of becoming an entry.
+    StandInFirst,
 };
 
 // A line left out of the CP932 copy.

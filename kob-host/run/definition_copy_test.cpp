@@ -93,6 +93,34 @@ TEST(DefinitionToCp932, LeavesOutTheLinesWhoseCp932FormReadsBackAsAnotherFile) {
               "file; it is left out");
 }
 
+TEST(DefinitionToCp932, NeverDropsACharacterAndKeepsARemarkARemark) {
+    // A tag character (U+E0041), which CP932 drops, before a path: the line
+    // would become an entry were it dropped. The stand-in keeps it a remark.
+    const struct {
+        const char* line;
+        const char* copy;
+        bool named;  // the line is told
+    } cases[] = {
+        {"\xF3\xA0\x81\x81" "C:\\EVIL.TXT ;x\n", "\x81\xAC" "C:\\EVIL.TXT ;x\n", true},
+        {"\xE2\x98\x83" "C:\\A.TXT\n", "\x81\xAC" "C:\\A.TXT\n", true},                 // ☃ first
+        {"C:\\A.TXT ;a\xF3\xA0\x81\x81" "b\n", "C:\\A.TXT ;a\x81\xAC" "b\n", false},   // in a comment
+        {"\xE3\x81\x82 C:\\A.TXT\n", "\x82\xA0 C:\\A.TXT\n", false},                      // あ has its form
+    };
+    for (const auto& c : cases) {
+        std::vector<LeftOutLine> left_out;
+        EXPECT_EQ(definition_to_cp932(c.line, &left_out), c.copy) << c.line;
+        std::vector<LeftOutWhy> whys;
+        for (const LeftOutLine& l : left_out) whys.push_back(l.Why);
+        EXPECT_EQ(whys, c.named ? std::vector{LeftOutWhy::StandInFirst} : std::vector<LeftOutWhy>{}) << c.line;
+    }
+    std::vector<LeftOutLine> left_out;
+    definition_to_cp932("\xF3\xA0\x81\x81" "C:\\EVIL.TXT\n", &left_out);
+    ASSERT_EQ(left_out.size(), 1u);
+    EXPECT_EQ(left_out_message("k.def", left_out[0]),
+              "k.def:1: '\xF3\xA0\x81\x81' (U+E0041), which opens the line, has no CP932 form; it is written as "
+              "\xE3\x80\x93, so the line stays a remark");
+}
+
 TEST(DefinitionToCp932, NamesAPathThatABlankEndsBeforeMoreName) {
     const struct {
         const char* line;

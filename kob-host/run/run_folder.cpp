@@ -389,14 +389,47 @@ bool RunFolder::place_definition(const std::string& source, std::vector<LeftOutL
     } else if (S_ISDIR(st.st_mode)) {
         *err = source + ": is a folder, not a definition file";
     } else if (is_unnamed_pipe(fd, st)) {
+        source_.clear();  // read once: nothing to place again
         ok = keep_piped(fd, source, left_out, err);
     } else if (!S_ISREG(st.st_mode)) {
         *err = source + ": is " + kind_of(st) + ", not a regular file that KOB can read";
     } else {
+        source_ = source;
+        source_stat_ = st;
         ok = place_regular(fd, source, static_cast<uint64_t>(st.st_size), left_out, err);
     }
     close(fd);
     return ok;
+}
+
+namespace {
+
+// True when two stats of a file describe the same file with the same
+// contents, as far as a stat can tell: a write changes the times, a
+// rename over it the file.
+bool same_version(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+bool RunFolder::refresh(std::vector<LeftOutLine>* left_out, std::string* err) {
+    if (source_.empty() || folder_fd_ < 0) return false;
+    struct stat st;
+    bool there = stat(source_.c_str(), &st) == 0;
+    if (there ? same_version(st, source_stat_) : gone_) return false;
+    std::string source = source_;
+    gone_ = false;
+    if (place_definition(source, left_out, err)) return true;
+    // KOB finds the file gone or unreadable, as the person left it; the
+    // next change places it again.
+    unlinkat(folder_fd_, definition_name_.c_str(), 0);
+    source_ = source;
+    source_stat_ = {};
+    gone_ = true;
+    return true;
 }
 
 bool RunFolder::keep_piped(int fd, const std::string& source, std::vector<LeftOutLine>* left_out,

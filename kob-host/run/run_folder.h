@@ -12,7 +12,9 @@
 // the person's file, so KOB sees every change to it at the next showing; a
 // file KOB cannot read as it is (UTF-8, see definition_copy.h) is instead a
 // CP932 copy of it, made afresh at each start, and one that comes down a
-// pipe ("<(...)") is read once and kept there. Only regular files are read:
+// pipe ("<(...)") is read once and kept there. When the person's file
+// changes during the run, refresh() places it afresh (judged anew: an ASCII
+// file that gains a UTF-8 line is copied from then on). Only regular files are read:
 // a device or a FIFO is refused at once. The folder and what it holds are
 // removed when the run is over; a run killed outright leaves its folder, and
 // the next run removes the folders of this user's that no run holds.
@@ -55,6 +57,15 @@ class RunFolder {
     // The definition file KOB reads there. REQUIRES: make() succeeded.
     const std::string& definition_path() const { return definition_path_; }
 
+    // Places the definition afresh when the person's file has changed
+    // since it was last placed (another file now at its path, or other
+    // contents), as make() placed it, so that KOB's next reading sees the
+    // change; a file that went away, or can no longer be read, is removed
+    // from the folder too (its message in *err). Returns true when it placed
+    // or removed it, with the lines left out of the new copy in *left_out.
+    // Nothing changes for a piped definition.
+    bool refresh(std::vector<LeftOutLine>* left_out, std::string* err);
+
     // Removes what was made; safe to call more than once, and from a
     // signal handler.
     void remove();
@@ -86,6 +97,9 @@ class RunFolder {
     std::string definition_name_;  // the definition KOB reads, in the folder
     std::string argument_zero_;
     std::string definition_path_;
+    std::string source_;             // the person's file, "" when piped
+    struct stat source_stat_ = {};   // its stat when it was last placed
+    bool gone_ = false;              // it could not be placed when last tried
 };
 
 // Makes a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) remove the

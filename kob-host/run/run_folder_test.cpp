@@ -306,6 +306,42 @@ TEST_F(RunFolderTest, ALiveRunsFolderIsNeverSwept) {
     EXPECT_EQ(read(first.definition_path()), "C:\\A.TXT\n");
 }
 
+TEST_F(RunFolderTest, PlacesTheDefinitionAfreshWhenThePersonsFileChanges) {
+    const std::string ascii = "C:\\A.TXT ;a\n";
+    const std::string utf8 = "C:\\A.TXT ;\xE3\x83\xA1\n";  // メ
+    const std::string cp932 = "C:\\A.TXT ;\x83\x81\n";
+    const std::string grown = "C:\\\xE6\x97\xA5\\\xE8\xA1\xA8.txt\n";  // 日\表.txt, as kob --add writes it
+    const struct {
+        const char* what;
+        std::string before, after;  // after: "" removes the file
+        bool placed;                // refresh() says it placed or removed
+        std::string read;           // what KOB reads then; "" for nothing
+    } cases[] = {
+        {"unchanged ASCII", ascii, ascii, false, ascii},
+        {"ASCII that gains a UTF-8 line", ascii, ascii + grown, true, ascii + "C:\\\x93\xFA\\\x95\x5C.txt\n"},
+        {"UTF-8 changed", utf8, utf8 + ascii, true, cp932 + ascii},
+        {"UTF-8 that went away", utf8, "", true, ""},
+    };
+    for (const auto& c : cases) {
+        std::string definition = root_ + "/kob.def";
+        write(definition, c.before);
+        RunFolder folder;
+        ASSERT_TRUE(folder.make(program_, definition, "/", &left_out_, &err_)) << err_;
+        if (c.after.empty()) {
+            fs::remove(definition);
+        } else if (c.after != c.before) {
+            write(root_ + "/new.def", c.after);  // as an editor saves it: a new file renamed over
+            fs::rename(root_ + "/new.def", definition);
+        }
+        std::string err;
+        EXPECT_EQ(folder.refresh(&left_out_, &err), c.placed) << c.what;
+        EXPECT_EQ(fs::exists(folder.definition_path()) ? read(folder.definition_path()) : "", c.read) << c.what;
+        EXPECT_FALSE(folder.refresh(&left_out_, &err)) << c.what << ": placed again unchanged";
+        fs::remove(definition);
+    }
+    EXPECT_TRUE(tmp_is_empty());
+}
+
 TEST_F(RunFolderTest, JudgesAgainWhenLinesTakenAsUtf8MightHaveDecided) {
     // Over a megabyte of lines valid in both readings, taken whole as
     // UTF-8, then lines valid only as CP932: the file reads as CP932.

@@ -1057,5 +1057,21 @@ DEF
   wait_for "nothing to open: C:\\PIPE is a FIFO, not a regular file"
 }
 
+# An ASCII definition that gains a UTF-8 line while KOB runs (as kob --add
+# writes one) is read as UTF-8 from the next showing on.
+case_utf8_line_added_mid_run() {
+  printf 'C:\\A.TXT ;first\n' > "$work/kob.def"
+  ln -s "$build/kob.exe" "$work/kob.exe"
+  start 70 15 --print --definition "$work/kob.def"
+  wait_for "first"
+  printf 'C:\\日本\\表.txt ;added\n' >> "$work/kob.def"
+  keys Space
+  wait_for "added"
+  wait_for 'C:\日本\表.txt'
+  keys Escape
+  wait_for ENDED
+  expect_exit 130
+}
+
 "case_$case_name"
 echo "PASS: $case_name"
