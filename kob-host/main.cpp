@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -20,6 +21,7 @@
 #include "kob-host/person/interactive.h"
 #include "kob-host/person/script.h"
 #include "kob-host/records/language.h"
+#include "kob-host/records/shown_text.h"
 #include "kob-host/records/transcript.h"
 #include "kob-host/run/run_folder.h"
 #include "kob-host/run/stop_signal.h"
@@ -37,6 +39,20 @@ HandOver hand_over_for(const Options& options) {
 int fail(int code, const std::string& why) {
     fprintf(stderr, "kob-host: %s\n", why.c_str());
     return code;
+}
+
+// The end of a run whose setup failed: a stop signal that came while a
+// file was being opened (a FIFO waits for its other end) ends it as a stop
+// signal ends any run; anything else is kob-host's own failure.
+int stopped_or_failed(const std::string& why) {
+    if (stop_signal() != 0) return kSignalExitBase + stop_signal();
+    return fail(kExitUsage, why);
+}
+
+// Opens the transcript, unless a stop signal came first: a FIFO's open
+// would wait for a reader for ever.
+bool open_transcript(const std::string& path, Transcript* transcript, std::string* err) {
+    return stop_signal() == 0 && transcript->open(path, err);
 }
 
 std::string working_folder() {
@@ -91,6 +107,22 @@ bool choose_argument_zero(const Options& options, const std::string& path, RunFo
     return true;
 }
 
+// The line that names the definition file KOB could not read (named in
+// CP932 as KOB's message gave it): the person's own file with --definition.
+std::string unread_definition_line(const std::string& cp932_path, const Options& options) {
+    std::string path;
+    if (options.DefinitionPath) {
+        path = *options.DefinitionPath;
+    } else if (!cp932_to_utf8(cp932_path, &path)) {
+        path = shown_cp932_text(cp932_path);
+    }
+    struct stat st;
+    bool gone = stat(path.c_str(), &st) != 0;
+    std::string why = gone ? strerror(errno) : S_ISREG(st.st_mode) ? tr("it could not be read while KOB ran")
+                                                                   : tr("not a regular file");
+    return trf("%s: cannot read the definition file: %s", path.c_str(), why.c_str());
+}
+
 int run(const Options& options) {
     std::string err;
     DriveMap drives;
@@ -100,7 +132,9 @@ int run(const Options& options) {
     std::vector<std::string> warnings = drive_map_warnings(drives);
     for (const std::string& warning : warnings) fprintf(stderr, "kob-host: warning: %s\n", warning.c_str());
     Transcript transcript;
-    if (options.TranscriptPath && !transcript.open(*options.TranscriptPath, &err)) return fail(kExitUsage, err);
+    if (options.TranscriptPath && !open_transcript(*options.TranscriptPath, &transcript, &err)) {
+        return stopped_or_failed(err);
+    }
     // The person at the keyboard: the script, or else the terminal, which is
     // opened only once the program is known to be there, and enters curses
     // mode while the program starts.
@@ -108,7 +142,7 @@ int run(const Options& options) {
     HostFaults* faults = nullptr;  // only a script spoils replies
     if (options.ScriptPath) {
         std::unique_ptr<ScriptPerson> scripted = script_person(*options.ScriptPath, &err);
-        if (!scripted) return fail(kExitUsage, err);
+        if (!scripted) return stopped_or_failed(err);
         faults = scripted.get();
         person = std::move(scripted);
     }
@@ -141,7 +175,14 @@ int run(const Options& options) {
     }
     service.finish(end.Signalled, end.Code);
     int code = person->finish(end.Signalled ? kSignalExitBase + end.Code : end.Code);
-    return transcript.failed() ? fail(kExitUsage, transcript.error()) : code;
+    // Told now that the terminal is the person's again: on the alternate
+    // screen it would vanish with it.
+    if (!end.LinkFault.empty()) fprintf(stderr, "kob-host: %s\n", end.LinkFault.c_str());
+    if (transcript.failed()) return fail(kExitUsage, transcript.error());
+    if (service.unread_definition() && !end.Signalled && stop_signal() == 0) {
+        return fail(kExitDefinitionUnread, unread_definition_line(*service.unread_definition(), options));
+    }
+    return code;
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ void end_unstarted(pid_t pid) {
 // program made of it, else as the program ended.
 ChildEnd run_end(const ChildEnd& program) {
     int sig = stop_signal();
-    return sig != 0 ? ChildEnd{.Signalled = true, .Code = sig} : program;
+    return sig != 0 ? ChildEnd{.Signalled = true, .Code = sig, .LinkFault = {}} : program;
 }
 
 }  // namespace
@@ -257,10 +257,12 @@ int run_with_link(const std::string& path, const std::string& argument_zero, con
         return kExitUsage;
     }
     service->watch_link(link[0], program_fd);
-    bool clean = serve_link(link[0], program_fd, service);
+    std::string fault;
+    bool clean = serve_link(link[0], program_fd, service, &fault);
     close(link[0]);
     if (!clean) end_after_fault(pid);
     *end = run_end(wait_for(pid));
+    end->LinkFault = std::move(fault);
     if (program_fd >= 0) close(program_fd);
     return 0;
 }

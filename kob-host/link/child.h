@@ -18,6 +18,7 @@
 struct ChildEnd {
     bool Signalled = false;  // a signal ended it
     int Code = 0;            // its exit code, or the signal's number
+    std::string LinkFault;   // why serving the link ended early, or ""
 };
 
 // The folder of the running program's own file ("." when it cannot be told).

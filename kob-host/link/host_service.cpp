@@ -7,6 +7,7 @@
 
 #include "kob-host/records/cp932.h"
 #include "kob-host/run/stop_signal.h"
+#include "kob_texts.h"
 #include "protocol/link_wire.h"
 #include "protocol/menu_record.h"
 
@@ -150,6 +151,7 @@ void HostService::message(HostCall* call) {
         shown.replace(at, run_definition_.size(), person_definition_);
         at += person_definition_.size();
     }
+    note_unread_definition(shown);
     person_->message(shown);
     call->Line.text("text", call->Payload).number("value", static_cast<int16_t>(call->Regs->CX));
 }
@@ -166,6 +168,15 @@ void HostService::menu(HostCall* call) {
     call->Regs->BX = static_cast<uint16_t>(choice.Cursor);
     call->Line.number("cursor", shown.Cursor).number("width", shown.Width).number("count", count);
     call->Line.texts("entries", shown.Entries).number("result", choice.Result).number("cursor_out", choice.Cursor);
+}
+
+void HostService::note_unread_definition(std::string_view text) {
+    // KOB's text is "...(%s)", the path in the parentheses.
+    std::string_view format = kTextDefinitionUnreadable;
+    std::string_view opening = format.substr(0, format.find('(') + 1);
+    if (text.starts_with(opening) && text.ends_with(')')) {
+        unread_definition_ = std::string(text.substr(opening.size(), text.size() - opening.size() - 1));
+    }
 }
 
 void HostService::refresh_definition() {

@@ -14,6 +14,7 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,10 @@ class HostService {
         definition_name_ = std::move(person_path);
     }
 
+    // The definition file KOB said it cannot read (CP932, named as the
+    // person knows it), or nothing when it read it.
+    const std::optional<std::string>& unread_definition() const { return unread_definition_; }
+
     // Writes the transcript's last line: {"exit":N}, or {"signal":N}.
     void finish(bool signalled, int code);
 
@@ -114,6 +119,8 @@ class HostService {
     void unknown(HostCall* call);
     void dispatch(HostCall* call);
     void refresh_definition();
+    // Keeps the path of a message that says KOB cannot read its definition.
+    void note_unread_definition(std::string_view text);
 
     HostSetup setup_;
     DriveMap* drives_;
@@ -125,6 +132,7 @@ class HostService {
     uint32_t calls_ = 0;  // the calls received so far
     std::string run_definition_;     // see name_definition; "" for none
     std::string person_definition_;
+    std::optional<std::string> unread_definition_;  // see unread_definition
     RunFolder* definition_folder_ = nullptr;  // see watch_definition; null for none
     std::string definition_name_;
 };

@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <poll.h>
 #include <stddef.h>
-#include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
 
@@ -51,12 +50,12 @@ void append_header(std::vector<char>* out, uint16_t kind, const DosRegs& regs, u
     out->insert(out->end(), p, p + sizeof header);
 }
 
-// Checks a request; returns false with a message on standard error, after
-// telling the program when it speaks another version.
-bool valid_request(int fd, const LinkHeader& header, size_t size) {
+// Checks a request; returns false with a message in *fault, after telling
+// the program when it speaks another version.
+bool valid_request(int fd, const LinkHeader& header, size_t size, std::string* fault) {
     if (header.Version != kLinkWireVersion) {
-        fprintf(stderr, "kob-host: the program speaks link version %u; kob-host speaks version %u\n",
-                header.Version, kLinkWireVersion);
+        *fault = "the program speaks link version " + std::to_string(header.Version) + "; kob-host speaks version " +
+                 std::to_string(kLinkWireVersion);
         std::vector<char> refusal;
         append_header(&refusal, kLinkRefused, header.Regs, 0);
         send_message(fd, refusal);
@@ -66,7 +65,7 @@ bool valid_request(int fd, const LinkHeader& header, size_t size) {
     if (size > kLinkMaxMessage) why = "longer than any message";
     else if (header.Kind != kLinkRequest) why = "not a request";
     else if (header.PayloadBytes != size - sizeof header) why = "wrong length";
-    if (why != nullptr) fprintf(stderr, "kob-host: the program sent a malformed request (%s)\n", why);
+    if (why != nullptr) *fault = std::string("the program sent a malformed request (") + why + ")";
     return why == nullptr;
 }
 
@@ -92,7 +91,7 @@ void build_reply(const DosRegs& regs, const std::vector<std::string>& names, con
 
 }  // namespace
 
-bool serve_link(int fd, int program_fd, HostService* service) {
+bool serve_link(int fd, int program_fd, HostService* service, std::string* fault) {
     std::vector<char> in(kLinkMaxMessage + 1);
     std::vector<char> out;
     std::vector<std::string> names;
@@ -101,11 +100,11 @@ bool serve_link(int fd, int program_fd, HostService* service) {
         if (size == 0) return true;
         LinkHeader header;
         if (size < sizeof header) {
-            fprintf(stderr, "kob-host: the program sent a malformed request (shorter than its header)\n");
+            *fault = "the program sent a malformed request (shorter than its header)";
             return false;
         }
         memcpy(&header, in.data(), sizeof header);
-        if (!valid_request(fd, header, size)) return false;
+        if (!valid_request(fd, header, size, fault)) return false;
         DosRegs regs = header.Regs;
         ReplyFault fault =
             service->answer(&regs, std::string_view(in.data() + sizeof header, header.PayloadBytes), &names);

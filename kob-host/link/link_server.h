@@ -22,8 +22,9 @@
 // program_fd, a pidfd of the program (-1 for none), ends serving when the
 // program ends, even while a process it left behind holds the link open.
 // Returns false when serving ended on a link fault (a malformed request, or
-// another wire version), which has been reported on standard error.
-bool serve_link(int fd, int program_fd, HostService* service);
+// another wire version), with its message in *fault: the caller tells it
+// once the terminal is the person's again.
+bool serve_link(int fd, int program_fd, HostService* service, std::string* fault);
 
 // The link's format in two lines of text, for a reader that is not C++:
 //   link header: version u16, kind u16, ..., registers 9 x u16, ... (28 bytes, ...)

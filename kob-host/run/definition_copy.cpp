@@ -110,12 +110,6 @@ void each_line(std::string_view text, const Take& take) {
     }
 }
 
-// The lines in text: its '\n's, and one more for a last line without one.
-size_t count_lines(std::string_view text) {
-    size_t n = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-    return n + (!text.empty() && text.back() != '\n' ? 1 : 0);
-}
-
 // Converts UTF-8 text to CP932 when it reads back exactly.
 bool convert_reading_back(std::string_view utf8, std::string* cp932) {
     return utf8_to_cp932_reading_back(utf8, cp932);
@@ -160,7 +154,9 @@ std::string byte_text(uint8_t byte) {
 }
 
 // True for the bytes that end an entry line's path.
-constexpr bool is_path_end(char c) { return c == ' ' || c == '\t' || c == ';' || c == '\r' || c == '\n'; }
+constexpr bool is_path_end(char c) {
+    return c == ' ' || c == '\t' || c == ';' || c == '\r' || c == '\n' || c == '\0';
+}
 
 // An entry line's path: from its first byte, an ASCII letter, to the first
 // blank, TAB, ';', CR or LF; empty for any other line. All those bytes are
@@ -230,6 +226,24 @@ void check_path_end(std::string_view line, size_t number, std::vector<LeftOutLin
     notes->push_back(note);
 }
 
+// Names the CP932 line when KOB will leave it out (see kKobLineBytes).
+void note_if_kob_leaves_out(std::string_view line, size_t number, std::vector<LeftOutLine>* notes) {
+    std::string_view taken = line.substr(0, std::min(line.size(), kKobLineBytes));
+    std::string_view content = taken.substr(0, std::min(taken.find_first_of("\r\n"), taken.size()));
+    if (content.find('\0') != std::string_view::npos) {
+        notes->push_back(LeftOutLine{number, "", 0, LeftOutWhy::HoldsNul});
+        return;
+    }
+    std::string_view path = entry_path(content);
+    if (path.size() > kKobPathBytes) {
+        LeftOutLine note{number, "", 0, LeftOutWhy::PathTooLong};
+        note.Length = path.size();
+        notes->push_back(note);
+    } else if (path.find(',') != std::string_view::npos) {
+        notes->push_back(LeftOutLine{number, "", 0, LeftOutWhy::CommaInPath});
+    }
+}
+
 // Names a line whose first character has no CP932 form, so that the remark
 // it stays (written with the stand-in first) is no surprise.
 void note_stand_in_first(std::string_view line, size_t number, std::vector<LeftOutLine>* notes) {
@@ -277,6 +291,7 @@ void DefinitionCopier::line(std::string_view line, std::string* out, std::vector
         size_t fault = first_fault(line, cp932_valid_one);
         if (fault == line.size()) {
             out->append(line);
+            note_if_kob_leaves_out(line, number, left_out);
         } else {
             left_out->push_back(LeftOutLine{number, "", 0, LeftOutWhy::NotCp932, "", static_cast<uint8_t>(line[fault])});
         }
@@ -286,6 +301,7 @@ void DefinitionCopier::line(std::string_view line, std::string* out, std::vector
     if (!beyond_ascii(line)) {
         out->append(line);
         check_path_end(line, number, left_out);
+        note_if_kob_leaves_out(line, number, left_out);
         return;
     }
     size_t fault = first_fault(line, utf8_valid_one);
@@ -299,6 +315,7 @@ void DefinitionCopier::line(std::string_view line, std::string* out, std::vector
         out->append(cp932);
         if (first_stood_in) note_stand_in_first(line, number, left_out);
         check_path_end(line, number, left_out);
+        note_if_kob_leaves_out(cp932, number, left_out);
     } else {
         left_out->push_back(first_unwritable(entry_path(line), number));
     }
@@ -309,12 +326,15 @@ bool DefinitionCopier::lines(std::string_view lines, std::string* out, std::vect
     bool whole = number_ > 0 || !lines.starts_with(kByteOrderMark);
     if (whole && reading_ == DefinitionReading::Cp932 && first_fault(lines, cp932_valid_one) == lines.size()) {
         out->append(lines);
-        number_ += count_lines(lines);
+        number_ = note_lines_kob_leaves_out(lines, number_ + 1, left_out) - 1;
         return false;
     }
     if (whole && reading_ != DefinitionReading::Cp932 && convert_reading_back(lines, &cp932)) {
         out->append(cp932);
+        // Each line converts to one line: the copy's lines are numbered alike.
+        size_t first = number_ + 1;
         each_line(lines, [&](std::string_view one) { check_path_end(one, ++number_, left_out); });
+        note_lines_kob_leaves_out(cp932, first, left_out);
         return true;
     }
     each_line(lines, [&](std::string_view one) { line(one, out, left_out); });
@@ -323,6 +343,11 @@ bool DefinitionCopier::lines(std::string_view lines, std::string* out, std::vect
 
 void DefinitionCopier::too_long(std::vector<LeftOutLine>* left_out) {
     left_out->push_back(LeftOutLine{++number_, "", 0, LeftOutWhy::TooLong});
+}
+
+size_t note_lines_kob_leaves_out(std::string_view cp932_lines, size_t number, std::vector<LeftOutLine>* notes) {
+    each_line(cp932_lines, [&](std::string_view one) { note_if_kob_leaves_out(one, number++, notes); });
+    return number;
 }
 
 std::string left_out_message(const std::string& path, const LeftOutLine& line) {
@@ -347,6 +372,13 @@ std::string left_out_message(const std::string& path, const LeftOutLine& line) {
         return where + trf("%s, which opens the line, has no CP932 form; it is written as 〓, so the line "
                            "stays a remark",
                            character.c_str());
+    case LeftOutWhy::PathTooLong:
+        return where + trf("the path is %zu bytes long, past the %zu that KOB takes; KOB leaves the line out",
+                           line.Length, kKobPathBytes);
+    case LeftOutWhy::CommaInPath:
+        return where + tr("the path holds a ',', which would end a menu item; KOB leaves the line out");
+    case LeftOutWhy::HoldsNul:
+        return where + tr("the line holds a NUL byte; KOB leaves the line out");
     case LeftOutWhy::TooLong:
         break;
     }

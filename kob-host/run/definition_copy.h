@@ -36,6 +36,14 @@
 // that a line without end cannot take the memory.
 inline constexpr size_t kMaxDefinitionLine = 64 * 1024;
 
+// What KOB itself takes of a definition line: the first kKobLineBytes bytes
+// of each, and an entry whose path token (up to the first NUL, blank, TAB,
+// ';', CR or LF) is at most kKobPathBytes long and holds no ',' (which ends
+// a menu item); a line with a NUL before its end is left out whole. KOB's
+// own limits (base/limits.h), which kob-host cannot include.
+inline constexpr size_t kKobLineBytes = 255;
+inline constexpr size_t kKobPathBytes = 79;
+
 // How a definition file reads.
 enum class DefinitionReading : uint8_t {
     Ascii,  // only ASCII: the same in both encodings
@@ -93,6 +101,11 @@ enum class LeftOutWhy : uint8_t {
     // Character) has no CP932 form. The copy writes 〓 for it, so the line
     // stays the remark it began as instead of becoming an entry.
     StandInFirst,
+    // Kept in the copy, but an entry that KOB leaves out (Byte holds the
+    // path's length for PathTooLong).
+    PathTooLong,   // a path token longer than kKobPathBytes
+    CommaInPath,   // a ',' in the path token
+    HoldsNul,      // a NUL before the line's end
 };
 
 // A line left out of the CP932 copy.
@@ -103,6 +116,7 @@ struct LeftOutLine {
     LeftOutWhy Why = LeftOutWhy::NoCp932Form;
     std::string ReadsBack = {};   // ReadsBackAs: what its CP932 form reads back as (UTF-8)
     uint8_t Byte = 0;             // NotUtf8, NotCp932: the first byte at fault
+    size_t Length = 0;            // PathTooLong: the path's length in bytes
 };
 
 // The CP932 form of UTF-8 text when it reads back as exactly that text:
@@ -135,6 +149,12 @@ class DefinitionCopier {
     DefinitionReading reading_;
     size_t number_ = 0;  // the lines taken so far
 };
+
+// Names each of the lines of CP932 text (whole lines, the first of them
+// line number) that KOB will leave out though the copy keeps it: a path
+// token too long or holding a ',', a NUL. Returns the number of the line
+// after them.
+size_t note_lines_kob_leaves_out(std::string_view cp932_lines, size_t number, std::vector<LeftOutLine>* notes);
 
 // The message for a line left out of the copy of the file at path.
 std::string left_out_message(const std::string& path, const LeftOutLine& line);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "kob-host/run/stop_signal.h"
@@ -243,6 +244,22 @@ bool read_lines(int fd, uint64_t limit, const Take& take, const TooLong& too_lon
         }
         if (got == 0) return true;
     }
+}
+
+// True for the notes of lines that KOB will leave out though they are
+// KOB's to read.
+bool is_left_out_by_kob(const LeftOutLine& line) {
+    return line.Why == LeftOutWhy::PathTooLong || line.Why == LeftOutWhy::CommaInPath ||
+           line.Why == LeftOutWhy::HoldsNul;
+}
+
+// Names the lines among the first size bytes of the CP932 file fd that KOB
+// will leave out. Returns false with errno when a read fails.
+bool note_what_kob_leaves_out(int fd, uint64_t size, std::vector<LeftOutLine>* left_out) {
+    size_t number = 1;
+    return read_lines(
+        fd, size, [&](std::string_view lines) { number = note_lines_kob_leaves_out(lines, number, left_out); },
+        [&] { ++number; });
 }
 
 // What the file at fd is, for a message: the kinds that are not regular
@@ -488,6 +505,14 @@ bool RunFolder::place_regular(int fd, const std::string& source, uint64_t size, 
     unlinkat(folder_fd_, kNewName, 0);
     if (reading == DefinitionReading::Cp932 && judge.not_cp932() > 0) {
         return copy_lines(fd, source, size, reading, nullptr, left_out, err) && rename_into_place(err);
+    }
+    // KOB reads the file itself: the lines it will leave out are named all
+    // the same, as a copy's are. An ASCII file reads alike as UTF-8.
+    if (reading == DefinitionReading::Ascii) {
+        std::copy_if(utf8_left_out.begin(), utf8_left_out.end(), std::back_inserter(*left_out), is_left_out_by_kob);
+    } else if (!note_what_kob_leaves_out(fd, size, left_out)) {
+        *err = failure(source);
+        return false;
     }
     if (symlinkat(source.c_str(), folder_fd_, kNewName) == 0) return rename_into_place(err);
     *err = failure(definition_path_);

@@ -342,6 +342,39 @@ TEST_F(RunFolderTest, PlacesTheDefinitionAfreshWhenThePersonsFileChanges) {
     EXPECT_TRUE(tmp_is_empty());
 }
 
+TEST_F(RunFolderTest, NamesTheLinesKobWillLeaveOutInEveryReading) {
+    const std::string long_path = "C:\\" + std::string(76, 'L') + ".TXT";  // 83 bytes
+    const std::string nul = std::string("C:\\N\0UL.TXT\n", 12);
+    const std::string lines = long_path + " ;long\nC:\\A,B.TXT ;comma\n" + nul + "C:\\OK.TXT ;x,y\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"ASCII", lines},
+        {"CP932", lines + "C:\\\x83\x81.TXT\n"},                 // メ in CP932
+        {"UTF-8", lines + "C:\\\xE3\x83\xA1.TXT\n"},            // メ in UTF-8
+        {"CP932 with a bad line", lines + "C:\\\x83\x81.TXT\n\xFF\n"},
+    };
+    for (const auto& c : cases) {
+        write(root_ + "/kob.def", c.bytes);
+        RunFolder folder;
+        std::vector<LeftOutLine> left_out;
+        ASSERT_TRUE(folder.make(program_, "kob.def", root_, &left_out, &err_)) << err_;
+        std::vector<std::pair<size_t, LeftOutWhy>> named;
+        for (const LeftOutLine& l : left_out) {
+            if (l.Why != LeftOutWhy::NotCp932) named.emplace_back(l.Line, l.Why);
+        }
+        EXPECT_EQ(named, (std::vector<std::pair<size_t, LeftOutWhy>>{{1, LeftOutWhy::PathTooLong},
+                                                                      {2, LeftOutWhy::CommaInPath},
+                                                                      {3, LeftOutWhy::HoldsNul}}))
+            << c.what;
+        ASSERT_FALSE(left_out.empty()) << c.what;
+        EXPECT_EQ(left_out_message("k.def", left_out[0]),
+                  "k.def:1: the path is 83 bytes long, past the 79 that KOB takes; KOB leaves the line out")
+            << c.what;
+    }
+}
+
 TEST_F(RunFolderTest, JudgesAgainWhenLinesTakenAsUtf8MightHaveDecided) {
     // Over a megabyte of lines valid in both readings, taken whole as
     // UTF-8, then lines valid only as CP932: the file reads as CP932.

@@ -199,11 +199,11 @@ def run_linux_case(build, name, through_run=False):
         if through_run:
             run_dos(build, tmp, "KOBHOST /S SCRIPT.TXT /L KOB.LOG %s /R KOB.COM > OUT.TXT\r\n" %
                     kobhost_options(case) + ERRORLEVEL_LADDER)
-            want_codes = [case["rc"]]
+            want_codes = [case.get("dos_rc", case["rc"])]
         else:
             run_dos(build, tmp, "KOBHOST /S SCRIPT.TXT /L KOB.LOG %s > HOST.TXT\r\n" % kobhost_options(case) +
                     "KOB.COM > OUT.TXT\r\n" + ERRORLEVEL_LADDER + "KOBHOST /U > NUL\r\n" + ERRORLEVEL_LADDER)
-            want_codes = [case["rc"], 0]
+            want_codes = [case.get("dos_rc", case["rc"]), 0]
         codes = exit_codes(tmp)
         if codes != want_codes:
             fail("exit codes %r, expected %r" % (codes, want_codes))

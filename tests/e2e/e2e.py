@@ -50,8 +50,10 @@ CASES = {
     "no_dot_in_argument_zero": dict(
         program="kob", definition=lines(r"C:\A.TXT"), script="",
         rc=1, stderr="PSPが破壊されています"),
-    # No definition file: the host shows why, and the run ends normally.
-    "missing_definition": dict(definition=None, script="menu 0 1\n", rc=0),
+    # No definition file: KOB shows why and ends with 0 (dos_rc: as it does
+    # on DOS), and kob-host names it and exits 2.
+    "missing_definition": dict(definition=None, script="menu 0 1\n", rc=2, dos_rc=0,
+                               stderr="kob.def: cannot read the definition file: No such file or directory"),
     # A toggle on C:, a move to D: (which drops C:'s marks), and a choice of
     # a directory entry there: all of its files are opened.
     "toggle_drive_directory": dict(
@@ -68,7 +70,8 @@ CASES = {
         rc=0),
     # --argv0 names the program: KOB looks for the definition file after it.
     "argument_zero_option": dict(
-        definition=lines(r"C:\A.TXT"), options=["--argv0", "$DIR/work.exe"], script="", rc=0),
+        definition=lines(r"C:\A.TXT"), options=["--argv0", "$DIR/work.exe"], script="", rc=2,
+        stderr="/work.def: cannot read the definition file: No such file or directory"),
     # The host version decides how a toggle is read: 1.30 reports an index.
     "old_host_toggle": dict(
         definition=lines(r"C:\A.TXT ;a", r"C:\B.TXT ;b"), options=["--host-version", "1.30"],
@@ -126,14 +129,24 @@ CASES = {
     # A definition path that is no regular file is a file that can't be
     # read: a folder would read as empty, a FIFO or a device never end.
     "definition_is_a_folder": dict(definition_kind="folder", expect="missing_definition",
-                                   script="menu 0 1\n", rc=0),
+                                   script="menu 0 1\n", rc=2, stderr="kob.def: cannot read the definition file: not a regular file"),
     "definition_is_a_fifo": dict(definition_kind="fifo", expect="missing_definition",
-                                 script="menu 0 1\n", rc=0),
+                                 script="menu 0 1\n", rc=2, stderr="kob.def: cannot read the definition file: not a regular file"),
     "definition_is_a_device": dict(definition_kind="device", expect="missing_definition",
-                                   script="menu 0 1\n", rc=0),
+                                   script="menu 0 1\n", rc=2, stderr="kob.def: cannot read the definition file: not a regular file"),
     # A program in a folder with a Japanese name: its path reaches the host
     # in CP932, as every path of KOB's does.
-    "program_in_japanese_folder": dict(program="日本語/kob.exe", definition=None, script="", rc=0),
+    # A CP932 definition whose lines KOB will leave out: each is told at the
+    # start, as a UTF-8 file's are, and the menu shows the rest.
+    "cp932_lines_kob_leaves_out": dict(
+        definition=lines("C:\\" + "長" * 40 + ".TXT ;long", r"C:\A,B.TXT ;comma", r"C:\OK.TXT ;ok"),
+        options=["--definition", "$DIR/kob.def"], script="", rc=0,
+        stderr="kob.def:1: the path is 87 bytes long, past the 79 that KOB takes; KOB leaves the line out\n"
+               "kob-host: $DIR/kob.def:2: the path holds a ','",
+        check=lambda records: [[e.split()[0] for e in r["entries"][1:]] for r in records
+                               if r.get("call") == "menu"] == [["C:\\OK.TXT"]] or fail("the menus: %r" % records)),
+    "program_in_japanese_folder": dict(program="日本語/kob.exe", definition=None, script="", rc=2,
+                                       stderr="/日本語/kob.def: cannot read the definition file"),
 }
 
 # A host at fault (the script's fault lines). Where the reply breaks the wire
@@ -312,7 +325,7 @@ def run_case(build, name, update):
             fail("the run did not end within %d s" % TIMEOUT)
         with open(transcript, encoding="utf-8", errors="surrogateescape") as f:
             got = f.read().replace(tmp, "$DIR")
-    check_streams(done, case, build)
+    check_streams(done, case, build, tmp)
     if "check" in case:
         case["check"]([json.loads(line) for line in got.splitlines()])
         return
@@ -327,10 +340,13 @@ def run_case(build, name, update):
         fail("transcript differs\n--- expected\n" + expected + "--- got\n" + got)
 
 
-def check_streams(done, case, build):
-    """Exit code and streams; {wire} in an expected stream is the link's version."""
+def check_streams(done, case, build, tmp=None):
+    """Exit code and streams; {wire} in an expected stream is the link's
+    version, $DIR in one the case's temporary folder."""
     out = done.stdout.decode("utf-8", "replace")
     err = done.stderr.decode("utf-8", "replace")
+    if tmp is not None:
+        out, err = out.replace(tmp, "$DIR"), err.replace(tmp, "$DIR")
     if done.returncode != case["rc"]:
         fail("exit code %d, expected %d\nstdout: %s\nstderr: %s" % (done.returncode, case["rc"], out, err))
     for stream, text in (("stdout", out), ("stderr", err)):
@@ -594,6 +610,44 @@ def signals_end_the_run(build):
                     if pid is not None and running(pid):
                         os.kill(pid, signal.SIGKILL)
                 host.wait()
+
+
+def blocked_in_fifo_open(pid):
+    """True while pid waits in the open of a FIFO for its other end."""
+    try:
+        with open("/proc/%d/wchan" % pid) as f:
+            return f.read() == "wait_for_partner"
+    except OSError:
+        return False
+
+
+def stop_signal_during_open(build):
+    """SIGTERM while kob-host waits to open a FIFO (a transcript no one
+    reads, a script no one writes) ends the run as any stop signal does:
+    143, with nothing said."""
+    for fifo_for in ("--transcript", "--script"):
+        with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+            script, fifo = os.path.join(tmp, "script.txt"), os.path.join(tmp, "fifo")
+            open(script, "w").close()
+            os.mkfifo(fifo)
+            options = {"--script": script, "--transcript": os.path.join(tmp, "t.jsonl"), fifo_for: fifo}
+            command = [os.path.join(build, "kob-host")] + [w for o in options.items() for w in o] + ["--", "true"]
+            host = subprocess.Popen(command, cwd=tmp, stderr=subprocess.PIPE)
+            try:
+                # Without the kernel's word for it, a signal before the open
+                # must end the run all the same.
+                wait_until(lambda: blocked_in_fifo_open(host.pid), 3)
+                host.send_signal(signal.SIGTERM)
+                rc = host.wait(timeout=TIMEOUT)
+            except subprocess.TimeoutExpired:
+                fail("%s FIFO: kob-host did not end on SIGTERM" % fifo_for)
+            finally:
+                if host.poll() is None:
+                    host.kill()
+                    host.wait()
+            err = host.stderr.read().decode("utf-8", "replace")
+            if rc != 128 + signal.SIGTERM or err:
+                fail("%s FIFO: exit %d (expected 143), stderr %r" % (fifo_for, rc, err))
 
 
 def many_entries_definition(count=100):
@@ -945,6 +999,7 @@ HOST_FAULT_CASES = {
     "definitions_of_every_kind": definitions_of_every_kind,
     "limits_end_cleanly": limits_end_cleanly,
     "signals_end_the_run": signals_end_the_run,
+    "stop_signal_during_open": stop_signal_during_open,
     "transcript_whole_lines": transcript_whole_lines,
     "output_that_fails": output_that_fails,
     "script_limits": script_limits,

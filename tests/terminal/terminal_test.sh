@@ -1073,5 +1073,34 @@ case_utf8_line_added_mid_run() {
   expect_exit 130
 }
 
+# The definition file removed while KOB runs: KOB says it cannot read it,
+# and kob-host names it once the terminal is back and exits 2.
+case_definition_removed_mid_run() {
+  printf 'C:\\A.TXT ;first\n' > "$work/kob.def"
+  ln -s "$build/kob.exe" "$work/kob.exe"
+  start 90 15 --print --definition "$work/kob.def"
+  wait_for "first"
+  rm "$work/kob.def"
+  keys Space
+  wait_for "Cannot read the definition file ($work/kob.def)"
+  keys x
+  wait_for ENDED
+  expect_exit 2
+  wait_for "kob-host: $work/kob.def: cannot read the definition file: No such file or directory"
+}
+
+# A program that sends a malformed request, run at the terminal: the
+# message is told once the terminal is restored, not on the alternate screen.
+case_malformed_request_told_after_restore() {
+  local sender="import os, socket, time
+link = socket.socket(fileno=int(os.environ['KOB_HOST_FD']))
+link.send(b'garbage')
+time.sleep(30)"
+  launch 90 15 "$work" -- python3 -c "$sender"
+  wait_for ENDED
+  expect_exit 137
+  wait_for "kob-host: the program sent a malformed request (shorter than its header)"
+}
+
 "case_$case_name"
 echo "PASS: $case_name"
