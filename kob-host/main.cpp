@@ -37,7 +37,7 @@ HandOver hand_over_for(const Options& options) {
 }
 
 int fail(int code, const std::string& why) {
-    fprintf(stderr, "kob-host: %s\n", why.c_str());
+    tell("kob-host", why);
     return code;
 }
 
@@ -101,7 +101,7 @@ bool choose_argument_zero(const Options& options, const std::string& path, RunFo
     if (!folder->make(path, *options.DefinitionPath, working_folder(), &left_out, err)) return false;
     for (const LeftOutLine& line : left_out) {
         warnings->push_back(left_out_message(*options.DefinitionPath, line));
-        fprintf(stderr, "kob-host: %s\n", warnings->back().c_str());
+        tell("kob-host", warnings->back());
     }
     *argument_zero = folder->argument_zero();
     return true;
@@ -130,7 +130,7 @@ int run(const Options& options) {
     // Warnings go to standard error at once, and are shown again over the
     // first menu, which would otherwise hide them until the run is over.
     std::vector<std::string> warnings = drive_map_warnings(drives);
-    for (const std::string& warning : warnings) fprintf(stderr, "kob-host: warning: %s\n", warning.c_str());
+    for (const std::string& warning : warnings) tell("kob-host", "warning: " + warning);
     Transcript transcript;
     if (options.TranscriptPath && !open_transcript(*options.TranscriptPath, &transcript, &err)) {
         return stopped_or_failed(err);
@@ -177,7 +177,7 @@ int run(const Options& options) {
     int code = person->finish(end.Signalled ? kSignalExitBase + end.Code : end.Code);
     // Told now that the terminal is the person's again: on the alternate
     // screen it would vanish with it.
-    if (!end.LinkFault.empty()) fprintf(stderr, "kob-host: %s\n", end.LinkFault.c_str());
+    if (!end.LinkFault.empty()) tell("kob-host", end.LinkFault);
     if (transcript.failed()) return fail(kExitUsage, transcript.error());
     if (service.unread_definition() && !end.Signalled && stop_signal() == 0) {
         return fail(kExitDefinitionUnread, unread_definition_line(*service.unread_definition(), options));
@@ -193,7 +193,8 @@ int main(int argc, char** argv) {
     Options options;
     std::string err;
     if (!parse_options(argc, argv, &options, &err)) {
-        fprintf(stderr, "kob-host: %s\n%s\n", err.c_str(), tr("Try 'kob-host --help' for more information."));
+        tell("kob-host", err);
+        fprintf(stderr, "%s\n", tr("Try 'kob-host --help' for more information."));
         return kExitUsage;
     }
     if (options.Help) return print_text(usage_text());

@@ -18,6 +18,7 @@
 #include "kob-host/drives/drive_map.h"
 #include "kob-host/options.h"
 #include "kob-host/records/language.h"
+#include "kob-host/records/shown_text.h"
 #include "kob-host/terminal/editor_command.h"
 #include "kob/add_entry.h"
 #include "kob/command_line.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr char kHostName[] = "kob-host";
 
 int fail(int code, const std::string& why) {
-    fprintf(stderr, "kob: %s\n", why.c_str());
+    tell("kob", why);
     return code;
 }
 
@@ -67,7 +68,7 @@ bool check_home(const char* home, std::string* err) {
 // Says there is no definition file at path, and how to start one: at the
 // default place kob writes a commented starter.
 int no_definition(const std::string& path, const std::string& default_path) {
-    fprintf(stderr, "kob: %s\n", trf("no definition file at %s", path.c_str()).c_str());
+    tell("kob", trf("no definition file at %s", path.c_str()));
     if (path != default_path) {
         struct stat st;
         bool default_there = stat(default_path.c_str(), &st) == 0;
@@ -128,7 +129,7 @@ int add_entry(const CommandLine& line, const std::string& definition) {
     if (!definition_target(definition, &target, &err) || !add_to_definition(target, entry, local, &err)) {
         return fail(kExitUsage, err);
     }
-    printf("%s\n", entry.c_str());
+    printf("%s\n", shown_text(entry).c_str());
     return 0;
 }
 
@@ -140,7 +141,7 @@ int edit_definition(const std::string& definition) {
     std::string target, err;
     if (lstat(definition.c_str(), &st) != 0 && errno == ENOENT) {
         if (!definition_target(definition, &target, &err) || !write_starter(target, &err)) return fail(kExitUsage, err);
-        fprintf(stderr, "kob: %s\n", trf("wrote a commented starter at %s", target.c_str()).c_str());
+        tell("kob", trf("wrote a commented starter at %s", target.c_str()));
     }
     std::string value = editor_choose(getenv("VISUAL"), getenv("EDITOR"));
     char cwd[PATH_MAX];
@@ -160,7 +161,8 @@ int main(int argc, char** argv) {
     CommandLine line;
     std::string err;
     if (!parse_command_line(argc, argv, &line, &err)) {
-        fprintf(stderr, "kob: %s\n%s\n", err.c_str(), tr("Try 'kob --help' for more information."));
+        tell("kob", err);
+        fprintf(stderr, "%s\n", tr("Try 'kob --help' for more information."));
         return kExitUsage;
     }
     if (line.Help || line.Version) {

@@ -9,6 +9,7 @@
 
 #include "kob-host/link/host_service.h"
 #include "kob-host/person/person.h"
+#include "kob-host/records/shown_text.h"
 #include "kob-host/run/exit_codes.h"
 #include "protocol/resident_log.h"
 
@@ -123,11 +124,11 @@ int dos_log_main(const std::string& log_path, const std::optional<std::string>& 
     std::string err;
     if (!transcript.open(transcript_path.value_or("/dev/stdout"), &err) ||
         !dos_log_to_transcript(log_path, &transcript, &err)) {
-        fprintf(stderr, "kob-host: %s\n", err.c_str());
+        tell("kob-host", err);
         return kExitUsage;
     }
     if (transcript.failed()) {
-        fprintf(stderr, "kob-host: %s\n", transcript.error().c_str());
+        tell("kob-host", transcript.error());
         return kExitUsage;
     }
     return 0;

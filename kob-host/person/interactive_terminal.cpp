@@ -15,6 +15,7 @@
 #include "kob-host/records/cp932.h"
 #include "kob-host/person/interactive.h"
 #include "kob-host/records/language.h"
+#include "kob-host/records/shown_text.h"
 #include "kob-host/run/exit_codes.h"
 #include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/editor_command.h"
@@ -74,11 +75,11 @@ class TerminalPerson : public Person {
     void message(const std::string& text) override {
         bool unmapped = !unmapped_.empty() && text.find(unmapped_) != std::string::npos;
         unmapped_.clear();
-        std::string read = kob_text_for_person(text);
+        std::string read = box_line(kob_text_for_person(text));
         terminal_.message(unmapped ? read + "\n" + shown(kTextTermUnmappedNote) : read);
     }
 
-    void notice(const std::string& text) override { terminal_.message(text); }
+    void notice(const std::string& text) override { terminal_.message(box_line(text)); }
 
     void signal(uint8_t code) override {
         if (code == kBellSignal) terminal_.bell();
@@ -89,8 +90,9 @@ class TerminalPerson : public Person {
     // The warnings are shown in a box over the first menu.
     void warn_at_start(const std::vector<std::string>& lines) override {
         std::string text;
-        for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-        if (!text.empty()) terminal_.notice_at_first_menu(utf8_to_cp932_shown(locale_to_utf8(text)));
+        for (const std::string& line : lines) text += (text.empty() ? "" : "
+") + shown_text(locale_to_utf8(line));
+        if (!text.empty()) terminal_.notice_at_first_menu(utf8_to_cp932_shown(text));
     }
 
     // KOB's own code stands when it is not 0; else the code says how the
@@ -104,19 +106,23 @@ class TerminalPerson : public Person {
     }
 
   private:
+    // A line of CP932 text that carries a name, for a box: its controls
+    // escaped as on standard error (records/shown_text.h).
+    static std::string box_line(const std::string& cp932) { return utf8_to_cp932_shown(shown_cp932_text(cp932)); }
+
     // Opens or prints the files. Returns 0 when there were files and they
     // were opened or printed; kExitLeft when the person left the menu without
     // choosing; kExitNothingOpened when the choice opened nothing; else the
     // editor's code (see open_in_editor), with its message. Every path of
     // the choice that came to nothing is named on standard error.
     int hand_over() {
-        for (const std::string& line : outcome_.lines()) fprintf(stderr, "kob-host: %s\n", line.c_str());
+        for (const std::string& line : outcome_.lines()) tell("kob-host", line);
         if (outcome_.opened_nothing()) return kExitNothingOpened;
         if (opened_.empty()) return left_ ? kExitLeft : 0;
         if (hand_over_ != HandOver::Editor) return print();
         std::string err;
         int code = open_in_editor(opened_, &err);
-        if (code != 0) fprintf(stderr, "kob-host: %s\n", err.c_str());
+        if (code != 0) tell("kob-host", err);
         return code;
     }
 
@@ -131,7 +137,7 @@ class TerminalPerson : public Person {
         // A reader that closed the pipe chose to (--print | head -1): a quiet
         // end, with the code of a writer that SIGPIPE ended, as coreutils'.
         if (errno == EPIPE) return kSignalExitBase + SIGPIPE;
-        fprintf(stderr, "kob-host: %s\n", trf("cannot write standard output: %s", strerror(errno)).c_str());
+        tell("kob-host", trf("cannot write standard output: %s", strerror(errno)));
         return kExitUsage;
     }
 

@@ -11,6 +11,7 @@
 
 #include "kob-host/records/cp932.h"
 #include "kob-host/records/quoted_word.h"
+#include "kob-host/records/shown_text.h"
 #include "protocol/host_protocol.h"
 #include "protocol/link_wire.h"
 
@@ -349,27 +350,7 @@ std::optional<std::vector<std::string>> ScriptPerson::list() {
     return std::move(next.Names);
 }
 
-void ScriptPerson::notice(const std::string& text) {
-    std::string utf8;
-    auto escape = [&](uint8_t byte) {
-        char buf[8];
-        snprintf(buf, sizeof buf, "\\x%02x", byte);
-        utf8 += buf;
-    };
-    // A control character or a byte that does not decode goes as \xNN, so
-    // that no text can work the terminal that shows standard error.
-    auto take = [&](std::string_view run) {
-        for (char c : run) {
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                escape(static_cast<uint8_t>(c));
-            } else {
-                utf8 += c;
-            }
-        }
-    };
-    cp932_decode(text, take, escape);
-    fprintf(stderr, "kob-host: %s\n", utf8.c_str());
-}
+void ScriptPerson::notice(const std::string& text) { tell("kob-host", shown_cp932_text(text)); }
 
 ReplyFault ScriptPerson::reply_fault(uint32_t call) {
     auto found = script_.Faults.find(call);

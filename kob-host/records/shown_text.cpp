@@ -98,3 +98,8 @@ std::string shown_cp932_text(std::string_view cp932) {
         [&](uint8_t byte) { escape_byte(byte, &out); });
     return out;
 }
+
+void tell(const char* program, std::string_view message) {
+    std::string line = std::string(program) + ": " + shown_text(message) + "\n";
+    fputs(line.c_str(), stderr);
+}

@@ -612,6 +612,40 @@ def signals_end_the_run(build):
                 host.wait()
 
 
+# The bytes that would drive a terminal: C0 (but the line break), DEL, and
+# the UTF-8 of C1 and the bidi controls.
+RAW_CONTROLS = re.compile(rb"[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]|\xd8\x9c|\xe2\x80[\x8e\x8f\xaa-\xae]|"
+                          rb"\xe2\x81[\xa6-\xa9]")
+
+
+def names_never_drive_the_terminal(build):
+    """A name that holds an escape sequence, a C1 control or a bidi control
+    (a definition line, a path given to kob --add) is told with each of them
+    escaped, as \\x1b or \\u202e."""
+    with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+        env = dict(run_folder_env(tmp)[0], HOME=tmp)
+        definition = os.path.join(tmp, "u.def")
+        with open(definition, "w", encoding="utf-8") as f:
+            f.write("C:\\a.txt \x1b[2J\x1b[31mRED\x07 ;x\nC:\\B.TXT ;メ\n")
+        script = os.path.join(tmp, "script.txt")
+        open(script, "w").close()
+        kob = os.path.join(build, "kob-command")
+        os.symlink("/bin/true", os.path.join(tmp, "end.exe"))
+        cases = [
+            ([os.path.join(build, "kob-host"), "--script", script, "--definition", definition, "--", "./end.exe"],
+             "before '\\x1b[2J\\x1b[31mRED\\x07'"),
+            ([kob, "--def", definition, "--add", "/nonexist\x1b]0;T\x07/x"], "/nonexist\\x1b]0;T\\x07/x"),
+            ([kob, "--def", definition, "--add", "/nonexist/\u009b2J/x"], "/nonexist/\\u009b2J/x"),
+            ([kob, "--def", definition, "--add", "/nonexist/evil\u202etxt.exe"], "/nonexist/evil\\u202etxt.exe"),
+        ]
+        for command, told in cases:
+            done = subprocess.run(command, capture_output=True, timeout=TIMEOUT, cwd=tmp, env=env)
+            raw = RAW_CONTROLS.search(done.stdout + done.stderr)
+            err = done.stderr.decode("utf-8", "replace")
+            if raw or told not in err:
+                fail("%r: raw %r, stderr %r lacks %r" % (command[-1], raw and raw.group(), err, told))
+
+
 def blocked_in_fifo_open(pid):
     """True while pid waits in the open of a FIFO for its other end."""
     try:
@@ -1000,6 +1034,7 @@ HOST_FAULT_CASES = {
     "limits_end_cleanly": limits_end_cleanly,
     "signals_end_the_run": signals_end_the_run,
     "stop_signal_during_open": stop_signal_during_open,
+    "names_never_drive_the_terminal": names_never_drive_the_terminal,
     "transcript_whole_lines": transcript_whole_lines,
     "output_that_fails": output_that_fails,
     "script_limits": script_limits,
