@@ -155,7 +155,7 @@ int run(const Options& options) {
         // Ctrl-C while a piped definition was still coming: the run ends as
         // a stop signal ends it, nothing started.
         if (stop_signal() != 0) return kSignalExitBase + stop_signal();
-        return fail(kExitUsage, err);
+        return fail(folder.definition_unread() ? kExitDefinitionUnread : kExitUsage, err);
     }
     if (!person && !(person = start_interactive(hand_over_for(options), &err))) return fail(kExitUsage, err);
     person->warn_at_start(warnings);

@@ -395,6 +395,7 @@ bool RunFolder::place_definition(const std::string& source, std::vector<LeftOutL
                                  std::string* err) {
     // Non-blocking, so that a FIFO no one writes to cannot hold the open.
     int fd = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    unread_ = true;
     if (fd < 0) {
         *err = failure(source);
         return false;
@@ -406,11 +407,13 @@ bool RunFolder::place_definition(const std::string& source, std::vector<LeftOutL
     } else if (S_ISDIR(st.st_mode)) {
         *err = source + ": is a folder, not a definition file";
     } else if (is_unnamed_pipe(fd, st)) {
+        unread_ = false;
         source_.clear();  // read once: nothing to place again
         ok = keep_piped(fd, source, left_out, err);
     } else if (!S_ISREG(st.st_mode)) {
         *err = source + ": is " + kind_of(st) + ", not a regular file that KOB can read";
     } else {
+        unread_ = false;
         source_ = source;
         source_stat_ = st;
         ok = place_regular(fd, source, static_cast<uint64_t>(st.st_size), left_out, err);

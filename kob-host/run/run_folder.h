@@ -51,6 +51,10 @@ class RunFolder {
     bool make(const std::string& program_path, const std::string& definition,
               const std::string& working_folder, std::vector<LeftOutLine>* left_out, std::string* err);
 
+    // True when make() failed because the person's definition file cannot
+    // be read: there is none, or it is a folder, a FIFO or a device.
+    bool definition_unread() const { return unread_; }
+
     // The argument zero to run the program under. REQUIRES: make() succeeded.
     const std::string& argument_zero() const { return argument_zero_; }
 
@@ -99,6 +103,7 @@ class RunFolder {
     std::string definition_path_;
     std::string source_;             // the person's file, "" when piped
     struct stat source_stat_ = {};   // its stat when it was last placed
+    bool unread_ = false;            // see definition_unread
     bool gone_ = false;              // it could not be placed when last tried
 };
 

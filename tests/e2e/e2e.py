@@ -854,7 +854,7 @@ def sanitized_build(build):
 
 def definitions_of_every_kind(build):
     """--definition reads regular files only: a FIFO or a device is refused at
-    once with 125, a pipe from process substitution is read once and KOB
+    once with 2, as a missing file is, a pipe from process substitution is read once and KOB
     reads what it brought, and nothing is left behind."""
     with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
         env, runs = run_folder_env(tmp)
@@ -864,8 +864,9 @@ def definitions_of_every_kind(build):
         open(script, "w").close()
         host = [os.path.join(build, "kob-host"), "--script", script, "--transcript", transcript, "--drive", "C=" + tmp]
         cases = [
-            (host + ["--definition", "fifo.def"], 125, "fifo.def: is a FIFO, not a regular file"),
-            (host + ["--definition", "zero.def"], 125, "zero.def: is a character device, not a regular file"),
+            (host + ["--definition", "fifo.def"], 2, "fifo.def: is a FIFO, not a regular file"),
+            (host + ["--definition", "zero.def"], 2, "zero.def: is a character device, not a regular file"),
+            (host + ["--definition", "none.def"], 2, "none.def: No such file or directory"),
             (["bash", "-c", " ".join(host) + " --definition <(printf 'C:\\\\A.TXT ;メモ\\n')"], 0, None),
             (["bash", "-c", " ".join(host) + " --definition <(head -c 17M /dev/zero)"], 125,
              ": larger than 16777216 bytes"),
