@@ -90,8 +90,7 @@ class TerminalPerson : public Person {
     // The warnings are shown in a box over the first menu.
     void warn_at_start(const std::vector<std::string>& lines) override {
         std::string text;
-        for (const std::string& line : lines) text += (text.empty() ? "" : "
-") + shown_text(locale_to_utf8(line));
+        for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + shown_text(locale_to_utf8(line));
         if (!text.empty()) terminal_.notice_at_first_menu(utf8_to_cp932_shown(text));
     }
 

@@ -1,6 +1,7 @@
 #include "kob-host/records/language.h"
 
 #include <langinfo.h>
+#include <limits.h>
 #include <libintl.h>
 #include <locale.h>
 #include <stdarg.h>
@@ -146,6 +147,33 @@ std::string locale_to_utf8(std::string_view text) {
         char bytes[4];
         out.append(bytes, utf8_encode_char(static_cast<uint32_t>(c), bytes));
         text.remove_prefix(n);
+    }
+    return out;
+}
+
+std::string utf8_to_locale(std::string_view utf8) {
+    // A single-byte locale (C, POSIX) has no form for most characters: the
+    // bytes stand as they are, as they always have under it.
+    if (strcmp(nl_langinfo(CODESET), "UTF-8") == 0 || MB_CUR_MAX == 1) return std::string(utf8);
+    std::string out;
+    mbstate_t state = {};
+    while (!utf8.empty()) {
+        uint32_t c = 0;
+        size_t n = utf8_decode_char(utf8.data(), utf8.size(), &c);
+        char bytes[MB_LEN_MAX];
+        size_t written = n == 0 ? static_cast<size_t>(-1) : wcrtomb(bytes, static_cast<wchar_t>(c), &state);
+        if (n == 0) {
+            out += utf8[0];
+            n = 1;
+        } else if (written == static_cast<size_t>(-1)) {
+            char escape[12];
+            snprintf(escape, sizeof escape, c > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(c));
+            out += escape;
+            state = {};
+        } else {
+            out.append(bytes, written);
+        }
+        utf8.remove_prefix(n);
     }
     return out;
 }

@@ -31,6 +31,12 @@ const char* tr(const char* msgid);
 // kept as it is. REQUIRES: start_messages has run.
 std::string locale_to_utf8(std::string_view text);
 
+// UTF-8 text in the locale's encoding, for standard error; a character the
+// locale cannot write stands as \uNNNN (or \UNNNNNNNN); under a
+// single-byte locale the text is left as it is. REQUIRES:
+// start_messages has run.
+std::string utf8_to_locale(std::string_view utf8);
+
 // msgid in the person's language, in UTF-8, for the screen's texts.
 std::string tr_utf8(const char* msgid);
 

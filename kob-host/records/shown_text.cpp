@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "kob-host/records/cp932.h"
+#include "kob-host/records/language.h"
 
 namespace {
 
@@ -100,6 +101,8 @@ std::string shown_cp932_text(std::string_view cp932) {
 }
 
 void tell(const char* program, std::string_view message) {
-    std::string line = std::string(program) + ": " + shown_text(message) + "\n";
+    // Messages come in the locale's encoding: escaped as UTF-8, then written
+    // back in that encoding, so that EUC-JP or Shift_JIS bytes stand whole.
+    std::string line = std::string(program) + ": " + utf8_to_locale(shown_text(locale_to_utf8(message))) + "\n";
     fputs(line.c_str(), stderr);
 }
