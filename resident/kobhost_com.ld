@@ -38,7 +38,6 @@ SECTIONS
     __resident_paragraphs = __resident_end / 16;
     .script __program_end (NOLOAD) : {
         *resident_script.cpp.o(.bss .bss.*)
-        *(.script_text)
         . = ALIGN(4);
         __bss_end = .;
     }

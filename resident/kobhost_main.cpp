@@ -59,6 +59,16 @@ constexpr char kDefaultLog[] = "KOBHOST.LOG";
 constexpr char kUsage[] =
     "usage: KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG] | KOBHOST /U\r\n"
     "       KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG] /R PROGRAM [ARGUMENTS]\r\n";
+// What /? says besides.
+constexpr char kUsageMore[] =
+    "  /S SCRIPT  answer from SCRIPT (kob-host's format), not from the screen\r\n"
+    "  /V X.YY    the host version to report\r\n"
+    "  /A         leave the installation check unanswered\r\n"
+    "  /L LOG     write the calls to LOG (KOBHOST.LOG when installing)\r\n"
+    "  /U         flush and close the log, and unload\r\n"
+    "  /R         run PROGRAM under the host, then EDITOR (EDIT when unset)\r\n"
+    "             on the files it opened\r\n"
+    "  /?         show this help\r\n";
 
 struct Options {
     const char* ScriptPath;
@@ -66,15 +76,13 @@ struct Options {
     uint16_t HostVersion;
     bool Absent;
     bool Unload;
+    bool Help;  // /?: the usage, and nothing else
     const char* Program;  // /R: the program to run, and its command tail
     const char* Arguments;
 };
 
 char Tail[kTailBytes];
 char RawTail[kTailBytes];  // the tail as it was given, for /R's program
-// Read at install and parsed into the script's tables; like them it lies
-// past the resident part (kobhost_com.ld).
-__attribute__((section(".script_text"))) char ScriptText[kScriptFileBytes];
 
 uint8_t psp_byte(uint16_t offset) {
     uint16_t word;
@@ -116,7 +124,7 @@ bool parse_version(const char* text, uint16_t* out) {
 // Parses the words of Tail. Returns false after printing why.
 bool parse_options(uint16_t length, Options* out) {
     *out = Options{.ScriptPath = nullptr, .LogPath = nullptr, .HostVersion = kStandInHostVersion,
-                   .Absent = false, .Unload = false, .Program = nullptr, .Arguments = nullptr};
+                   .Absent = false, .Unload = false, .Help = false, .Program = nullptr, .Arguments = nullptr};
     for (uint16_t i = 0; i < length; ++i) {
         if (Tail[i] == '\0') continue;
         const char* word = Tail + i;
@@ -126,7 +134,7 @@ bool parse_options(uint16_t length, Options* out) {
         if (option == 'S' || option == 'L' || option == 'V' || option == 'R') {
             while (i < length && Tail[i] == '\0') ++i;
             value = i < length ? Tail + i : nullptr;
-            if (value == nullptr) option = '?';
+            if (value == nullptr) option = '\0';
             else i = static_cast<uint16_t>(i + text_length(value));
         }
         if (option == 'R') {
@@ -139,6 +147,7 @@ bool parse_options(uint16_t length, Options* out) {
         else if (option == 'V' && parse_version(value, &out->HostVersion)) continue;
         else if (option == 'A') out->Absent = true;
         else if (option == 'U') out->Unload = true;
+        else if (option == '?') out->Help = true;
         else {
             platform_print(kStandardError, "KOBHOST: bad option '%s'\r\n%s", word, kUsage);
             return false;
@@ -169,7 +178,7 @@ bool load_script(const char* path) {
     DosRegs read = dos_regs(kDosReadFile);
     read.BX = open.AX;
     read.CX = kScriptFileBytes;
-    read.DX = near_offset(ScriptText);
+    read.DX = near_offset(Answers.Names);  // parsed where it lies (script.h)
     dos_int21(&read);
     DosRegs close = dos_regs(kDosCloseFile);
     close.BX = open.AX;
@@ -180,7 +189,7 @@ bool load_script(const char* path) {
         return false;
     }
     const char* why = nullptr;
-    uint16_t line = script_parse(ScriptText, read.AX, &why);
+    uint16_t line = script_parse(Answers.Names, read.AX, &why);
     if (line == 0) return true;
     platform_print(kStandardError, "KOBHOST: %s:%d: %s\r\n", path, static_cast<int>(line), why);
     return false;
@@ -321,6 +330,10 @@ int unload() {
 extern "C" int dos_main() {
     Options options;
     if (!parse_options(read_tail(), &options)) return kExitUsage;
+    if (options.Help) {
+        platform_print(kStandardOutput, "%s%s", kUsage, kUsageMore);
+        return kExitDone;
+    }
     if (options.Unload) return unload();
     return options.Program != nullptr ? run(options) : install(options);
 }

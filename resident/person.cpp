@@ -181,6 +181,19 @@ void draw_item(int line) {
     screen_text(static_cast<uint8_t>(inner + 2 + Shown.NumberWidth), row, text, n, colour);
 }
 
+// The hint line cut to columns: its first pieces (parted by two blanks) go
+// until it fits, so that its last, the way out, stays.
+const char* fitted_hint(const char* hint, uint16_t columns) {
+    const char* p = hint;
+    while (text_length(p) > columns) {
+        const char* gap = p + 1;
+        while (*gap != '\0' && !(gap[0] == ' ' && gap[1] == ' ')) ++gap;
+        if (*gap == '\0') break;
+        p = gap + 1;
+    }
+    return p;
+}
+
 void draw_menu() {
     screen_frame(Shown.Left, Shown.BoxTop, Shown.Width, Shown.Height, kBoxColour);
     char text[kLineBytes];
@@ -210,27 +223,33 @@ void draw_menu() {
     for (uint16_t i = 0; i + kDriveMarkBytes <= title_length; ++i) {
         drives = drives || bytes_equal(title + i, kDriveMark, kDriveMarkBytes);
     }
-    const char* hint = drives ? kTextDosHintDrives : kTextDosHint;
+    const char* hint = fitted_hint(drives ? kTextDosHintDrives : kTextDosHint, Shown.Screen.Columns);
     screen_fill(0, hint_row, Shown.Screen.Columns, ' ', kHintColour);
     border_text(0, hint_row, hint, kHintColour);
 }
 
-// Lines of text at most width bytes, cut at a line feed or where the next
-// character would pass width; calls line(start, length) for each.
+// Lines of text at most width bytes, cut at a line feed or, where the next
+// character would pass width, after the line's last blank (or before that
+// character when the line has none); calls line(start, length) for each.
 template <typename OnLine>
 void each_line(const char* text, uint16_t length, uint16_t width, OnLine&& line) {
     uint16_t start = 0;
     uint16_t end = 0;
+    int blank = -1;  // the last blank of the line so far
     for (Cp932Walk w(text, length); !w.done(); w.next()) {
         if (w.is('\n')) {
             line(start, static_cast<uint16_t>(w.At - start));
             start = end = static_cast<uint16_t>(w.At + 1);
+            blank = -1;
             continue;
         }
         if (w.At + w.Size - start > width) {
-            line(start, static_cast<uint16_t>(w.At - start));
-            start = static_cast<uint16_t>(w.At);
+            uint16_t cut = blank >= 0 ? static_cast<uint16_t>(blank) : static_cast<uint16_t>(w.At);
+            line(start, static_cast<uint16_t>(cut - start));
+            start = static_cast<uint16_t>(blank >= 0 ? cut + 1 : cut);
+            blank = -1;
         }
+        if (w.is(' ')) blank = w.At;
         end = static_cast<uint16_t>(w.At + w.Size);
     }
     if (end > start || start == 0) line(start, static_cast<uint16_t>(length - start));

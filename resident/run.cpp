@@ -43,9 +43,9 @@ uint8_t Fcb1[kFcbBytes];
 uint8_t Fcb2[kFcbBytes];
 ExecBlock Block;
 
-// The value of the environment variable name ("NAME="), copied into out;
-// false when it is not set.
-bool environment(const char* name, char* out, uint16_t capacity) {
+// Where the value of the environment variable name ("NAME=") starts, and
+// its length; false when it is not set.
+bool find_variable(const char* name, FarPtr* value, uint16_t* value_length) {
     uint16_t segment;
     platform_far_read_word(FarPtr{dos_segment(), kEnvironmentSegment}, &segment);
     uint16_t length = static_cast<uint16_t>(text_length(name));
@@ -56,12 +56,24 @@ bool environment(const char* name, char* out, uint16_t capacity) {
         uint16_t end = at;
         while (dos_far_byte(segment, end) != 0) ++end;
         if (match) {
-            FarPtr value = {segment, static_cast<uint16_t>(at + length)};
-            return platform_far_copy_text(out, capacity, value) >= 0;
+            *value = FarPtr{segment, static_cast<uint16_t>(at + length)};
+            *value_length = static_cast<uint16_t>(end - at - length);
+            return true;
         }
         at = static_cast<uint16_t>(end + 1);
     }
     return false;
+}
+
+enum class Variable : uint8_t { Unset, Set, TooLong };
+
+// The value of the environment variable name ("NAME="), copied into out
+// when it fits.
+Variable environment(const char* name, char* out, uint16_t capacity) {
+    FarPtr value;
+    uint16_t length;
+    if (!find_variable(name, &value, &length)) return Variable::Unset;
+    return platform_far_copy_text(out, capacity, value) >= 0 ? Variable::Set : Variable::TooLong;
 }
 
 bool is_file(const char* path) {
@@ -110,21 +122,34 @@ void qualify_found() {
     if (regs.Carry == 0) bytes_copy(Found, full, text_length(full) + 1);
 }
 
+// Tries each folder of PATH in turn, read from the environment itself, so
+// that a PATH of any length is searched in full. A folder too long for a
+// path DOS takes is passed over.
+bool find_on_path(const char* name) {
+    FarPtr value;
+    uint16_t length;
+    if (!find_variable("PATH=", &value, &length)) return false;
+    char folder[kPathBytes];
+    uint16_t n = 0;
+    for (uint16_t i = 0; i <= length; ++i) {
+        char c = i < length ? static_cast<char>(dos_far_byte(value.Segment, value.Offset + i)) : ';';
+        if (c != ';') {
+            if (n < sizeof folder) folder[n] = c;
+            ++n;
+            continue;
+        }
+        if (n > 0 && n < sizeof folder && try_in(folder, n, name)) return true;
+        n = 0;
+    }
+    return false;
+}
+
 bool find_program(const char* name) {
     if (try_in("", 0, name)) {
         qualify_found();
         return true;
     }
-    if (base_name(name) != name) return false;
-    char path[kValueBytes];
-    if (!environment("PATH=", path, sizeof path)) return false;
-    for (const char* p = path; *p != '\0';) {
-        const char* end = p;
-        while (*end != '\0' && *end != ';') ++end;
-        if (end > p && try_in(p, static_cast<uint16_t>(end - p), name)) return true;
-        p = *end == ';' ? end + 1 : end;
-    }
-    return false;
+    return base_name(name) == name && find_on_path(name);
 }
 
 void parse_fcb(DosRegs* regs, uint8_t* fcb) {
@@ -181,10 +206,15 @@ uint8_t dos_major_version() {
     return static_cast<uint8_t>(regs.AX & 0xFF);
 }
 
-// Starts the editor once with tail; returns run_program's result.
+// Starts the editor once with tail; returns run_program's result, after a
+// line that names the variable to set when the editor is not found.
 int start_editor(const char* editor, const char* tail) {
     int code;
-    return run_program(editor, tail, &code);
+    int failed = run_program(editor, tail, &code);
+    if (failed == kRunNotFound)
+        platform_print(kStandardError, "KOBHOST: set EDITOR to the editor to use (%s when unset)\r\n",
+                       kDefaultEditor);
+    return failed;
 }
 
 }  // namespace
@@ -196,7 +226,13 @@ int run_editor() {
     // An editor of the person's own takes several files, as the editors
     // EDITOR names usually do; DOS's EDIT does from DOS 7 on.
     bool several = true;
-    if (!environment("EDITOR=", value, sizeof value) || value[0] == '\0') {
+    Variable editor = environment("EDITOR=", value, sizeof value);
+    if (editor == Variable::TooLong) {
+        platform_print(kStandardError, "KOBHOST: EDITOR is longer than %d bytes\r\n",
+                       static_cast<int>(kValueBytes - 1));
+        return kRunNotRunnable;
+    }
+    if (editor == Variable::Unset || value[0] == '\0') {
         bytes_copy(value, kDefaultEditor, sizeof kDefaultEditor);
         several = dos_major_version() >= kSeveralFilesEditVersion;
     }
@@ -221,16 +257,20 @@ int run_editor() {
         }
         return start_editor(value, tail);
     }
+    // The files that fit are still edited; the exit code tells of the rest.
+    int result = 0;
     for (uint16_t i = 0; i < count; ++i) {
         const char* path = disk_opened_path(i);
         if (lead + 1 + text_length(path) > kTailTextBytes) {
             platform_print(kStandardError,
-                           "KOBHOST: %s is too long for the editor's command line\r\n", path);
+                           "KOBHOST: the editor's command line for %s is longer than %d bytes\r\n",
+                           path, static_cast<int>(kTailTextBytes));
+            result = kRunNotRunnable;
             continue;
         }
         platform_format(tail, sizeof tail, "%s%s %s", args_length > 0 ? " " : "", args, path);
         int failed = start_editor(value, tail);
         if (failed != 0) return failed;
     }
-    return 0;
+    return result;
 }

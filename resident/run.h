@@ -30,7 +30,9 @@ int run_program(const char* program, const char* tail, int* code);
 // in one start when their names fit one command tail, else one start for
 // each file. EDIT before DOS 7 opens one file only, so it is started once
 // for each. Returns 0, or kRunNotFound or kRunNotRunnable when the editor
-// could not be started (after a line).
+// could not be started, kRunNotRunnable also when EDITOR is too long to read
+// or a file's command line too long for a command tail (after a line; the
+// files that fit are edited all the same).
 int run_editor();
 
 #endif  // KOB_RESIDENT_RUN_H_

@@ -21,6 +21,9 @@ constexpr uint8_t kDefaultRows = 25;
 constexpr uint32_t kDoubleClickTicks = 9;
 // Text-mode mouse coordinates are in pixels of 8 x 8 cells.
 constexpr uint16_t kMouseCellShift = 3;
+// The mouse driver's functions that set its range: CX the least, DX the most.
+constexpr uint16_t kMouseColumns = 7;
+constexpr uint16_t kMouseRows = 8;
 
 // The code page whose fonts have no line drawing at the CP437 codes: its
 // frames are drawn in ASCII.
@@ -76,6 +79,17 @@ bool mouse_present() {
     MouseRegs reset = {0, 0, 0, 0};
     mouse(&reset);
     return reset.AX == 0xFFFF;
+}
+
+// Holds the mouse to the cells of the screen: a driver may keep the range of
+// 25 rows (or of 80 columns) when a program changes only the font.
+void mouse_fit_screen() {
+    MouseRegs across = {kMouseColumns, 0, 0,
+                        static_cast<uint16_t>((Shown.Size.Columns << kMouseCellShift) - 1)};
+    mouse(&across);
+    MouseRegs down = {kMouseRows, 0, 0,
+                      static_cast<uint16_t>((Shown.Size.Rows << kMouseCellShift) - 1)};
+    mouse(&down);
 }
 
 uint16_t code_page() {
@@ -159,6 +173,7 @@ ScreenSize screen_open() {
     video(0x0100, 0, 0x2000, 0);  // no cursor
     if (!Shown.MouseProbed) Shown.Mouse = mouse_present();
     Shown.MouseProbed = true;
+    if (Shown.Mouse) mouse_fit_screen();
     Input stale;
     if (Shown.Mouse) take_click(&stale);  // clicks made before the box do not act on it
     return Shown.Size;

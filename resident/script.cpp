@@ -93,7 +93,8 @@ const char* add_list(uint16_t count) {
     for (uint16_t i = 1; i < count; ++i) {
         const Word& w = Words[i];
         if (Answers.NamesUsed + w.Length + 1u > kScriptNameBytes) return kFull;
-        bytes_copy(Answers.Names + Answers.NamesUsed, w.Text, w.Length);
+        // The text may lie in Names: the name moves down over bytes read.
+        __builtin_memmove(Answers.Names + Answers.NamesUsed, w.Text, w.Length);
         Answers.NamesUsed = static_cast<uint16_t>(Answers.NamesUsed + w.Length);
         Answers.Names[Answers.NamesUsed++] = '\0';
     }

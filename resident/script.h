@@ -59,7 +59,11 @@ struct ScriptQueues {
 extern ScriptQueues Answers;
 
 // Parses length bytes of script text into Answers. Returns 0, or the number
-// of the first bad line with the reason in *why.
+// of the first bad line with the reason in *why. The text may lie in
+// Answers.Names itself (KOBHOST reads the file there, so that it needs no
+// second buffer of the file's size): a list's names are moved down to the
+// front as they are taken, never past a byte not yet read.
+// REQUIRES: length < kScriptFileBytes.
 uint16_t script_parse(const char* text, uint16_t length, const char** why);
 
 #endif  // KOB_RESIDENT_SCRIPT_H_

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kob-host/person/script.h"
+#include "protocol/bytes.h"
 
 namespace {
 
@@ -64,6 +65,27 @@ TEST(KobhostScript, AnswersAsKobHostDoes) {
         std::string err;
         ASSERT_TRUE(parse_script(text, "s", &host, &err)) << text << err;
         ASSERT_EQ(kobhost_parse(text), 0) << text;
+        expect_same(host, kobhost_script(), text);
+    }
+}
+
+// KOBHOST reads the script file into the table of names and parses it
+// there: the names moved down never overwrite a byte still to be read, with
+// one blank between words or many, at the file's end or before a comment.
+TEST(KobhostScript, ParsesInTheTableOfNames) {
+    const std::vector<std::string> scripts = {
+        "list A B\nlist C\n",
+        "list\tX1 Y22\r\nmenu 0\nlist Z333 # last\nlist Q",
+        "list a  b   c\nlist " + std::string(200, 'n') + " m\n",
+    };
+    for (const std::string& text : scripts) {
+        Script host;
+        std::string err;
+        ASSERT_TRUE(parse_script(text, "s", &host, &err)) << text << err;
+        Answers = {};
+        bytes_copy(Answers.Names, text.data(), text.size());
+        const char* why = nullptr;
+        ASSERT_EQ(script_parse(Answers.Names, static_cast<uint16_t>(text.size()), &why), 0) << text;
         expect_same(host, kobhost_script(), text);
     }
 }

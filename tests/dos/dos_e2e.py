@@ -281,7 +281,20 @@ def kobhost_refusals(build):
             fail("the refused second install created its log")
 
 
-DOS_CASES = {"no_kobhost": no_kobhost, "kobhost_defaults": kobhost_defaults, "kobhost_refusals": kobhost_refusals,
+def kobhost_usage(build):
+    """KOBHOST /? prints the usage on standard output, each option named,
+    and exits 0; a bad option still exits 125 (kobhost_refusals)."""
+    with tempfile.TemporaryDirectory(prefix="kob_dos_") as tmp:
+        run_dos(build, tmp, "KOBHOST /? > HELP.TXT\r\n" + ERRORLEVEL_LADDER)
+        if exit_codes(tmp) != [0]:
+            fail("exit codes %r, expected [0]" % exit_codes(tmp))
+        text = read(tmp, "HELP.TXT") or ""
+        missing = [w for w in ("usage: KOBHOST", "/S SCRIPT", "/L LOG", "/U", "/R", "/?") if w not in text]
+        if missing:
+            fail("the usage lacks %r:\n%s" % (missing, text))
+
+
+DOS_CASES = {"no_kobhost": no_kobhost, "kobhost_usage": kobhost_usage, "kobhost_defaults": kobhost_defaults, "kobhost_refusals": kobhost_refusals,
              # KOBHOST /R with a script answers and logs as the installed host.
              "typical_run_through_r": lambda build: run_linux_case(build, "typical_run", through_run=True),
              "absent_host_through_r": lambda build: run_linux_case(build, "absent_host", through_run=True),

@@ -31,6 +31,8 @@ TIMEOUT = 40  # seconds for a whole run; one takes a few
 # The colours of KOBHOST's boxes in DOSBox's VGA palette (resident/screen.h).
 BAR = (0, 170, 170)       # the cursor bar: a menu is shown
 MESSAGE = (170, 0, 0)     # a message box
+HELP = (0, 170, 0)        # the keys box
+HINT = (170, 170, 170)    # the hint line under a menu
 # A box shows many pixels of its colour; a few may be text of the prompt.
 ENOUGH_PIXELS = 2000
 
@@ -53,7 +55,18 @@ def lines(*rows):
 # text cell; "tails" the command tails the editor got, one per start;
 # "rc" KOBHOST's exit code. "before" are DOS lines before KOBHOST, "editor"
 # the EDITOR value ("" unsets it), "edit" puts the recorder in as EDIT.COM
-# too, "command" the command in place of KOBHOST /R KOB.
+# too, "command" the command in place of KOBHOST /R KOB, "path" the PATH
+# and "tools" a folder of C: that holds the recorder as ED.COM. "console"
+# are texts that KOBHOST's lines must leave on the text screen (read by
+# SCREEN.COM after it). Steps that read the screen back, cell by cell,
+# against the VGA BIOS's own font (saved by FONTS.COM before KOBHOST):
+# ("see", BACKGROUND, [texts]) waits until each text shows on a row of that
+# background colour; ("whole_words", BACKGROUND, text) until the words of
+# text show in a box of that colour, in order, none cut. "size" is the
+# text screen's columns and rows where they are not 80 x 25. With "grab"
+# DOSBox holds the mouse once it is clicked (("grab",)), and moves it by
+# ("push", DX, DY) pixels of relative motion; ("click_here", times) clicks
+# where it is.
 
 THREE = lines(r"C:\A.TXT ;first", r"C:\B.TXT ;second", r"C:\C.TXT ;third", r"c:\a.txt ;the first again")
 ABC = {"C/A.TXT": b"a\r\n", "C/B.TXT": b"b\r\n", "C/C.TXT": b"c\r\n"}
@@ -128,7 +141,41 @@ CASES = {
                                 "steps": [MENU, ("keys", ["space", "Down", "space", "Return"])],
                                 "tails": [r" C:\A.TXT", r" C:\C.TXT"]},
     "editor_not_found": {"def": THREE, "files": ABC, "editor": "NOSUCHED", "steps": [MENU, ("keys", ["Return"])],
-                         "tails": [], "rc": 127},
+                         "tails": [], "rc": 127, "console": ["cannot find NOSUCHED", "set EDITOR to the editor"]},
+    # DOSBox has no EDIT: the line says what to set.
+    "no_edit_says_set_editor": {"def": THREE, "files": ABC, "editor": "", "steps": [MENU, ("keys", ["Return"])],
+                                "tails": [], "rc": 127, "console": ["cannot find EDIT", "set EDITOR to the editor"]},
+    # An EDITOR too long to read is told, not passed over for EDIT.
+    "editor_too_long": {"def": THREE, "files": ABC, "editor": "RECORD " + "X" * 300, "edit": True,
+                        "steps": [MENU, ("keys", ["Return"])], "tails": [], "rc": 126,
+                        "console": ["EDITOR is longer than 255 bytes"]},
+    # The editor's own words and the second path pass a command tail: the
+    # first file is edited, the second told of, and the exit code says so.
+    "editor_line_too_long": {"def": lines(r"C:\A.TXT ;short", r"C:\FOLDERNA\SUBFOLDE\FILE1.TXT ;long"),
+                             "files": {"C/A.TXT": b"a", "C/FOLDERNA/SUBFOLDE/FILE1.TXT": b"f"},
+                             "editor": "RECORD " + "A" * 100,
+                             "steps": [MENU, ("keys", ["space", "space", "Return"])],
+                             "tails": [" " + "A" * 100 + r" C:\A.TXT"], "rc": 126,
+                             "console": [r"line for C:\FOLDERNA\SUBFOLDE\FILE1.TXT is longer than 126 bytes"]},
+    # The editor's folder comes last in a PATH of 400 bytes.
+    "long_path": {"def": THREE, "files": ABC, "editor": "ED", "tools": "TOOLS",
+                  "path": ";".join(r"C:\NOWHERE\FOLDER%02d" % n for n in range(20)) + r";C:\TOOLS",
+                  "steps": [MENU, ("keys", ["Return"])], "tails": [r" C:\A.TXT"]},
+    # In 80 x 50 the mouse reaches every row: pushed to the bottom, the
+    # pointer stops on row 49, the hint line, where a double click chooses
+    # nothing (a range of 25 rows stops it on row 24, item 24), and Enter
+    # then opens the cursor's item. The mouse moves by mickeys here, as in
+    # DOSBox's default: a pointer that DOSBox does not hold is mapped to 25
+    # rows whatever range the driver is given, so that case cannot be tried.
+    "fifty_rows_mouse_range": {"def": numbered(60), "files": numbered_files(60), "before": "ROWS50\r\n",
+                               "grab": True, "steps": [("grab",), MENU, ("push", 0, 2000), ("click_here", 2),
+                                                       ("keys", ["Return"])], "tails": [r" C:\F01.TXT"]},
+    # In 40 columns the hint line keeps its way out and the keys box wraps
+    # at blanks.
+    "forty_columns": {"def": THREE, "files": ABC, "before": "COLS40\r\n", "size": (40, 25),
+                      "steps": [MENU, ("see", HINT, ["Esc quit"]), ("keys", ["question"]), ("wait", HELP),
+                                ("whole_words", HELP, "DosHelp"), ("keys", ["space", "Return"])],
+                      "tails": [r" C:\A.TXT"]},
 }
 
 
@@ -196,14 +243,91 @@ def wait_for(display, window, colour, dosbox, seconds=20):
     fail("the screen did not show %r within %d s" % (colour, seconds))
 
 
-def bar_row(shot):
-    """The text row (16 pixels each) of the cursor bar's first pixel."""
-    width, _, data = shot
+def bar_row(shot, rows):
+    """The text row of the cursor bar's first pixel, on a screen of rows."""
+    width, height, data = shot
     wanted = bytes(BAR)
     for i in range(0, len(data), 3):
         if data[i:i + 3] == wanted:
-            return (i // 3) // width // 16
+            return (i // 3) // width // (height // rows)
     return 0
+
+
+# --- reading the screen back -------------------------------------------------
+#
+# A cell's pixels against a font's glyphs: a pixel is set where it is not the
+# background's colour, and a glyph is one byte a pixel row, its top bit the
+# left. DOSBox may scale a mode to its window: the cell's size is the
+# window's over the screen's columns and rows.
+
+def load_font(path):
+    """The 256 glyphs of a VGA font file (FONTS.COM), as bytes each."""
+    with open(path, "rb") as f:
+        data = f.read()
+    height = len(data) // 256
+    return [data[c * height:(c + 1) * height] for c in range(256)]
+
+
+def cell_bits(shot, size, column, row, height, background, wide=1):
+    """The glyph that a cell (wide cells across) shows, as one int a pixel row."""
+    width, window_height, data = shot
+    cell_width, cell_height = width // size[0], window_height // size[1]
+    wanted = bytes(background)
+    rows = []
+    for line in range(height):
+        y = row * cell_height + line * cell_height // height
+        bits = 0
+        for bit in range(8 * wide):
+            x = column * cell_width + bit * cell_width // 8
+            i = (y * width + x) * 3
+            bits = bits << 1 | (data[i:i + 3] != wanted)
+        rows.append(bits)
+    return tuple(rows)
+
+
+def screen_rows(shot, size, font, background):
+    """Each text row of the screen as the characters the VGA font shows on
+    background; a cell of another background, or of no printable
+    character's glyph, reads as NUL."""
+    height = len(font[0])
+    glyphs = {}
+    for c in list(range(32, 127)) + list(range(256)):
+        glyphs.setdefault(tuple(font[c]), chr(c) if 32 <= c < 127 else "\0")
+    return ["".join(glyphs.get(cell_bits(shot, size, column, row, height, background), "\0")
+                    for column in range(size[0])) for row in range(size[1])]
+
+
+def text_of(name):
+    """A text of texts/texts.txt, as KOB's build reads it (ASCII texts only)."""
+    with open(os.path.join(HERE, "..", "..", "texts", "texts.txt"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(name + " "):
+                return line[len(name) + 2:line.rindex('"')].replace("\\n", "\n").replace("\\t", "\t")
+    fail("no text " + name)
+
+
+def seen(rows, texts):
+    return all(any(t in row for row in rows) for t in texts)
+
+
+def whole_words(rows, text):
+    """True when the words of text show in the rows, in order, none cut."""
+    words = " ".join(piece for row in rows for piece in row.split("\0")).split()
+    wanted = text.split()
+    return any(words[i:i + len(wanted)] == wanted for i in range(len(words)))
+
+
+def check_screen(display, window, size, font, background, test, what):
+    deadline = time.monotonic() + 5
+    while True:
+        shot = pixels(display, window)
+        rows = screen_rows(shot, size, font, background) if shot is not None else []
+        if test(rows):
+            return
+        if time.monotonic() > deadline:
+            shown = "\n".join(row.replace("\0", ".") for row in rows)
+            fail("the screen does not show %s:\n%s" % (what, shown))
+        time.sleep(0.2)
 
 
 def assemble(source, target):
@@ -218,7 +342,12 @@ def set_up(build, tmp, case):
     for name in ("KOB.COM", "KOBHOST.COM"):
         shutil.copy(os.path.join(build, name), os.path.join(tmp, "C", name))
     assemble("record_tail.asm", os.path.join(tmp, "C", "RECORD.COM"))
-    assemble("fifty_rows.asm", os.path.join(tmp, "C", "ROWS50.COM"))
+    for source, name in (("fifty_rows.asm", "ROWS50"), ("forty_columns.asm", "COLS40"),
+                         ("screen_text.asm", "SCREEN"), ("vga_fonts.asm", "FONTS")):
+        assemble(source, os.path.join(tmp, "C", name + ".COM"))
+    if case.get("tools"):
+        os.makedirs(os.path.join(tmp, "C", case["tools"]))
+        shutil.copy(os.path.join(tmp, "C", "RECORD.COM"), os.path.join(tmp, "C", case["tools"], "ED.COM"))
     if case.get("edit"):
         shutil.copy(os.path.join(tmp, "C", "RECORD.COM"), os.path.join(tmp, "C", "EDIT.COM"))
     with open(os.path.join(tmp, "C", "KOB.DEF"), "wb") as f:
@@ -228,12 +357,14 @@ def set_up(build, tmp, case):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
-    batch = ("@echo off\r\ncls\r\nset EDITOR=%s\r\n" % case.get("editor", "RECORD") + case.get("before", "") +
-             case.get("command", "KOBHOST /R KOB") + "\r\n" + dos_e2e.ERRORLEVEL_LADDER)
+    path = "set PATH=%s\r\n" % case["path"] if "path" in case else ""
+    batch = ("@echo off\r\nFONTS\r\ncls\r\nset EDITOR=%s\r\n" % case.get("editor", "RECORD") + path +
+             case.get("before", "") + case.get("command", "KOBHOST /R KOB") + "\r\n" + dos_e2e.ERRORLEVEL_LADDER +
+             ("SCREEN\r\n" if "console" in case else ""))
     with open(os.path.join(tmp, "C", "RUN.BAT"), "wb") as f:
         f.write(batch.encode("ascii"))
     with open(os.path.join(tmp, "dosbox.conf"), "w") as f:
-        f.write(CONF)
+        f.write(CONF.replace("autolock=false", "autolock=true") if case.get("grab") else CONF)
 
 
 def start_dosbox(display, tmp):
@@ -270,17 +401,42 @@ def find_window(display, dosbox):
     fail("no DOSBox window (%s)" % why)
 
 
-def act(display, window, dosbox, steps):
-    for step in steps:
+def act(display, window, dosbox, case, tmp):
+    size = case.get("size", (80, 25))
+    font = None
+    for step in case["steps"]:
         if step[0] == "wait":
             shot = wait_for(display, window, step[1], dosbox)
         elif step[0] == "keys":
             x(display, "xdotool", "key", "--delay", "60", *step[1])
+        elif step[0] == "grab":  # DOSBox takes the mouse at a click
+            time.sleep(1)
+            x(display, "xdotool", "mousemove", "--window", window, "10", "10")
+            x(display, "xdotool", "click", "1")
+        elif step[0] == "push":  # moves a held mouse by steps of 50 pixels
+            for _ in range(max(abs(step[1]), abs(step[2])) // 50):
+                x(display, "xdotool", "mousemove_relative", "--", str(50 * (step[1] > 0) - 50 * (step[1] < 0)),
+                  str(50 * (step[2] > 0) - 50 * (step[2] < 0)))
+                time.sleep(0.05)
+            time.sleep(0.2)
+        elif step[0] == "click_here":
+            x(display, "xdotool", "click", "--repeat", str(step[1]), "--delay", "80", "1")
         elif step[0] == "click":
-            row = bar_row(shot) + 1  # the item below the cursor bar
-            _, column, _, times = step
-            x(display, "xdotool", "mousemove", "--window", window, str(column * 8 + 4), str(row * 16 + 8))
+            _, column, row, times = step
+            if row is None:
+                row = bar_row(shot, size[1]) + 1  # the item below the cursor bar
+            cell_width, cell_height = shot[0] // size[0], shot[1] // size[1]
+            x(display, "xdotool", "mousemove", "--window", window, str(column * cell_width + cell_width // 2),
+              str(row * cell_height + cell_height // 2))
             x(display, "xdotool", "click", "--repeat", str(times), "--delay", "80", "1")
+        else:
+            font = font or load_font(os.path.join(tmp, "C", "VGA16.FNT" if size[1] <= 25 else "VGA8.FNT"))
+            if step[0] == "see":
+                check_screen(display, window, size, font, step[1], lambda rows: seen(rows, step[2]), repr(step[2]))
+            else:
+                text = text_of(step[2])
+                check_screen(display, window, size, font, step[1], lambda rows: whole_words(rows, text),
+                             "the whole words of " + step[2])
 
 
 def run(build, name):
@@ -291,7 +447,7 @@ def run(build, name):
             set_up(build, tmp, case)
             dosbox, window = start_dosbox(display, tmp)
             try:
-                act(display, window, dosbox, case["steps"])
+                act(display, window, dosbox, case, tmp)
                 dosbox.wait(timeout=TIMEOUT)
             except subprocess.TimeoutExpired:
                 fail("DOSBox did not finish within %d s" % TIMEOUT)
@@ -304,12 +460,12 @@ def run(build, name):
         display.close()
 
 
-def read(tmp, name):
+def read(tmp, name, encoding="cp932"):
     path = os.path.join(tmp, "C", name)
     if not os.path.exists(path):
         return None
     with open(path, "rb") as f:
-        return f.read().decode("cp932")
+        return f.read().decode(encoding)
 
 
 def check(tmp, case):
@@ -319,6 +475,10 @@ def check(tmp, case):
     tails = (read(tmp, "TAILS.TXT") or "").split("\r\n")[:-1]
     if tails != case["tails"]:
         fail("the editor got %r, expected %r" % (tails, case["tails"]))
+    console = read(tmp, "SCREEN.TXT", "latin-1") or ""
+    for text in case.get("console", []):
+        if text not in console:
+            fail("the screen lacks %r:\n%s" % (text, "\n".join(console[i:i + 80] for i in range(0, len(console), 80))))
 
 
 def screenshot(build, target):
