@@ -58,7 +58,7 @@ constexpr char kDefaultLog[] = "KOBHOST.LOG";
 // The first line as it always was; the run for a person after it.
 constexpr char kUsage[] =
     "usage: KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG] | KOBHOST /U\r\n"
-    "       KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG] /R PROGRAM [ARGUMENTS]\r\n";
+    "       KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG] [/E] [/T] /R PROGRAM [ARGUMENTS]\r\n";
 // What /? says besides.
 constexpr char kUsageMore[] =
     "  /S SCRIPT  answer from SCRIPT (kob-host's format), not from the screen\r\n"
@@ -68,6 +68,8 @@ constexpr char kUsageMore[] =
     "  /U         flush and close the log, and unload\r\n"
     "  /R         run PROGRAM under the host, then EDITOR (EDIT when unset)\r\n"
     "             on the files it opened\r\n"
+    "  /E         show KOB's messages in English\r\n"
+    "  /T         keep the text mode (no Japanese font of KOBHOST's own)\r\n"
     "  /?         show this help\r\n";
 
 struct Options {
@@ -77,6 +79,7 @@ struct Options {
     bool Absent;
     bool Unload;
     bool Help;  // /?: the usage, and nothing else
+    ScreenChoice Screen;
     const char* Program;  // /R: the program to run, and its command tail
     const char* Arguments;
 };
@@ -124,7 +127,7 @@ bool parse_version(const char* text, uint16_t* out) {
 // Parses the words of Tail. Returns false after printing why.
 bool parse_options(uint16_t length, Options* out) {
     *out = Options{.ScriptPath = nullptr, .LogPath = nullptr, .HostVersion = kStandInHostVersion,
-                   .Absent = false, .Unload = false, .Help = false, .Program = nullptr, .Arguments = nullptr};
+                   .Absent = false, .Unload = false, .Help = false, .Screen = {.English = false, .TextOnly = false}, .Program = nullptr, .Arguments = nullptr};
     for (uint16_t i = 0; i < length; ++i) {
         if (Tail[i] == '\0') continue;
         const char* word = Tail + i;
@@ -148,6 +151,8 @@ bool parse_options(uint16_t length, Options* out) {
         else if (option == 'A') out->Absent = true;
         else if (option == 'U') out->Unload = true;
         else if (option == '?') out->Help = true;
+        else if (option == 'E') out->Screen.English = true;
+        else if (option == 'T') out->Screen.TextOnly = true;
         else {
             platform_print(kStandardError, "KOBHOST: bad option '%s'\r\n%s", word, kUsage);
             return false;
@@ -280,7 +285,7 @@ int run(const Options& options) {
     if (refused != 0) return refused;
     Resident.Person = options.ScriptPath == nullptr;
     if (Resident.Person) give_back_script_tables();
-    if (Resident.Person && !(screen_reserve() && disk_reserve())) {
+    if (Resident.Person && !(screen_reserve(options.Screen) && disk_reserve())) {
         platform_print(kStandardError, "KOBHOST: not enough memory\r\n");
         resident_close_log();
         return kExitUsage;

@@ -7,6 +7,7 @@
 #include "protocol/cp932.h"
 #include "protocol/host_protocol.h"
 #include "protocol/menu_record.h"
+#include "resident/english.h"
 #include "resident/screen.h"
 
 namespace {
@@ -99,7 +100,8 @@ int decimal_digits(int n) {
 }
 
 // Copies up to limit bytes of the far text at segment:offset into out, less
-// a lead byte whose trail byte would be cut off; returns the bytes copied.
+// a lead byte whose trail byte would be cut off, as the screen can draw
+// them (screen_drawable); returns the bytes copied.
 uint16_t far_piece(uint16_t segment, uint16_t offset, uint16_t limit, char* out) {
     uint16_t n = 0;
     while (n < limit && offset + uint32_t{n} < kSegmentBytes) {
@@ -112,7 +114,7 @@ uint16_t far_piece(uint16_t segment, uint16_t offset, uint16_t limit, char* out)
         if (w.cut_short()) break;
         kept = static_cast<uint16_t>(w.At + w.Size);
     }
-    return kept;
+    return screen_drawable(out, kept);
 }
 
 void read_record(uint16_t segment, uint16_t offset) {
@@ -397,8 +399,18 @@ PersonMenuReply person_menu(uint16_t segment, uint16_t offset, int16_t cursor,
 }
 
 void person_message(uint16_t segment, uint16_t offset) {
+    char sent[kMessageBytes];
+    uint16_t n = 0;
+    while (n < sizeof sent && offset + uint32_t{n} < kSegmentBytes &&
+           (sent[n] = static_cast<char>(dos_far_byte(segment, static_cast<uint16_t>(offset + n)))) != '\0')
+        ++n;
     char text[kMessageBytes];
-    uint16_t n = far_piece(segment, offset, sizeof text, text);
+    if (screen_english()) {
+        n = english_form(sent, n, text, sizeof text);
+    } else {
+        bytes_copy(text, sent, n);
+    }
+    n = screen_drawable(text, n);
     ScreenSize s = screen_open();
     text_box(s, text, n, "", kTextDosPressKey, kMessageColour);
     screen_input();

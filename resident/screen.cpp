@@ -1,6 +1,7 @@
 #include "resident/screen.h"
 
 #include "platform/dos/int21_dos.h"
+#include "protocol/cp932.h"
 #include "resident/far_memory.h"
 
 namespace {
@@ -28,6 +29,8 @@ constexpr uint16_t kMouseRows = 8;
 // The code page whose fonts have no line drawing at the CP437 codes: its
 // frames are drawn in ASCII.
 constexpr uint16_t kJapaneseCodePage = 932;
+constexpr uint8_t kDosLeadBytes = 0x63;  // AL = 0: DS:SI = the lead-byte table
+constexpr uint8_t kFirstNonAscii = 0x80;
 
 struct FrameBytes {
     char TopLeft, TopRight, BottomLeft, BottomRight, Across, Down;
@@ -47,6 +50,8 @@ struct Screen {
     uint32_t LastClickTick;
     uint16_t LastClickCell;
     uint16_t Saved;  // the segment of the saved cells
+    bool Japanese;   // the screen draws CP932 as it is
+    bool English;    // KOB's texts in English
 };
 
 Screen Shown;
@@ -90,6 +95,17 @@ void mouse_fit_screen() {
     MouseRegs down = {kMouseRows, 0, 0,
                       static_cast<uint16_t>((Shown.Size.Rows << kMouseCellShift) - 1)};
     mouse(&down);
+}
+
+// True when DOS names lead bytes of a double-byte character set (INT 21h
+// AX=6300h: DS:SI its table of ranges, ended by 0, 0): a Japanese DOS, whose
+// display draws CP932.
+bool dbcs_lead_bytes() {
+    DosRegs regs = dos_regs(kDosLeadBytes, 0);
+    regs.AX = kDosLeadBytes << 8;
+    dos_int21(&regs);
+    if (regs.Carry != 0 || (regs.AX & 0xFF) != 0 || (regs.DS == 0 && regs.SI == 0)) return false;
+    return far_word(regs.DS, regs.SI) != 0;
 }
 
 uint16_t code_page() {
@@ -149,9 +165,23 @@ bool take_click(Input* out) {
 
 }  // namespace
 
-bool screen_reserve() {
+bool screen_reserve(const ScreenChoice& choice) {
+    Shown.Japanese = dbcs_lead_bytes();
+    Shown.English = choice.English || !Shown.Japanese;
     Shown.Saved = far_allocate(kScreenMaxCells * 2);
     return Shown.Saved != 0;
+}
+
+bool screen_english() {
+    return Shown.English;
+}
+
+uint16_t screen_drawable(char* text, uint16_t length) {
+    if (Shown.Japanese) return length;
+    uint16_t n = 0;
+    for (Cp932Walk w(text, length); !w.done(); w.next())
+        text[n++] = static_cast<uint8_t>(text[w.At]) < kFirstNonAscii ? text[w.At] : '?';
+    return n;
 }
 
 ScreenSize screen_open() {

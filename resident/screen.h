@@ -33,9 +33,25 @@ struct ScreenSize {
     uint8_t Rows;
 };
 
-// Takes the DOS memory the saved screen needs. Returns false when DOS has
-// none.
-bool screen_reserve();
+// How the person asked KOBHOST to draw (/E, /T).
+struct ScreenChoice {
+    bool English;   // KOB's texts in their English forms, whatever the screen
+    bool TextOnly;  // keep the text mode
+};
+
+// Takes the DOS memory the saved screen needs and looks at what the screen
+// can draw: Japanese where DOS has a DBCS lead-byte table. Returns false
+// when DOS has no memory.
+bool screen_reserve(const ScreenChoice& choice);
+
+// True when KOB's texts are to be shown in their English forms: asked for,
+// or the screen cannot draw Japanese.
+bool screen_english();
+
+// Rewrites length bytes of CP932 text in place so that the screen can draw
+// it: where it cannot draw Japanese, each double-byte character, and each
+// byte past ASCII, becomes one '?'. Returns the new length.
+uint16_t screen_drawable(char* text, uint16_t length);
 
 // Saves the screen and hides the cursor; returns its size.
 ScreenSize screen_open();

@@ -170,6 +170,14 @@ CASES = {
     "fifty_rows_mouse_range": {"def": numbered(60), "files": numbered_files(60), "before": "ROWS50\r\n",
                                "grab": True, "steps": [("grab",), MENU, ("push", 0, 2000), ("click_here", 2),
                                                        ("keys", ["Return"])], "tails": [r" C:\F01.TXT"]},
+    # Without a Japanese display or KOBHOST's font, KOB's message shows in
+    # English and a Japanese comment as one '?' a character.
+    "english_without_japanese": {"def": lines(r"C:\GONE.TXT ;今日のメモ"), "files": {},
+                                 "steps": [MENU, ("see", BAR, [r"C:\GONE.TXT", ":?????"]), ("keys", ["Return"]),
+                                           ("wait", MESSAGE),
+                                           ("see", MESSAGE, [r"[C:\GONE.TXT] does not exist. Opening it as a new file"]),
+                                           ("keys", ["space"])],
+                                 "tails": [r" C:\GONE.TXT"]},
     # In 40 columns the hint line keeps its way out and the keys box wraps
     # at blanks.
     "forty_columns": {"def": THREE, "files": ABC, "before": "COLS40\r\n", "size": (40, 25),
@@ -306,6 +314,11 @@ def text_of(name):
     fail("no text " + name)
 
 
+def shot_height(display, window):
+    shot = pixels(display, window)
+    return shot[1] if shot is not None else 400
+
+
 def seen(rows, texts):
     return all(any(t in row for row in rows) for t in texts)
 
@@ -317,8 +330,11 @@ def whole_words(rows, text):
     return any(words[i:i + len(wanted)] == wanted for i in range(len(words)))
 
 
-def check_screen(display, window, size, font, background, test, what):
+def check_screen(display, window, size, font, background, test, what, grab=False):
     deadline = time.monotonic() + 5
+    if not grab:  # the mouse's pointer, off the boxes' text: the bottom right corner
+        for corner in ("638", "639"):
+            x(display, "xdotool", "mousemove", "--window", window, corner, str(shot_height(display, window) - 1))
     while True:
         shot = pixels(display, window)
         rows = screen_rows(shot, size, font, background) if shot is not None else []
@@ -432,11 +448,12 @@ def act(display, window, dosbox, case, tmp):
         else:
             font = font or load_font(os.path.join(tmp, "C", "VGA16.FNT" if size[1] <= 25 else "VGA8.FNT"))
             if step[0] == "see":
-                check_screen(display, window, size, font, step[1], lambda rows: seen(rows, step[2]), repr(step[2]))
+                check_screen(display, window, size, font, step[1], lambda rows: seen(rows, step[2]), repr(step[2]),
+                             case.get("grab"))
             else:
                 text = text_of(step[2])
                 check_screen(display, window, size, font, step[1], lambda rows: whole_words(rows, text),
-                             "the whole words of " + step[2])
+                             "the whole words of " + step[2], case.get("grab"))
 
 
 def run(build, name):
