@@ -52,6 +52,7 @@ struct Screen {
     uint16_t Saved;  // the segment of the saved cells
     bool Japanese;   // the screen draws CP932 as it is
     bool English;    // KOB's texts in English
+    FarPtr Virtual;  // DOS/V's virtual text buffer, or a segment of 0
 };
 
 Screen Shown;
@@ -63,6 +64,33 @@ uint16_t video(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
                  :
                  : "si", "di", "cc", "memory");
     return cx;
+}
+
+// INT 10h AH=FEh: the virtual text buffer that DOS/V draws through its own
+// font, for the text screen at segment:0; the same segment when there is none.
+FarPtr virtual_buffer(uint16_t segment) {
+    uint16_t es = segment, di = 0;
+    asm volatile("push %%es\n\tpush %%bp\n\tmov %w0, %%es\n\tmov $0xFE00, %%ax\n\tint $0x10\n\t"
+                 "mov %%es, %w0\n\tpop %%bp\n\tpop %%es"
+                 : "+d"(es), "+D"(di)
+                 :
+                 : "ax", "bx", "cx", "si", "cc", "memory");
+    return FarPtr{es, di};
+}
+
+// INT 10h AH=FFh: DOS/V draws count cells of its virtual buffer from at on.
+void refresh_virtual(FarPtr at, uint16_t count) {
+    uint16_t es = at.Segment, di = at.Offset;
+    asm volatile("push %%es\n\tpush %%bp\n\tmov %w0, %%es\n\tmov $0xFF00, %%ax\n\tint $0x10\n\t"
+                 "pop %%bp\n\tpop %%es"
+                 : "+d"(es), "+D"(di), "+c"(count)
+                 :
+                 : "ax", "bx", "si", "cc", "memory");
+}
+
+// Shows count cells written from offset on, where DOS/V wants to be told.
+void show_cells(uint16_t offset, uint16_t count) {
+    if (Shown.Virtual.Segment != 0) refresh_virtual(FarPtr{Shown.Segment, offset}, count);
 }
 
 struct MouseRegs {
@@ -166,7 +194,9 @@ bool take_click(Input* out) {
 }  // namespace
 
 bool screen_reserve(const ScreenChoice& choice) {
-    Shown.Japanese = dbcs_lead_bytes();
+    FarPtr buffer = virtual_buffer(kColourText);
+    if (buffer.Segment != kColourText) Shown.Virtual = buffer;
+    Shown.Japanese = dbcs_lead_bytes() || Shown.Virtual.Segment != 0;
     Shown.English = choice.English || !Shown.Japanese;
     Shown.Saved = far_allocate(kScreenMaxCells * 2);
     return Shown.Saved != 0;
@@ -188,6 +218,10 @@ ScreenSize screen_open() {
     bool mono = dos_far_byte(kBiosData, kBiosMode) == kMonoMode;
     Shown.Segment = mono ? kMonoText : kColourText;
     Shown.Start = far_word(kBiosData, kBiosPageStart);
+    if (Shown.Virtual.Segment != 0) {
+        Shown.Segment = Shown.Virtual.Segment;
+        Shown.Start = Shown.Virtual.Offset;
+    }
     uint16_t columns = far_word(kBiosData, kBiosColumns);
     if (columns == 0) columns = kScreenMaxColumns;
     Shown.Stride = columns;
@@ -196,7 +230,7 @@ ScreenSize screen_open() {
     if (rows < kDefaultRows) rows = kDefaultRows;
     if (columns * rows > kScreenMaxCells) rows = kScreenMaxCells / columns;
     Shown.Size = ScreenSize{static_cast<uint8_t>(columns), static_cast<uint8_t>(rows)};
-    Shown.Frame = code_page() == kJapaneseCodePage ? kAsciiFrame : kLineFrame;
+    Shown.Frame = Shown.Japanese || code_page() == kJapaneseCodePage ? kAsciiFrame : kLineFrame;
     for (uint16_t i = 0; i < cell_count(); ++i)
         far_put_word(Shown.Saved, i * 2, far_word(Shown.Segment, saved_cell_offset(i)));
     Shown.Cursor = video(0x0300, 0, 0, 0);
@@ -212,6 +246,7 @@ ScreenSize screen_open() {
 void screen_restore() {
     for (uint16_t i = 0; i < cell_count(); ++i)
         far_put_word(Shown.Segment, saved_cell_offset(i), far_word(Shown.Saved, i * 2));
+    for (uint8_t row = 0; row < Shown.Size.Rows; ++row) show_cells(cell_offset(0, row), Shown.Size.Columns);
 }
 
 void screen_close() {
@@ -220,10 +255,12 @@ void screen_close() {
 }
 
 void screen_text(uint8_t column, uint8_t row, const char* text, uint16_t length, uint8_t colour) {
-    for (uint16_t i = 0; i < length && column + i < Shown.Size.Columns; ++i) {
+    uint16_t i = 0;
+    for (; i < length && column + i < Shown.Size.Columns; ++i) {
         uint16_t cell = static_cast<uint16_t>((colour << 8) | static_cast<uint8_t>(text[i]));
         far_put_word(Shown.Segment, cell_offset(static_cast<uint8_t>(column + i), row), cell);
     }
+    if (i > 0) show_cells(cell_offset(column, row), i);
 }
 
 void screen_fill(uint8_t column, uint8_t row, uint16_t count, char byte, uint8_t colour) {

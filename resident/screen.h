@@ -40,8 +40,9 @@ struct ScreenChoice {
 };
 
 // Takes the DOS memory the saved screen needs and looks at what the screen
-// can draw: Japanese where DOS has a DBCS lead-byte table. Returns false
-// when DOS has no memory.
+// can draw: Japanese where DOS has a DBCS lead-byte table, or where the BIOS
+// gives a virtual text buffer (DOS/V: INT 10h AH=FEh), which KOBHOST then
+// draws into and has shown (AH=FFh). Returns false when DOS has no memory.
 bool screen_reserve(const ScreenChoice& choice);
 
 // True when KOB's texts are to be shown in their English forms: asked for,

@@ -178,6 +178,25 @@ CASES = {
                                            ("see", MESSAGE, [r"[C:\GONE.TXT] does not exist. Opening it as a new file"]),
                                            ("keys", ["space"])],
                                  "tails": [r" C:\GONE.TXT"]},
+    # A DOS/V display: KOBHOST draws CP932 as it is into the virtual buffer,
+    # which shows only when it is refreshed; a DOS with a lead-byte table
+    # gets CP932 at B800h; with /E KOB's message comes in English all the
+    # same, the comment in Japanese.
+    "dosv_buffer": {"def": lines(r"C:\GONE.TXT ;今日のメモ"), "files": {}, "before": "DOSV\r\n",
+                    "steps": [MENU, ("see_cp932", BAR, [":今日のメモ"]), ("keys", ["Return"]), ("wait", MESSAGE),
+                              ("see_cp932", MESSAGE, [r"[C:\GONE.TXT]は存在しません. 新規オープンします"]),
+                              ("keys", ["space"])],
+                    "tails": [r" C:\GONE.TXT"]},
+    "dbcs_lead_bytes": {"def": lines(r"C:\GONE.TXT ;今日のメモ"), "files": {}, "before": "DOSV T\r\n",
+                        "steps": [MENU, ("see_cp932", BAR, [":今日のメモ"]), ("keys", ["Return"]), ("wait", MESSAGE),
+                                  ("see_cp932", MESSAGE, [r"[C:\GONE.TXT]は存在しません. 新規オープンします"]),
+                                  ("keys", ["space"])],
+                        "tails": [r" C:\GONE.TXT"]},
+    "dosv_english": {"def": lines(r"C:\GONE.TXT ;今日のメモ"), "files": {}, "before": "DOSV\r\n",
+                     "command": "KOBHOST /E /R KOB",
+                     "steps": [MENU, ("see_cp932", BAR, [":今日のメモ"]), ("keys", ["Return"]), ("wait", MESSAGE),
+                               ("see_cp932", MESSAGE, [r"[C:\GONE.TXT] does not exist."]), ("keys", ["space"])],
+                     "tails": [r" C:\GONE.TXT"]},
     # In 40 columns the hint line keeps its way out and the keys box wraps
     # at blanks.
     "forty_columns": {"def": THREE, "files": ABC, "before": "COLS40\r\n", "size": (40, 25),
@@ -305,6 +324,18 @@ def screen_rows(shot, size, font, background):
                     for column in range(size[0])) for row in range(size[1])]
 
 
+def screen_cp932(shot, size, font, background):
+    """Each text row as the CP932 text of the bytes whose VGA glyphs it
+    shows: what a DOS/V display's buffer held, copied to B800h."""
+    height = len(font[0])
+    glyphs = {}
+    for c in list(range(32, 127)) + list(range(128, 256)) + list(range(32)) + [127]:
+        glyphs.setdefault(tuple(font[c]), c)
+    return [bytes(glyphs.get(cell_bits(shot, size, column, row, height, background), 0)
+                  for column in range(size[0])).decode("cp932", "replace").replace("\ufffd", "\0")
+            for row in range(size[1])]
+
+
 def text_of(name):
     """A text of texts/texts.txt, as KOB's build reads it (ASCII texts only)."""
     with open(os.path.join(HERE, "..", "..", "texts", "texts.txt"), encoding="utf-8") as f:
@@ -330,14 +361,14 @@ def whole_words(rows, text):
     return any(words[i:i + len(wanted)] == wanted for i in range(len(words)))
 
 
-def check_screen(display, window, size, font, background, test, what, grab=False):
+def check_screen(display, window, size, font, background, test, what, grab=False, read=None):
     deadline = time.monotonic() + 5
     if not grab:  # the mouse's pointer, off the boxes' text: the bottom right corner
         for corner in ("638", "639"):
             x(display, "xdotool", "mousemove", "--window", window, corner, str(shot_height(display, window) - 1))
     while True:
         shot = pixels(display, window)
-        rows = screen_rows(shot, size, font, background) if shot is not None else []
+        rows = (read or screen_rows)(shot, size, font, background) if shot is not None else []
         if test(rows):
             return
         if time.monotonic() > deadline:
@@ -359,7 +390,8 @@ def set_up(build, tmp, case):
         shutil.copy(os.path.join(build, name), os.path.join(tmp, "C", name))
     assemble("record_tail.asm", os.path.join(tmp, "C", "RECORD.COM"))
     for source, name in (("fifty_rows.asm", "ROWS50"), ("forty_columns.asm", "COLS40"),
-                         ("screen_text.asm", "SCREEN"), ("vga_fonts.asm", "FONTS")):
+                         ("screen_text.asm", "SCREEN"), ("vga_fonts.asm", "FONTS"),
+                         ("dosv_standin.asm", "DOSV")):
         assemble(source, os.path.join(tmp, "C", name + ".COM"))
     if case.get("tools"):
         os.makedirs(os.path.join(tmp, "C", case["tools"]))
@@ -447,7 +479,10 @@ def act(display, window, dosbox, case, tmp):
             x(display, "xdotool", "click", "--repeat", str(times), "--delay", "80", "1")
         else:
             font = font or load_font(os.path.join(tmp, "C", "VGA16.FNT" if size[1] <= 25 else "VGA8.FNT"))
-            if step[0] == "see":
+            if step[0] == "see_cp932":
+                check_screen(display, window, size, font, step[1], lambda rows: seen(rows, step[2]), repr(step[2]),
+                             case.get("grab"), screen_cp932)
+            elif step[0] == "see":
                 check_screen(display, window, size, font, step[1], lambda rows: seen(rows, step[2]), repr(step[2]),
                              case.get("grab"))
             else:
