@@ -55,6 +55,11 @@ constexpr uint16_t kMaxMajor = 255;
 constexpr uint16_t kMinorDigits = 2;
 
 constexpr char kDefaultLog[] = "KOBHOST.LOG";
+constexpr char kFontName[] = "KOBFONT.FNT";
+// A path DOS takes, with its NUL.
+constexpr uint16_t kFontPathBytes = 128;
+// An environment lies in one segment.
+constexpr uint16_t kEnvironmentLimit = 0xFFF0;
 // The first line as it always was; the run for a person after it.
 constexpr char kUsage[] =
     "usage: KOBHOST [/S SCRIPT] [/V X.YY] [/A] [/L LOG] | KOBHOST /U\r\n"
@@ -85,6 +90,7 @@ struct Options {
 };
 
 char Tail[kTailBytes];
+char FontPath[kFontPathBytes];
 char RawTail[kTailBytes];  // the tail as it was given, for /R's program
 
 uint8_t psp_byte(uint16_t offset) {
@@ -127,7 +133,7 @@ bool parse_version(const char* text, uint16_t* out) {
 // Parses the words of Tail. Returns false after printing why.
 bool parse_options(uint16_t length, Options* out) {
     *out = Options{.ScriptPath = nullptr, .LogPath = nullptr, .HostVersion = kStandInHostVersion,
-                   .Absent = false, .Unload = false, .Help = false, .Screen = {.English = false, .TextOnly = false}, .Program = nullptr, .Arguments = nullptr};
+                   .Absent = false, .Unload = false, .Help = false, .Screen = {.English = false, .TextOnly = false, .FontPath = nullptr}, .Program = nullptr, .Arguments = nullptr};
     for (uint16_t i = 0; i < length; ++i) {
         if (Tail[i] == '\0') continue;
         const char* word = Tail + i;
@@ -280,12 +286,33 @@ void give_back_script_tables() {
     dos_int21(&shrink);
 }
 
+// The path of KOBHOST's font, KOBFONT.FNT beside KOBHOST.COM: the program's
+// path follows the environment's variables (after their empty string and a
+// count word, from DOS 3 on). Null when it cannot be told.
+const char* font_path() {
+    uint16_t segment;
+    platform_far_read_word(FarPtr{dos_segment(), kEnvironmentSegment}, &segment);
+    if (segment == 0) return nullptr;
+    uint16_t at = 0;
+    while (at < kEnvironmentLimit && (dos_far_byte(segment, at) != 0 || dos_far_byte(segment, at + 1) != 0)) ++at;
+    at = static_cast<uint16_t>(at + 2 + sizeof(uint16_t));  // the two NULs and the count
+    int16_t n = platform_far_copy_text(FontPath, sizeof FontPath, FarPtr{segment, at});
+    if (at >= kEnvironmentLimit || n <= 0) return nullptr;
+    uint16_t base = static_cast<uint16_t>(n);
+    while (base > 0 && FontPath[base - 1] != '\\' && FontPath[base - 1] != ':') --base;
+    if (base + sizeof kFontName > sizeof FontPath) return nullptr;
+    bytes_copy(FontPath + base, kFontName, sizeof kFontName);
+    return FontPath;
+}
+
 int run(const Options& options) {
     int refused = set_up(options, options.LogPath);
     if (refused != 0) return refused;
     Resident.Person = options.ScriptPath == nullptr;
     if (Resident.Person) give_back_script_tables();
-    if (Resident.Person && !(screen_reserve(options.Screen) && disk_reserve())) {
+    ScreenChoice screen = options.Screen;
+    screen.FontPath = font_path();
+    if (Resident.Person && !(screen_reserve(screen) && disk_reserve())) {
         platform_print(kStandardError, "KOBHOST: not enough memory\r\n");
         resident_close_log();
         return kExitUsage;

@@ -164,26 +164,18 @@ void write_log(FarBytes bytes) {
     dos_int21(&regs);
 }
 
-uint16_t swap_psp(uint16_t psp) {
-    DosRegs get = dos_regs(kDosGetPsp);
-    dos_int21(&get);
-    DosRegs set = dos_regs(kDosSetPsp);
-    set.BX = psp;
-    dos_int21(&set);
-    return get.BX;
-}
 
 void log_record(DosLogKind kind, const DosRegs& asked, const DosRegs& answered, FarBytes passed,
                 FarBytes answer) {
     if (!Resident.LogOpen) return;
     DosLogRecord record = {.Kind = kind, .Asked = asked, .Answered = answered,
                            .PassedBytes = passed.Length, .AnswerBytes = answer.Length};
-    uint16_t caller = swap_psp(dos_segment());
+    uint16_t caller = resident_swap_psp(dos_segment());
     write_log(FarBytes{dos_segment(), near_offset(&record),
                        sizeof record});
     write_log(passed);
     write_log(answer);
-    swap_psp(caller);
+    resident_swap_psp(caller);
 }
 
 int private_call(DosRegs* r) {
@@ -229,10 +221,19 @@ int16_t resident_write_log_header() {
 
 void resident_close_log() {
     if (!Resident.LogOpen) return;
-    uint16_t caller = swap_psp(dos_segment());
+    uint16_t caller = resident_swap_psp(dos_segment());
     DosRegs regs = dos_regs(kDosCloseFile);
     regs.BX = Resident.LogHandle;
     dos_int21(&regs);
-    swap_psp(caller);
+    resident_swap_psp(caller);
     Resident.LogOpen = false;
+}
+
+uint16_t resident_swap_psp(uint16_t psp) {
+    DosRegs get = dos_regs(kDosGetPsp);
+    dos_int21(&get);
+    DosRegs set = dos_regs(kDosSetPsp);
+    set.BX = psp;
+    dos_int21(&set);
+    return get.BX;
 }

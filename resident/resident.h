@@ -65,4 +65,9 @@ int16_t resident_write_log_header();
 // Closes the log; nothing is written after it.
 void resident_close_log();
 
+// Makes psp DOS's current PSP, whose handle table its file calls use, and
+// returns the one that was: KOBHOST's own files (the log, its font) are
+// read and written with its own PSP made current for the call.
+uint16_t resident_swap_psp(uint16_t psp);
+
 #endif  // KOB_RESIDENT_RESIDENT_H_

@@ -3,6 +3,8 @@
 #include "platform/dos/int21_dos.h"
 #include "protocol/cp932.h"
 #include "resident/far_memory.h"
+#include "resident/font_cache.h"
+#include "resident/vga_screen.h"
 
 namespace {
 
@@ -53,6 +55,11 @@ struct Screen {
     bool Japanese;   // the screen draws CP932 as it is
     bool English;    // KOB's texts in English
     FarPtr Virtual;  // DOS/V's virtual text buffer, or a segment of 0
+    bool Graphics;   // boxes in mode 12h with KOBHOST's font
+    uint8_t RowShift;     // the mouse's pixels to a row
+    ScreenSize TextSize;  // the text screen saved, where it differs from Size
+    uint8_t Mode;         // the BIOS video mode to go back to
+    uint16_t CursorAt;    // the text cursor's row and column, as INT 10h 03h reports it
 };
 
 Screen Shown;
@@ -121,7 +128,7 @@ void mouse_fit_screen() {
                         static_cast<uint16_t>((Shown.Size.Columns << kMouseCellShift) - 1)};
     mouse(&across);
     MouseRegs down = {kMouseRows, 0, 0,
-                      static_cast<uint16_t>((Shown.Size.Rows << kMouseCellShift) - 1)};
+                      static_cast<uint16_t>((Shown.Size.Rows << Shown.RowShift) - 1)};
     mouse(&down);
 }
 
@@ -146,14 +153,35 @@ uint16_t cell_offset(uint8_t column, uint8_t row) {
     return static_cast<uint16_t>(Shown.Start + (row * Shown.Stride + column) * 2);
 }
 
-// The video offset of the cell saved at i, row by row of the part used.
+// The video offset of the cell saved at i, row by row of the text screen.
 uint16_t saved_cell_offset(uint16_t i) {
-    return cell_offset(static_cast<uint8_t>(i % Shown.Size.Columns),
-                       static_cast<uint8_t>(i / Shown.Size.Columns));
+    return cell_offset(static_cast<uint8_t>(i % Shown.TextSize.Columns),
+                       static_cast<uint8_t>(i / Shown.TextSize.Columns));
 }
 
 uint16_t cell_count() {
-    return static_cast<uint16_t>(Shown.Size.Columns * Shown.Size.Rows);
+    return static_cast<uint16_t>(Shown.TextSize.Columns * Shown.TextSize.Rows);
+}
+
+// The text cursor's row and column (INT 10h AH=03h: DX).
+uint16_t cursor_position() {
+    uint16_t ax = 0x0300, bx = 0, cx = 0, dx = 0;
+    asm volatile("push %%bp\n\tint $0x10\n\tpop %%bp"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+                 :
+                 : "si", "di", "cc", "memory");
+    return dx;
+}
+
+// Draws length bytes of CP932 text in KOBHOST's font from column, row on.
+void graphics_text(uint8_t column, uint8_t row, const char* text, uint16_t length, uint8_t colour) {
+    for (Cp932Walk w(text, length); !w.done() && column + w.At < Shown.Size.Columns; w.next()) {
+        bool full = w.Size == 2;
+        uint16_t code = full ? static_cast<uint16_t>((static_cast<uint8_t>(text[w.At]) << 8) |
+                                                     static_cast<uint8_t>(text[w.At + 1]))
+                             : static_cast<uint8_t>(text[w.At]);
+        vga_cell(static_cast<uint8_t>(column + w.At), row, font_glyph(code, full), full, colour);
+    }
 }
 
 bool key_ready() {
@@ -175,7 +203,7 @@ bool take_click(Input* out) {
     mouse(&press);
     if (press.BX == 0) return false;
     uint8_t column = static_cast<uint8_t>(press.CX >> kMouseCellShift);
-    uint8_t row = static_cast<uint8_t>(press.DX >> kMouseCellShift);
+    uint8_t row = static_cast<uint8_t>(press.DX >> Shown.RowShift);
     uint16_t cell = static_cast<uint16_t>(row * kScreenMaxColumns + column);
     uint32_t now = screen_ticks();
     bool twice = press.BX > 1 ||
@@ -197,6 +225,9 @@ bool screen_reserve(const ScreenChoice& choice) {
     FarPtr buffer = virtual_buffer(kColourText);
     if (buffer.Segment != kColourText) Shown.Virtual = buffer;
     Shown.Japanese = dbcs_lead_bytes() || Shown.Virtual.Segment != 0;
+    Shown.Graphics = !Shown.Japanese && !choice.TextOnly && choice.FontPath != nullptr &&
+                     vga_present() && font_open(choice.FontPath);
+    Shown.Japanese = Shown.Japanese || Shown.Graphics;
     Shown.English = choice.English || !Shown.Japanese;
     Shown.Saved = far_allocate(kScreenMaxCells * 2);
     return Shown.Saved != 0;
@@ -229,12 +260,20 @@ ScreenSize screen_open() {
     uint16_t rows = dos_far_byte(kBiosData, kBiosLastRow) + 1u;
     if (rows < kDefaultRows) rows = kDefaultRows;
     if (columns * rows > kScreenMaxCells) rows = kScreenMaxCells / columns;
-    Shown.Size = ScreenSize{static_cast<uint8_t>(columns), static_cast<uint8_t>(rows)};
+    Shown.Size = Shown.TextSize = ScreenSize{static_cast<uint8_t>(columns), static_cast<uint8_t>(rows)};
     Shown.Frame = Shown.Japanese || code_page() == kJapaneseCodePage ? kAsciiFrame : kLineFrame;
     for (uint16_t i = 0; i < cell_count(); ++i)
         far_put_word(Shown.Saved, i * 2, far_word(Shown.Segment, saved_cell_offset(i)));
     Shown.Cursor = video(0x0300, 0, 0, 0);
+    Shown.CursorAt = cursor_position();
     video(0x0100, 0, 0x2000, 0);  // no cursor
+    Shown.RowShift = kMouseCellShift;
+    if (Shown.Graphics) {
+        Shown.Mode = dos_far_byte(kBiosData, kBiosMode);
+        vga_open();
+        Shown.Size = ScreenSize{kVgaColumns, kVgaRows};
+        Shown.RowShift = kVgaRowShift;
+    }
     if (!Shown.MouseProbed) Shown.Mouse = mouse_present();
     Shown.MouseProbed = true;
     if (Shown.Mouse) mouse_fit_screen();
@@ -243,18 +282,36 @@ ScreenSize screen_open() {
     return Shown.Size;
 }
 
-void screen_restore() {
+namespace {
+
+// Puts the saved text cells back on the text screen.
+void restore_cells() {
     for (uint16_t i = 0; i < cell_count(); ++i)
         far_put_word(Shown.Segment, saved_cell_offset(i), far_word(Shown.Saved, i * 2));
-    for (uint8_t row = 0; row < Shown.Size.Rows; ++row) show_cells(cell_offset(0, row), Shown.Size.Columns);
+    for (uint8_t row = 0; row < Shown.TextSize.Rows; ++row)
+        show_cells(cell_offset(0, row), Shown.TextSize.Columns);
+}
+
+}  // namespace
+
+void screen_restore() {
+    // In graphics the DOS screen waits in the saved cells: the boxes go.
+    if (Shown.Graphics) vga_open();
+    else restore_cells();
 }
 
 void screen_close() {
-    screen_restore();
+    if (Shown.Graphics) vga_close(Shown.Mode, Shown.TextSize.Rows);
+    restore_cells();
+    video(0x0200, 0, 0, Shown.CursorAt);
     video(0x0100, 0, Shown.Cursor, 0);
 }
 
 void screen_text(uint8_t column, uint8_t row, const char* text, uint16_t length, uint8_t colour) {
+    if (Shown.Graphics) {
+        graphics_text(column, row, text, length, colour);
+        return;
+    }
     uint16_t i = 0;
     for (; i < length && column + i < Shown.Size.Columns; ++i) {
         uint16_t cell = static_cast<uint16_t>((colour << 8) | static_cast<uint8_t>(text[i]));

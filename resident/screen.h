@@ -4,7 +4,9 @@
 //
 // A box is drawn between screen_open and screen_close: open saves the cells
 // of the whole screen and hides the text cursor, close puts both back, so
-// that whatever the program had on the screen returns when the box goes. The
+// that whatever the program had on the screen returns when the box goes. In
+// graphics mode open also keeps the video mode and the cursor's place, and
+// close sets them back before the cells. The
 // cells are saved in a block of DOS memory that screen_reserve takes before
 // the program runs, outside KOBHOST's one segment. The screen is the current
 // video page in any text mode the BIOS reports, held to kScreenMaxCells
@@ -35,14 +37,18 @@ struct ScreenSize {
 
 // How the person asked KOBHOST to draw (/E, /T).
 struct ScreenChoice {
-    bool English;   // KOB's texts in their English forms, whatever the screen
-    bool TextOnly;  // keep the text mode
+    bool English;          // KOB's texts in their English forms, whatever the screen
+    bool TextOnly;         // keep the text mode
+    const char* FontPath;  // KOBHOST's font file, or null
 };
 
 // Takes the DOS memory the saved screen needs and looks at what the screen
 // can draw: Japanese where DOS has a DBCS lead-byte table, or where the BIOS
 // gives a virtual text buffer (DOS/V: INT 10h AH=FEh), which KOBHOST then
-// draws into and has shown (AH=FFh). Returns false when DOS has no memory.
+// draws into and has shown (AH=FFh). Without either, on a VGA, it draws in
+// graphics mode with KOBHOST's font (vga_screen.h), unless the choice keeps
+// the text mode or the font cannot be read. Returns false when DOS has no
+// memory.
 bool screen_reserve(const ScreenChoice& choice);
 
 // True when KOB's texts are to be shown in their English forms: asked for,

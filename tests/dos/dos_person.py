@@ -197,6 +197,25 @@ CASES = {
                      "steps": [MENU, ("see_cp932", BAR, [":今日のメモ"]), ("keys", ["Return"]), ("wait", MESSAGE),
                                ("see_cp932", MESSAGE, [r"[C:\GONE.TXT] does not exist."]), ("keys", ["space"])],
                      "tails": [r" C:\GONE.TXT"]},
+    # On a plain VGA with KOBHOST's font the boxes come in graphics mode, in
+    # Japanese; Esc and the message's key give back the DOS screen as it was,
+    # in its text mode.
+    "japanese_font": {"def": lines(r"C:\GONE.TXT ;今日のメモ"), "files": {}, "font": True,
+                      "before": "echo MARK1234\r\n",
+                      "steps": [MENU, ("see_font", BAR, [":今日のメモ"]), ("keys", ["Return"]), ("wait", MESSAGE),
+                                ("see_font", MESSAGE, [r"[C:\GONE.TXT]は存在しません. 新規オープンします"]),
+                                ("keys", ["space"])],
+                      "tails": [r" C:\GONE.TXT"], "console": ["MARK1234"]},
+    "japanese_font_escape": {"def": lines(r"C:\GONE.TXT ;今日のメモ"), "files": {}, "font": True,
+                             "before": "echo MARK1234\r\n",
+                             "steps": [MENU, ("see_font", BAR, ["今日のメモ"]), ("keys", ["Escape"])],
+                             "tails": [], "console": ["MARK1234"]},
+    # /T keeps the text mode, font or not: English, and '?' for the comment.
+    "text_only": {"def": lines(r"C:\GONE.TXT ;今日のメモ"), "files": {}, "font": True,
+                  "command": "KOBHOST /T /R KOB",
+                  "steps": [MENU, ("see", BAR, [":?????"]), ("keys", ["Return"]), ("wait", MESSAGE),
+                            ("see", MESSAGE, [r"[C:\GONE.TXT] does not exist."]), ("keys", ["space"])],
+                  "tails": [r" C:\GONE.TXT"]},
     # In 40 columns the hint line keeps its way out and the keys box wraps
     # at blanks.
     "forty_columns": {"def": THREE, "files": ABC, "before": "COLS40\r\n", "size": (40, 25),
@@ -336,6 +355,61 @@ def screen_cp932(shot, size, font, background):
             for row in range(size[1])]
 
 
+# KOBHOST's own font (KOBFONT.FNT, texts/gen_font.py): 256 half-width
+# glyphs of 16 rows by their byte, then the full-width glyphs of 16 rows of
+# two bytes by CP932 lead and trail byte.
+FONT_LEADS = list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD))
+FONT_TRAIL = 0x40
+FONT_TRAILS = 0xFD - FONT_TRAIL
+GRAPHICS = (80, 30)  # mode 12h's cells
+
+
+def font_glyphs(font, text):
+    """The glyphs KOBHOST draws text with, one (rows, cells) a character."""
+    out, data = [], text.encode("cp932")
+    i = 0
+    while i < len(data):
+        if data[i] in FONT_LEADS and i + 1 < len(data):
+            at = 256 * 16 + (FONT_LEADS.index(data[i]) * FONT_TRAILS + data[i + 1] - FONT_TRAIL) * 32
+            out.append((tuple(font[at + 2 * r] << 8 | font[at + 2 * r + 1] for r in range(16)), 2))
+            i += 2
+        else:
+            out.append((tuple(font[data[i] * 16:data[i] * 16 + 16]), 1))
+            i += 1
+    return out
+
+
+def font_shows(shot, font, background, text):
+    """True when a row of the graphics screen shows text in KOBHOST's font
+    on background, each cell read back against the font's glyph."""
+    glyphs = font_glyphs(font, text)
+    width = sum(cells for _, cells in glyphs)
+    for row in range(GRAPHICS[1]):
+        for column in range(GRAPHICS[0] - width + 1):
+            at = column
+            for rows, cells in glyphs:
+                if cell_bits(shot, GRAPHICS, at, row, 16, background, cells) != rows:
+                    break
+                at += cells
+            else:
+                return True
+    return False
+
+
+def check_font(display, window, font, background, texts):
+    deadline = time.monotonic() + 5
+    for corner in ("638", "639"):
+        x(display, "xdotool", "mousemove", "--window", window, corner, "479")
+    while True:
+        shot = pixels(display, window)
+        missing = [t for t in texts if shot is None or not font_shows(shot, font, background, t)]
+        if not missing:
+            return
+        if time.monotonic() > deadline:
+            fail("the screen does not show %r in KOBHOST's font" % missing)
+        time.sleep(0.2)
+
+
 def text_of(name):
     """A text of texts/texts.txt, as KOB's build reads it (ASCII texts only)."""
     with open(os.path.join(HERE, "..", "..", "texts", "texts.txt"), encoding="utf-8") as f:
@@ -393,6 +467,10 @@ def set_up(build, tmp, case):
                          ("screen_text.asm", "SCREEN"), ("vga_fonts.asm", "FONTS"),
                          ("dosv_standin.asm", "DOSV")):
         assemble(source, os.path.join(tmp, "C", name + ".COM"))
+    if case.get("font"):
+        if not os.path.exists(os.path.join(build, "KOBFONT.FNT")):
+            fail("KOBFONT.FNT was not built (scripts/install-deps installs pcf2bdf and xfonts-shinonome)")
+        shutil.copy(os.path.join(build, "KOBFONT.FNT"), os.path.join(tmp, "C", "KOBFONT.FNT"))
     if case.get("tools"):
         os.makedirs(os.path.join(tmp, "C", case["tools"]))
         shutil.copy(os.path.join(tmp, "C", "RECORD.COM"), os.path.join(tmp, "C", case["tools"], "ED.COM"))
@@ -479,7 +557,10 @@ def act(display, window, dosbox, case, tmp):
             x(display, "xdotool", "click", "--repeat", str(times), "--delay", "80", "1")
         else:
             font = font or load_font(os.path.join(tmp, "C", "VGA16.FNT" if size[1] <= 25 else "VGA8.FNT"))
-            if step[0] == "see_cp932":
+            if step[0] == "see_font":
+                with open(os.path.join(tmp, "C", "KOBFONT.FNT"), "rb") as f:
+                    check_font(display, window, f.read(), step[1], step[2])
+            elif step[0] == "see_cp932":
                 check_screen(display, window, size, font, step[1], lambda rows: seen(rows, step[2]), repr(step[2]),
                              case.get("grab"), screen_cp932)
             elif step[0] == "see":
@@ -534,11 +615,12 @@ def check(tmp, case):
 
 
 def screenshot(build, target):
-    """Saves the menu of a per-drive definition with marks, as the README shows it."""
-    case = {"def": lines(r"C:\DOC\MEMO.TXT ;memo", r"C:\DOC\PLAN$y$m.TXT ;this month's plan",
-                         r"C:\SRC\*.C ;the sources", r"C:\LOG\ ;every log", r"C:\AUTOEXEC.BAT R;read only",
-                         r"C:\CONFIG.SYS ;configuration"),
-            "files": {"C/DOC/MEMO.TXT": b"m"}}
+    """Saves the menu of a per-drive definition with Japanese comments and
+    marks, drawn in KOBHOST's font, as doc/dos.md shows it."""
+    case = {"def": lines(r"C:\DOC\MEMO.TXT ;今日のメモ", r"C:\DOC\PLAN$y$m.TXT ;今月の予定",
+                         r"C:\SRC\*.C ;ソース一式", r"C:\LOG\ ;ログ全部", r"C:\AUTOEXEC.BAT R;読むだけ",
+                         r"C:\CONFIG.SYS ;設定"),
+            "files": {"C/DOC/MEMO.TXT": b"m"}, "font": True}
     display = Display()
     try:
         with tempfile.TemporaryDirectory(prefix="kob_dos_person_") as tmp:
@@ -548,6 +630,8 @@ def screenshot(build, target):
             x(display, "xdotool", "key", "--delay", "60", "Down", "space", "Down", "space")
             time.sleep(1)
             wait_for(display, window, BAR, dosbox)
+            x(display, "xdotool", "mousemove", "--window", window, "639", "479")
+            time.sleep(0.3)
             x(display, "import", "-window", window, target)
             x(display, "xdotool", "key", "Escape")
             dosbox.wait(timeout=TIMEOUT)
