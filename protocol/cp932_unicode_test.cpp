@@ -1,5 +1,7 @@
 // The built-in CP932 tables against the C library's iconv, cell by cell in
-// both directions: the programs must convert exactly as iconv would.
+// both directions: the programs must convert exactly as iconv would. And
+// against fixed pairs that are CP932's whatever this machine's iconv says,
+// so that a table made by an iconv that maps them otherwise fails too.
 
 #include "protocol/cp932_unicode.h"
 
@@ -140,6 +142,83 @@ TEST(Cp932RunTest, StopsBeforeACharacterThatDoesNotFit) {
     EXPECT_FALSE(run.Done);
     EXPECT_EQ(run.Read, 2u);
     EXPECT_EQ(std::string(out, run.Written), "ab");
+}
+
+// CP932 bytes (one byte, or lead and trail) and the code point they stand
+// for, each as CP932 writes it.
+struct Cp932Pair {
+    uint16_t Bytes;
+    uint32_t Unicode;
+};
+
+std::string cp932_bytes(uint16_t code) {
+    if (code < 0x100) return std::string(1, static_cast<char>(code));
+    return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+}
+
+// Pairs that hold both ways: the bytes decode to the code point, and the
+// code point encodes to the bytes. 5C is the backslash (not the yen sign),
+// and the JIS symbols are the full-width forms, not the ASCII or Latin-1
+// characters they resemble.
+constexpr Cp932Pair kBothWays[] = {
+    {0x5C, 0x005C},   // backslash
+    {0x815F, 0xFF3C},  // full-width backslash
+    {0x8160, 0xFF5E},  // full-width tilde, not the wave dash U+301C
+    {0x8161, 0x2225},  // parallel to, not the double vertical line U+2016
+    {0x817C, 0xFF0D},  // full-width hyphen-minus, not the minus sign U+2212
+    {0x8191, 0xFFE0},  // full-width cent sign
+    {0x8192, 0xFFE1},  // full-width pound sign
+    {0x81CA, 0xFFE2},  // full-width not sign
+    {0x8740, 0x2460},  // circled digit one (NEC row 13)
+    {0xFA40, 0x2170},  // small roman numeral one (IBM extension)
+    {0xFA55, 0xFFE4},  // full-width broken bar
+    {0xFA5C, 0x7E8A},  // an IBM extension kanji
+    {0xA6, 0xFF66},    // half-width katakana wo
+};
+
+// Characters CP932 holds twice or three times: each copy decodes to the
+// code point, which encodes to one copy only. NEC's copies of the IBM
+// extension (rows ED and EE) give way to the IBM rows (FA to FC), and those
+// to NEC row 13 and the JIS symbols.
+struct Cp932Copy {
+    uint16_t Bytes;
+    uint32_t Unicode;
+    uint16_t Written;
+};
+constexpr Cp932Copy kCopies[] = {
+    {0xED40, 0x7E8A, 0xFA5C},  // NEC's copy of an IBM extension kanji
+    {0xEEEF, 0x2170, 0xFA40},  // NEC's copy of small roman numeral one
+    {0xFA4A, 0x2160, 0x8754},  // IBM's roman numeral one, also in NEC row 13
+    {0xFA54, 0xFFE2, 0x81CA},  // IBM's not sign, also a JIS symbol
+    {0xEEF9, 0xFFE2, 0x81CA},  // NEC's copy of the same
+};
+
+void expect_decodes(uint16_t code, uint32_t unicode) {
+    std::string in = cp932_bytes(code);
+    uint32_t c = 0;
+    EXPECT_EQ(cp932_decode_char(in.data(), in.size(), &c), in.size()) << std::hex << code;
+    EXPECT_EQ(c, unicode) << std::hex << code;
+}
+
+void expect_encodes(uint32_t unicode, uint16_t code) {
+    char out[2];
+    int n = cp932_encode_char(unicode, out);
+    ASSERT_GT(n, 0) << std::hex << unicode;
+    EXPECT_EQ(std::string(out, static_cast<size_t>(n)), cp932_bytes(code)) << std::hex << unicode;
+}
+
+TEST(Cp932FixedPairsTest, DecodesAndEncodesCp932sOwnPairs) {
+    for (const Cp932Pair& pair : kBothWays) {
+        expect_decodes(pair.Bytes, pair.Unicode);
+        expect_encodes(pair.Unicode, pair.Bytes);
+    }
+}
+
+TEST(Cp932FixedPairsTest, DecodesEveryCopyAndEncodesThePreferredOne) {
+    for (const Cp932Copy& copy : kCopies) {
+        expect_decodes(copy.Bytes, copy.Unicode);
+        expect_encodes(copy.Unicode, copy.Written);
+    }
 }
 
 }  // namespace
