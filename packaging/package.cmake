@@ -45,6 +45,11 @@ if(KOB_STATIC_LINK)
   message(STATUS "Debian package: configure with -DKOB_STATIC=OFF before cpack -G DEB "
                  "(a static kob-host embeds ncurses)")
 endif()
+# lintian finds no error and no warning in the package. The informational
+# tags it leaves: hardening-no-bindnow and hardening-no-fortify-functions
+# (the build uses CMake's flags, not Debian's hardening flags),
+# binary-has-unneeded-section (the compiler's .comment), and a
+# spelling-error-in-binary that is part of a longer word.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Strips what install(TARGETS) installs; bin/kob, installed under another
