@@ -7,9 +7,12 @@
 // cursor shown) and taken back whole at the continue (curses' modes, the
 // alternate screen, mouse reports, the cursor hidden, and every line drawn
 // again). SIGSTOP cannot be caught, so the continue takes the terminal back
-// whatever the shell did to it meanwhile. The handlers write and set modes
-// only (both async-signal-safe); the redraw is left to the next wait for a
-// key, which job_control_resumed() tells.
+// whatever the shell did to it meanwhile. The handlers call only what POSIX
+// allows in a signal handler (write, tcsetattr, signal, sigaction,
+// sigprocmask, raise, strlen) and never curses: their bytes go straight to
+// the terminal, even when the stop comes in the middle of a frame, whose rest
+// then follows the continue. The redraw is left to the next wait for a key,
+// which job_control_resumed() tells, also when the continue came outside it.
 
 #ifndef KOB_KOB_HOST_TERMINAL_JOB_CONTROL_H_
 #define KOB_KOB_HOST_TERMINAL_JOB_CONTROL_H_

@@ -18,7 +18,6 @@
 #include "kob-host/records/language.h"
 #include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/display_text.h"
-#include "kob-host/terminal/frame_batch.h"
 #include "kob-host/terminal/job_control.h"
 #include "kob-host/terminal/key_decoder.h"
 #include "kob-host/terminal/menu_filter.h"
@@ -69,7 +68,8 @@ constexpr char kMouseOn[] = "\033[?1000h\033[?1006h";
 constexpr char kMouseOff[] = "\033[?1000l\033[?1002l\033[?1003l\033[?1006l";
 
 // Sends a mouse mode to the terminal at once, on the descriptor curses
-// writes to (curses' own writes pass by stdio, so nothing waits in a buffer).
+// writes to. Curses keeps its output in a buffer of its own, which every
+// refresh empties, so none of its bytes wait to come after these.
 void set_mouse_reports(TerminalState* t, const char* mode) {
     ssize_t ignored = write(t->Fd, mode, strlen(mode));
     (void)ignored;
@@ -112,16 +112,24 @@ bool next_key(TerminalState* t, bool complete, Key* key) {
 }
 
 // Waits for the keyboard, or the screen's size, or the program's end,
-// whichever comes first. SIGWINCH is held outside ppoll, so that a resize
-// between looking and waiting is not missed.
+// whichever comes first. SIGWINCH and SIGCONT are held outside ppoll, so that
+// a resize or a continue between looking and waiting is not missed; a stop
+// that came while a frame was drawn is found before the wait.
 Input wait_input(TerminalState* t, Key* key) {
-    sigset_t winch, outside;
-    sigemptyset(&winch);
-    sigaddset(&winch, SIGWINCH);
-    sigprocmask(SIG_BLOCK, &winch, &outside);
+    sigset_t held, outside;
+    sigemptyset(&held);
+    sigaddset(&held, SIGWINCH);
+    sigaddset(&held, SIGCONT);
+    sigprocmask(SIG_BLOCK, &held, &outside);
     Input result = Input::Key;
     bool readable = false;  // the last wait said the keyboard had something
     for (;;) {
+        if (job_control_resumed()) {
+            // Back from a stop: every line is drawn again.
+            clearok(curscr, TRUE);
+            result = Input::Resize;
+            break;
+        }
         bool any = false;
         if (take_bytes(t, &any)) {
             result = Input::Resize;
@@ -136,12 +144,6 @@ Input wait_input(TerminalState* t, Key* key) {
                                 {.fd = t->LinkFd, .events = POLLIN, .revents = 0}};
         struct timespec wait = {.tv_sec = 0, .tv_nsec = key_wait_ms(t->Pending.size()) * 1000000L};
         int ready = ppoll(fds, t->LinkFd >= 0 ? 2 : 1, t->Pending.empty() ? nullptr : &wait, &outside);
-        if (job_control_resumed()) {
-            // Back from a stop: every line is drawn again.
-            clearok(curscr, TRUE);
-            result = Input::Resize;
-            break;
-        }
         if (ready < 0 && errno != EINTR) {
             result = Input::TerminalGone;
             break;
@@ -274,8 +276,7 @@ void draw_bottom_edge(const MenuLayout& l, const MenuModel& m) {
 }
 
 // Draws the menu, and sends it to the terminal in one write.
-void draw_menu(const TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
-    frame_batch_begin(t->Fd);
+void draw_menu(const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
     werase(stdscr);
     draw_frame(l.Top, l.Left, l.Height, l.Width);
     wattrset(stdscr, A_BOLD);
@@ -291,30 +292,27 @@ void draw_menu(const TerminalState* t, const MenuScreen& s, const MenuLayout& l,
         wmove(stdscr, l.Top + 1 + std::max(menu_cursor_row(m), 0), l.Left + 1);
     }
     wrefresh(stdscr);
-    frame_batch_end();
 }
 
 // Moves the cursor's highlight from the row old_row to the cursor's row, and
 // sends the change in one write: curses then looks at two lines, not at
 // every line of the screen, on each key that only moves the cursor.
-void draw_cursor_rows(const TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m,
+void draw_cursor_rows(const MenuScreen& s, const MenuLayout& l, const MenuModel& m,
                       int old_row) {
-    frame_batch_begin(t->Fd);
     int row = menu_cursor_row(m);
     draw_item(s, l, m, old_row);
     if (row != old_row) draw_item(s, l, m, row);
     wmove(stdscr, l.Top + 1 + row, l.Left + 1);
     wrefresh(stdscr);
-    frame_batch_end();
 }
 
 // Brings the screen up to the menu: the cursor's two rows when only the
 // cursor moved since the frame on the screen, else the whole menu.
 void show_menu(TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
     if (t->MenuOnScreen && menu_moves_cursor_only(*t->MenuOnScreen, m)) {
-        draw_cursor_rows(t, s, l, m, t->MenuOnScreen->CursorRow);
+        draw_cursor_rows(s, l, m, t->MenuOnScreen->CursorRow);
     } else {
-        draw_menu(t, s, l, m);
+        draw_menu(s, l, m);
     }
     t->MenuOnScreen = menu_frame(m);
 }
@@ -394,7 +392,6 @@ bool box_scrolls(const BoxText& b) { return static_cast<int>(b.Lines.size()) > b
 // the box, the lines shown; title, when not empty, on its top edge. It goes
 // to the terminal in one write.
 void draw_message(TerminalState* t, const BoxText& b, const std::string& title) {
-    frame_batch_begin(t->Fd);
     std::string where;
     int count = static_cast<int>(b.Lines.size());
     if (box_scrolls(b)) where = text_format(kTextTermScrollPosition, b.First + 1, b.First + b.Rows, count);
@@ -422,7 +419,6 @@ void draw_message(TerminalState* t, const BoxText& b, const std::string& title) 
     }
     if (!title.empty()) put_ascii(top, left + 2, title, width - 4);
     wrefresh(stdscr);
-    frame_batch_end();
 }
 
 // True when a key closes a box: any key or click, but not a sequence read
@@ -545,12 +541,8 @@ bool TerminalHost::start(std::string* err) {
     setlocale(LC_CTYPE, "");
     tcgetattr(t->Fd, &t->Saved);
     job_control_install();
-    // Curses' start, its modes and the mouse reports reach the terminal in
-    // one write too.
-    frame_batch_begin(t->Fd);
     t->Screen = newterm(nullptr, t->Out, t->In);
     if (t->Screen == nullptr) {
-        frame_batch_end();
         close_terminal(t);
         const char* term = getenv("TERM");
         *err = trf(kTextTermStartFailed, term != nullptr ? term : "");
@@ -563,8 +555,12 @@ bool TerminalHost::start(std::string* err) {
     // No keypad: key_decode reads the keyboard's bytes, every sequence whole.
     nodelay(stdscr, TRUE);
     curs_set(0);
+    // Out of curses mode and back once: ncurses (6.4) empties its buffer at
+    // every cursor move only until then, and afterwards once a refresh, so
+    // that each frame reaches the terminal in one write.
+    endwin();
+    wrefresh(stdscr);
     set_mouse_reports(t, kMouseOn);
-    frame_batch_end();
     job_control_start(t->Fd, t->Saved, kMouseOn, kMouseOff);
     t->Active = true;
     return true;

@@ -1002,6 +1002,105 @@ DEF
   [ "$(cat "$work/out")" = "$work/c/B.TXT" ] || fail "printed: $(cat "$work/out")"
 }
 
+# A stop that lands while a frame is being drawn: PgDn or PgUp, and the
+# stop (as Ctrl-Z sends it, to the job's process group) as soon as
+# kob-host has read the key's last byte, a little later each round. Every
+# stop leaves the shell off the alternate screen with the mouse reports off.
+case_stop_while_drawing_leaves_the_terminal_clean() {
+  local i
+  for ((i = 1; i <= 60; i++)); do printf 'C:\\F%02d.TXT ;item %d\n' "$i" "$i"; done | definition
+  mkdir -p "$work/c"
+  tmux_ kill-server 2>/dev/null || true
+  socket=$work/tmux.$((++launches)).sock
+  tmux_ new-session -d -x 80 -y 24 "env -u VISUAL PS1='kobtest\$ ' bash --norc --noprofile -i"
+  wait_for 'kobtest$'
+  keys "$(printf '%q ' "$build/kob-host" --drive "C=$work/c" --current C -- "$work/kob.exe")" Enter
+  wait_for "item 9"
+  local host job round key before now spin
+  host=$(pgrep -P "$(tmux_ display -p '#{pane_pid}')" -x kob-host) || fail "no kob-host process"
+  job=$(ps -o tpgid= -p "$(tmux_ display -p '#{pane_pid}')" | tr -d ' ')
+  for ((round = 0; round < 20; round++)); do
+    key=PPage
+    ((round % 2)) || key=NPage
+    # rchar, the bytes kob-host has read: the first line of its io file.
+    read -r _ before < "/proc/$host/io"
+    (
+      for ((spin = 0; spin < 100000; spin++)); do
+        read -r _ now < "/proc/$host/io"
+        ((now >= before + 4)) && break  # the key's four bytes: ESC [ 6 ~
+      done
+      for ((spin = 0; spin < (round % 10) * 5; spin++)); do :; done
+      kill -TSTP -- "-$job"
+    ) &
+    keys "$key"
+    wait
+    wait_for "Stopped"
+    [ "$(tmux_ display -p '#{alternate_on}')" = 0 ] || fail "round $round: still on the alternate screen when stopped"
+    [ "$(tmux_ display -p '#{mouse_standard_flag}#{mouse_sgr_flag}')" = 00 ] ||
+      fail "round $round: mouse reports stay on when stopped"
+    keys "clear; fg" Enter
+    wait_for "item"
+  done
+  keys q
+  wait_for 'kobtest$'
+}
+
+# Waits until kob-host ($1) waits for a key again, all its drawing done.
+wait_idle() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    case $(cat "/proc/$1/wchan") in *poll*) return 0 ;; esac
+    sleep 0.05
+  done
+  fail "kob-host never came back to wait for a key"
+}
+
+# How many writes kob-host ($1) has made: the syscw line of its io file.
+writes_made() { sed -n 's/^syscw: //p' "/proc/$1/io"; }
+
+# Each frame reaches the terminal in one write, or two at the most, whatever
+# it redraws: a cursor move, a page, a box over the menu and back, the filter
+# line, a resize. Each row: the key, and what the screen then shows.
+case_a_frame_is_at_most_two_writes() {
+  local i
+  for ((i = 1; i <= 40; i++)); do printf 'C:\\F%02d.TXT ;item %d\n' "$i" "$i"; done | definition
+  start 80 24
+  wait_for "item 9"
+  local host
+  host=$(pgrep -P "$(tmux_ display -p '#{pane_pid}')" -x kob-host) || fail "no kob-host process"
+  wait_idle "$host"
+  # What the screen shows: a text, !text for one it no longer shows, or
+  # #N for the highlight on item N alone.
+  local frames=(
+    "Down|#2"
+    "NPage|3-23/40"
+    "?|leave without opening anything"
+    "x|!leave without opening anything"
+    "End|20-40/40"
+    "/|Esc clear"
+    "3| /3 "
+    "Escape|! /3 "
+    "resize|14-40/40"
+  )
+  local row key shows before after
+  for row in "${frames[@]}"; do
+    key=${row%%|*} shows=${row#*|}
+    before=$(writes_made "$host")
+    if [ "$key" = resize ]; then tmux_ resize-window -x 60 -y 30; else keys "$key"; fi
+    case $shows in
+      '#'*) expect_highlight "${shows#'#'}" ;;
+      '!'*) wait_gone "${shows#!}" ;;
+      *) wait_for "$shows" ;;
+    esac
+    wait_idle "$host"
+    after=$(writes_made "$host")
+    ((after - before >= 1 && after - before <= 2)) ||
+      fail "$key: the frame took $((after - before)) writes"
+  done
+  keys q
+  wait_for ENDED
+}
+
 case_print_closed_pipe() {
   definition <<'DEF'
 C:\A.TXT ;first
