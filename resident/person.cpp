@@ -6,6 +6,7 @@
 #include "protocol/bytes.h"
 #include "protocol/cp932.h"
 #include "protocol/host_protocol.h"
+#include "protocol/menu_keys.h"
 #include "protocol/menu_record.h"
 #include "resident/english.h"
 #include "resident/screen.h"
@@ -23,9 +24,13 @@ constexpr uint8_t kFrameColumns = 5;
 constexpr uint8_t kMessageMargin = 4;
 // The bytes of a message that are shown.
 constexpr uint16_t kMessageBytes = 512;
-// Two digits typed at most this many ticks apart (a second) make one number.
-constexpr uint32_t kDigitPairTicks = 18;
-constexpr uint8_t kEscape = 0x1B;
+// The BIOS clock's ticks in a day, and the milliseconds.
+constexpr uint32_t kBiosTicksPerDay = 0x1800B0;
+constexpr uint32_t kMsPerDay = 86400000;
+// Two digits typed at most this many ticks apart make one number (18 ticks).
+constexpr uint32_t kDigitPairTicks = uint32_t{kDigitPairMs} * kBiosTicksPerDay / kMsPerDay;
+// The character of the grey keys of some keyboards, whose scan code names them.
+constexpr uint8_t kGreyKeyChar = 0xE0;
 constexpr int kDecimal = 10;
 // The part of a per-drive menu's title that names its drive: only that
 // menu's hint line names the drive keys.
@@ -34,41 +39,18 @@ constexpr uint16_t kDriveMarkBytes = sizeof kDriveMark - 1;
 // A line of the screen, with room for its NUL.
 constexpr uint16_t kLineBytes = kScreenMaxColumns + 1;
 
-enum class Action : uint8_t {
-    None,
-    Up,
-    Down,
-    PageUp,
-    PageDown,
-    Home,
-    End,
-    Toggle,
-    Choose,
-    Previous,
-    Next,
-    Leave,
-    Help
-};
-
-// A key by its character, or, with Char 0, by its scan code.
-struct MenuKey {
-    uint8_t Char;
+// A key without a character, by its scan code, and its name.
+struct ScanKey {
     uint8_t Scan;
-    Action Does;
+    MenuKey Key;
 };
 
-constexpr MenuKey kMenuKeys[] = {
-    {0, kScanUp, Action::Up},         {'k', 0, Action::Up},
-    {0, kScanDown, Action::Down},     {'j', 0, Action::Down},
-    {0, kScanPageUp, Action::PageUp}, {0, kScanPageDown, Action::PageDown},
-    {0, kScanHome, Action::Home},     {'g', 0, Action::Home},
-    {0, kScanEnd, Action::End},       {'G', 0, Action::End},
-    {' ', 0, Action::Toggle},         {'\t', 0, Action::Toggle},
-    {'\r', 0, Action::Choose},        {0, kScanLeft, Action::Previous},
-    {'h', 0, Action::Previous},       {0, kScanRight, Action::Next},
-    {'l', 0, Action::Next},           {kEscape, 0, Action::Leave},
-    {'q', 0, Action::Leave},          {'?', 0, Action::Help},
-    {0, kScanF1, Action::Help},
+constexpr ScanKey kScanKeys[] = {
+    {.Scan = kScanUp, .Key = kKeyUp},         {.Scan = kScanDown, .Key = kKeyDown},
+    {.Scan = kScanPageUp, .Key = kKeyPageUp}, {.Scan = kScanPageDown, .Key = kKeyPageDown},
+    {.Scan = kScanHome, .Key = kKeyHome},     {.Scan = kScanEnd, .Key = kKeyEnd},
+    {.Scan = kScanLeft, .Key = kKeyLeft},     {.Scan = kScanRight, .Key = kKeyRight},
+    {.Scan = kScanF1, .Key = kKeyF1},
 };
 
 // The menu being shown: where its strings lie, and the cursor and window.
@@ -285,12 +267,15 @@ void text_box(ScreenSize s, const char* text, uint16_t length, const char* title
                 static_cast<uint8_t>(top + box_height - 1), footer, colour);
 }
 
-Action action_of(const Input& input) {
-    uint8_t c = input.Char == 0xE0 ? 0 : input.Char;  // the grey keys of some keyboards
-    for (const MenuKey& k : kMenuKeys) {
-        if (k.Char != 0 ? k.Char == c : c == 0 && k.Scan == input.Scan) return k.Does;
+// The key the BIOS reported: its character, or the name of its scan code
+// (0 for a key the menu has no name for).
+MenuKey menu_key_of(const Input& input) {
+    uint8_t c = input.Char == kGreyKeyChar ? 0 : input.Char;
+    if (c != 0) return c;
+    for (const ScanKey& k : kScanKeys) {
+        if (k.Scan == input.Scan) return k.Key;
     }
-    return Action::None;
+    return 0;
 }
 
 // A digit jumps to the item with that number, or with the number it makes
@@ -320,44 +305,34 @@ void show_keys() {
 // host's, so it cannot be mistaken for an answer.
 constexpr PersonMenuReply kNotDone = {kMenuOutOfMemory, 0};
 
-PersonMenuReply apply(Action action) {
+PersonMenuReply apply(MenuAction action) {
+    MenuReply reply = {};
+    if (menu_action_reply(action, static_cast<int16_t>(Shown.Cursor), Shown.HostVersion, &reply))
+        return {reply.Result, reply.Cursor};
     switch (action) {
-        case Action::None:
-            return kNotDone;
-        case Action::Up:
+        case MenuAction::Up:
             move_to(Shown.Cursor - 1);
-            return kNotDone;
-        case Action::Down:
+            break;
+        case MenuAction::Down:
             move_to(Shown.Cursor + 1);
-            return kNotDone;
-        case Action::PageUp:
+            break;
+        case MenuAction::PageUp:
             move_to(Shown.Cursor - Shown.Rows);
-            return kNotDone;
-        case Action::PageDown:
+            break;
+        case MenuAction::PageDown:
             move_to(Shown.Cursor + Shown.Rows);
-            return kNotDone;
-        case Action::Home:
+            break;
+        case MenuAction::Home:
             move_to(1);
-            return kNotDone;
-        case Action::End:
+            break;
+        case MenuAction::End:
             move_to(Shown.Count);
-            return kNotDone;
-        case Action::Help:
+            break;
+        case MenuAction::Help:
             show_keys();
-            return kNotDone;
-        case Action::Toggle: {
-            bool from_zero = Shown.HostVersion < kPositionHostVersion;
-            return {kMenuToggled,
-                    static_cast<int16_t>(from_zero ? Shown.Cursor - 1 : Shown.Cursor)};
-        }
-        case Action::Choose:
-            return {kMenuChosen, static_cast<int16_t>(Shown.Cursor)};
-        case Action::Previous:
-            return {kMenuDrive, kPreviousDrive};
-        case Action::Next:
-            return {kMenuDrive, kNextDrive};
-        case Action::Leave:
-            return {kMenuLeft, static_cast<int16_t>(Shown.Cursor)};
+            break;
+        default:  // no filter here to find with; a digit is the caller's
+            break;
     }
     return kNotDone;
 }
@@ -369,7 +344,7 @@ PersonMenuReply click(const Input& input) {
     if (!inside || line < 0 || line >= Shown.Rows || Shown.Top + line > Shown.Count)
         return kNotDone;
     move_to(Shown.Top + line);
-    return input.Double ? apply(Action::Choose) : kNotDone;
+    return input.Double ? apply(MenuAction::Choose) : kNotDone;
 }
 
 }  // namespace
@@ -388,10 +363,14 @@ PersonMenuReply person_menu(uint16_t segment, uint16_t offset, int16_t cursor,
         Input input = screen_input();
         if (input.Kind == InputKind::Click) {
             reply = click(input);
-        } else if (input.Char >= '0' && input.Char <= '9') {
-            jump_to_digit(input.Char - '0');
+            continue;
+        }
+        MenuKey key = menu_key_of(input);
+        MenuAction action = menu_action_for_key(key);
+        if (action == MenuAction::Digit) {
+            jump_to_digit(key - '0');
         } else {
-            reply = apply(action_of(input));
+            reply = apply(action);
         }
     }
     screen_close();

@@ -1,7 +1,5 @@
 #include "kob-host/terminal/key_decoder.h"
 
-#include <curses.h>
-
 namespace {
 
 constexpr uint8_t kCsiIntroducer = '[';
@@ -23,25 +21,25 @@ constexpr int kLargestNumber = 1 << 20;
 // A sequence's final byte and the key it stands for (ESC [ A, ESC O A...).
 struct FinalKey {
     uint8_t Final;
-    int Code;
+    MenuKey Code;
 };
 
 constexpr FinalKey kFinalKeys[] = {
-    {.Final = 'A', .Code = KEY_UP},   {.Final = 'B', .Code = KEY_DOWN}, {.Final = 'C', .Code = KEY_RIGHT},
-    {.Final = 'D', .Code = KEY_LEFT}, {.Final = 'H', .Code = KEY_HOME}, {.Final = 'F', .Code = KEY_END},
-    {.Final = 'P', .Code = KEY_F(1)}, {.Final = 'M', .Code = KEY_ENTER},
+    {.Final = 'A', .Code = kKeyUp},   {.Final = 'B', .Code = kKeyDown}, {.Final = 'C', .Code = kKeyRight},
+    {.Final = 'D', .Code = kKeyLeft}, {.Final = 'H', .Code = kKeyHome}, {.Final = 'F', .Code = kKeyEnd},
+    {.Final = 'P', .Code = kKeyF1}, {.Final = 'M', .Code = kKeyEnter},
 };
 
 // The number of an ESC [ N ~ sequence and its key.
 struct TildeKey {
     int Number;
-    int Code;
+    MenuKey Code;
 };
 
 constexpr TildeKey kTildeKeys[] = {
-    {.Number = 1, .Code = KEY_HOME}, {.Number = 7, .Code = KEY_HOME},   {.Number = 4, .Code = KEY_END},
-    {.Number = 8, .Code = KEY_END},  {.Number = 5, .Code = KEY_PPAGE},  {.Number = 6, .Code = KEY_NPAGE},
-    {.Number = 3, .Code = KEY_DC},   {.Number = 11, .Code = KEY_F(1)},
+    {.Number = 1, .Code = kKeyHome}, {.Number = 7, .Code = kKeyHome},   {.Number = 4, .Code = kKeyEnd},
+    {.Number = 8, .Code = kKeyEnd},  {.Number = 5, .Code = kKeyPageUp},  {.Number = 6, .Code = kKeyPageDown},
+    {.Number = 3, .Code = kKeyDelete},   {.Number = 11, .Code = kKeyF1},
 };
 
 size_t ignored(size_t bytes, Key* key) {
@@ -49,13 +47,13 @@ size_t ignored(size_t bytes, Key* key) {
     return bytes;
 }
 
-size_t named(size_t bytes, int code, Key* key) {
+size_t named(size_t bytes, MenuKey code, Key* key) {
     *key = Key{.Kind = KeyKind::Key, .Code = code, .Char = 0, .Mouse = {}};
     return bytes;
 }
 
 size_t mouse(size_t bytes, const MouseReport& report, Key* key) {
-    *key = Key{.Kind = KeyKind::Mouse, .Code = KEY_MOUSE, .Char = 0, .Mouse = report};
+    *key = Key{.Kind = KeyKind::Mouse, .Code = 0, .Char = 0, .Mouse = report};
     return bytes;
 }
 
@@ -94,14 +92,14 @@ int read_numbers(const uint8_t* p, const uint8_t* end, int* numbers, int count) 
     return n;
 }
 
-int final_key(uint8_t final) {
+MenuKey final_key(uint8_t final) {
     for (const FinalKey& k : kFinalKeys) {
         if (k.Final == final) return k.Code;
     }
     return 0;
 }
 
-int tilde_key(int number) {
+MenuKey tilde_key(int number) {
     for (const TildeKey& k : kTildeKeys) {
         if (k.Number == number) return k.Code;
     }
@@ -123,7 +121,7 @@ size_t sequence_key(const uint8_t* params, const uint8_t* end, uint8_t final, si
     int count = read_numbers(params, end, n, 2);
     if (count < 0) return ignored(bytes, key);
     // A modifier (ESC [ 1 ; 5 A for Ctrl-Up) leaves the key what it is.
-    int code = final == '~' ? tilde_key(n[0]) : (count == 0 || n[0] == 1 ? final_key(final) : 0);
+    MenuKey code = final == '~' ? tilde_key(n[0]) : (count == 0 || n[0] == 1 ? final_key(final) : 0);
     return code != 0 ? named(bytes, code, key) : ignored(bytes, key);
 }
 
@@ -141,7 +139,7 @@ size_t control_sequence(const uint8_t* bytes, size_t size, bool complete, Key* k
     // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
     if (bytes[1] == kCsiIntroducer && size > 2 && bytes[2] == kCsiIntroducer) {
         if (size < 4) return incomplete(size, complete, key);
-        return bytes[3] == 'A' ? named(4, KEY_F(1), key) : ignored(4, key);
+        return bytes[3] == 'A' ? named(4, kKeyF1, key) : ignored(4, key);
     }
     size_t i = 2;
     while (i < size && is_parameter(bytes[i])) ++i;
@@ -168,7 +166,7 @@ size_t utf8_char(const uint8_t* bytes, size_t size, bool complete, Key* key) {
 }
 
 size_t plain_byte(uint8_t b, Key* key) {
-    if (b == kDelete || b == kBackspace) return named(1, KEY_BACKSPACE, key);
+    if (b == kDelete || b == kBackspace) return named(1, kKeyBackspace, key);
     if (b == 0) return ignored(1, key);
     *key = Key{.Kind = KeyKind::Key, .Code = b, .Char = b >= 0x20 ? static_cast<char32_t>(b) : 0, .Mouse = {}};
     return 1;
@@ -178,8 +176,8 @@ size_t plain_byte(uint8_t b, Key* key) {
 
 size_t key_decode(const uint8_t* bytes, size_t size, bool complete, Key* key) {
     if (size == 0) return 0;
-    if (bytes[0] != kEscapeKey) return bytes[0] < 0x80 ? plain_byte(bytes[0], key) : utf8_char(bytes, size, complete, key);
-    if (size == 1) return complete ? named(1, kEscapeKey, key) : 0;
+    if (bytes[0] != kKeyEscape) return bytes[0] < 0x80 ? plain_byte(bytes[0], key) : utf8_char(bytes, size, complete, key);
+    if (size == 1) return complete ? named(1, kKeyEscape, key) : 0;
     if (bytes[1] == kCsiIntroducer || bytes[1] == kSs3Introducer) {
         if (size == 2) return incomplete(2, complete, key);  // Alt-[ or Alt-O
         return control_sequence(bytes, size, complete, key);
@@ -189,8 +187,8 @@ size_t key_decode(const uint8_t* bytes, size_t size, bool complete, Key* key) {
     Key inner;
     size_t taken = key_decode(bytes + 1, size - 1, complete, &inner);
     if (taken == 0) return 0;
-    if (inner.Kind == KeyKind::Key && inner.Code == kEscapeKey && taken == 1 && size == 2) {
-        return named(1, kEscapeKey, key);
+    if (inner.Kind == KeyKind::Key && inner.Code == kKeyEscape && taken == 1 && size == 2) {
+        return named(1, kKeyEscape, key);
     }
     return ignored(1 + taken, key);
 }

@@ -7,6 +7,7 @@
 // another key follows at once is that key with Alt held, not the Esc key.
 // Mouse reports come in the SGR form (mode 1006), which carries any column,
 // or in the old X10 form from terminals without it. Typed text is UTF-8.
+// Keys come out by the names both hosts' menus share (protocol/menu_keys.h).
 
 #ifndef KOB_KOB_HOST_TERMINAL_KEY_DECODER_H_
 #define KOB_KOB_HOST_TERMINAL_KEY_DECODER_H_
@@ -14,15 +15,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "protocol/menu_keys.h"
+
 // How long a lone Esc waits for the rest of a sequence before it counts as
 // the Esc key, in ms: short enough that Esc leaves the menu within 50 ms.
 inline constexpr int kEscapeWaitMs = 25;
 // How long the rest of a sequence (or of a UTF-8 character) that has begun
 // may take to arrive, in ms, before what came is dropped as one unknown key.
 inline constexpr int kSequenceWaitMs = 100;
-
-// The key codes beyond ASCII are curses' (KEY_UP, KEY_F(1), KEY_MOUSE...).
-inline constexpr int kEscapeKey = 0x1B;
 
 // What a run of bytes was.
 enum class KeyKind : uint8_t {
@@ -42,8 +42,8 @@ struct MouseReport {
 // One decoded key.
 struct Key {
     KeyKind Kind;
-    int Code;      // Key: the byte of an ASCII key, a curses KEY_* code, or 0
-                   // for a printable character beyond ASCII
+    MenuKey Code;  // Key: the byte of an ASCII key, a named key (kKeyUp...),
+                   // or 0 for a printable character beyond ASCII; Mouse: 0
     char32_t Char; // Key: the printable character typed, else 0
     MouseReport Mouse;
 };

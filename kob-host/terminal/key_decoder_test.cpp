@@ -4,14 +4,12 @@
 
 #include <string>
 
-#include <curses.h>
-
 namespace {
 
 // The first key of a text: its kind, its code and how many bytes it took.
 struct Decoded {
     KeyKind Kind;
-    int Code;
+    MenuKey Code;
     size_t Bytes;
 };
 
@@ -25,24 +23,24 @@ TEST(KeyDecoderTest, KnownSequencesAreTheirKeys) {
     const struct {
         const char* Name;
         std::string Bytes;
-        int Code;
+        MenuKey Code;
     } cases[] = {
-        {"up", "\x1b[A", KEY_UP},
-        {"up, application mode", "\x1bOA", KEY_UP},
-        {"ctrl-up", "\x1b[1;5A", KEY_UP},
-        {"right", "\x1b[C", KEY_RIGHT},
-        {"left", "\x1bOD", KEY_LEFT},
-        {"home", "\x1b[H", KEY_HOME},
-        {"home, vt", "\x1b[1~", KEY_HOME},
-        {"end", "\x1b[4~", KEY_END},
-        {"page up", "\x1b[5~", KEY_PPAGE},
-        {"page down, with a modifier", "\x1b[6;2~", KEY_NPAGE},
-        {"f1", "\x1bOP", KEY_F(1)},
-        {"f1, vt", "\x1b[11~", KEY_F(1)},
-        {"f1, linux console", "\x1b[[A", KEY_F(1)},
-        {"keypad enter", "\x1bOM", KEY_ENTER},
-        {"delete", "\x7f", KEY_BACKSPACE},
-        {"ctrl-h", "\x08", KEY_BACKSPACE},
+        {"up", "\x1b[A", kKeyUp},
+        {"up, application mode", "\x1bOA", kKeyUp},
+        {"ctrl-up", "\x1b[1;5A", kKeyUp},
+        {"right", "\x1b[C", kKeyRight},
+        {"left", "\x1bOD", kKeyLeft},
+        {"home", "\x1b[H", kKeyHome},
+        {"home, vt", "\x1b[1~", kKeyHome},
+        {"end", "\x1b[4~", kKeyEnd},
+        {"page up", "\x1b[5~", kKeyPageUp},
+        {"page down, with a modifier", "\x1b[6;2~", kKeyPageDown},
+        {"f1", "\x1bOP", kKeyF1},
+        {"f1, vt", "\x1b[11~", kKeyF1},
+        {"f1, linux console", "\x1b[[A", kKeyF1},
+        {"keypad enter", "\x1bOM", kKeyEnter},
+        {"delete", "\x7f", kKeyBackspace},
+        {"ctrl-h", "\x08", kKeyBackspace},
         {"enter", "\r", '\r'},
         {"q", "q", 'q'},
     };
@@ -89,9 +87,9 @@ TEST(KeyDecoderTest, AnUnfinishedSequenceWaitsThenGoesWhole) {
         const char* Name;
         std::string Bytes;
         KeyKind Kind;
-        int Code;  // once nothing more came
+        MenuKey Code;  // once nothing more came
     } cases[] = {
-        {"a lone esc", "\x1b", KeyKind::Key, kEscapeKey},
+        {"a lone esc", "\x1b", KeyKind::Key, kKeyEscape},
         {"esc [", "\x1b[", KeyKind::Ignored, 0},
         {"esc O", "\x1bO", KeyKind::Ignored, 0},
         {"half a sequence", "\x1b[1;5", KeyKind::Ignored, 0},
@@ -112,7 +110,7 @@ TEST(KeyDecoderTest, AnUnfinishedSequenceWaitsThenGoesWhole) {
 
 TEST(KeyDecoderTest, TwoEscapesAreTheEscKeyTwice) {
     Decoded first = decode_first("\x1b\x1b", true);
-    EXPECT_EQ(first.Code, kEscapeKey);
+    EXPECT_EQ(first.Code, kKeyEscape);
     EXPECT_EQ(first.Bytes, 1u);
     EXPECT_EQ(decode_first("\x1b\x1b", false).Bytes, 0u) << "an Alt-key may follow";
 }

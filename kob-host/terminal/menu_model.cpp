@@ -1,7 +1,5 @@
 #include "kob-host/terminal/menu_model.h"
 
-#include <curses.h>
-
 #include <algorithm>
 
 #include "kob-host/records/cp932.h"
@@ -10,61 +8,22 @@
 
 namespace {
 
-// Control keys by their letter.
-constexpr int ctrl(char letter) { return letter & 0x1F; }
-
-// One key and what it does.
-struct MenuKey {
-    int Key;
-    MenuAction Action;
-};
-
-// Every key the menu knows. The status line names the main ones.
-constexpr MenuKey kMenuKeys[] = {
-    {.Key = KEY_UP, .Action = MenuAction::Up},
-    {.Key = ctrl('P'), .Action = MenuAction::Up},
-    {.Key = 'k', .Action = MenuAction::Up},
-    {.Key = KEY_DOWN, .Action = MenuAction::Down},
-    {.Key = ctrl('N'), .Action = MenuAction::Down},
-    {.Key = 'j', .Action = MenuAction::Down},
-    {.Key = KEY_PPAGE, .Action = MenuAction::PageUp},
-    {.Key = KEY_NPAGE, .Action = MenuAction::PageDown},
-    {.Key = KEY_HOME, .Action = MenuAction::Home},
-    {.Key = KEY_END, .Action = MenuAction::End},
-    {.Key = ' ', .Action = MenuAction::Toggle},
-    {.Key = '\t', .Action = MenuAction::Toggle},
-    {.Key = '\n', .Action = MenuAction::Choose},
-    {.Key = '\r', .Action = MenuAction::Choose},
-    {.Key = KEY_ENTER, .Action = MenuAction::Choose},
-    {.Key = 'g', .Action = MenuAction::Home},
-    {.Key = 'G', .Action = MenuAction::End},
-    {.Key = KEY_LEFT, .Action = MenuAction::PreviousDrive},
-    {.Key = 'h', .Action = MenuAction::PreviousDrive},
-    {.Key = KEY_RIGHT, .Action = MenuAction::NextDrive},
-    {.Key = 'l', .Action = MenuAction::NextDrive},
-    {.Key = kEscapeKey, .Action = MenuAction::Escape},
-    {.Key = 'q', .Action = MenuAction::Leave},
-    {.Key = '?', .Action = MenuAction::Help},
-    {.Key = KEY_F(1), .Action = MenuAction::Help},
-    {.Key = '/', .Action = MenuAction::Find},
-};
-
 // The keys that close the filter line, and what they do then.
 struct FindKey {
-    int Key;
+    MenuKey Key;
     bool Clears;      // the filter goes too
     MenuAction Then;  // applied to the menu after
 };
 
 constexpr FindKey kFindKeys[] = {
-    {.Key = kEscapeKey, .Clears = true, .Then = MenuAction::None},
+    {.Key = kKeyEscape, .Clears = true, .Then = MenuAction::None},
     {.Key = '\r', .Clears = false, .Then = MenuAction::None},
     {.Key = '\n', .Clears = false, .Then = MenuAction::None},
-    {.Key = KEY_ENTER, .Clears = false, .Then = MenuAction::None},
-    {.Key = KEY_UP, .Clears = false, .Then = MenuAction::Up},
-    {.Key = KEY_DOWN, .Clears = false, .Then = MenuAction::Down},
-    {.Key = KEY_LEFT, .Clears = false, .Then = MenuAction::None},
-    {.Key = KEY_RIGHT, .Clears = false, .Then = MenuAction::None},
+    {.Key = kKeyEnter, .Clears = false, .Then = MenuAction::None},
+    {.Key = kKeyUp, .Clears = false, .Then = MenuAction::Up},
+    {.Key = kKeyDown, .Clears = false, .Then = MenuAction::Down},
+    {.Key = kKeyLeft, .Clears = false, .Then = MenuAction::None},
+    {.Key = kKeyRight, .Clears = false, .Then = MenuAction::None},
 };
 
 // A character as UTF-8.
@@ -95,10 +54,6 @@ constexpr int kFrameRows = 3;
 constexpr int kFrameColumns = 5;
 
 constexpr MenuAnswer kNotDone = std::nullopt;
-
-MenuAnswer answer(int16_t result, int cursor) {
-    return MenuReply{.Result = result, .Cursor = static_cast<int16_t>(cursor)};
-}
 
 int clamp_cursor(int cursor, int count) { return std::clamp(cursor, 1, std::max(count, 1)); }
 
@@ -221,7 +176,7 @@ bool menu_find_key(MenuModel* m, const std::vector<std::string>& items, const Ke
         menu_apply(m, k.Then);
         return true;
     }
-    if (key.Code == KEY_BACKSPACE) {
+    if (key.Code == kKeyBackspace) {
         std::string shorter = m->Filter.substr(0, m->Filter.size() - last_char_length(m->Filter));
         menu_set_filter(m, items, shorter);
         return true;
@@ -238,40 +193,24 @@ void menu_set_rows(MenuModel* model, int rows) {
     scroll_to_line(model, cursor_line(*model));
 }
 
-MenuAction menu_action_for_key(int key) {
-    if (key >= '0' && key <= '9') return MenuAction::Digit;
-    for (const MenuKey& k : kMenuKeys) {
-        if (k.Key == key) return k.Action;
-    }
-    return MenuAction::None;
-}
-
 MenuAnswer menu_apply(MenuModel* m, MenuAction action) {
     bool answers_item = action == MenuAction::Toggle || action == MenuAction::Choose;
     if (answers_item && nothing_shown(*m)) return kNotDone;
+    if (action == MenuAction::Escape && !m->Filter.empty()) {
+        show_all(m);
+        return kNotDone;
+    }
+    MenuReply reply = {};
+    if (menu_action_reply(action, static_cast<int16_t>(m->Cursor), m->HostVersion, &reply)) return reply;
     switch (action) {
-        case MenuAction::None:
-        case MenuAction::Help:
-        case MenuAction::Digit: return kNotDone;
-        case MenuAction::Find: m->Finding = true; return kNotDone;
-        case MenuAction::Up: move_by(m, -1); return kNotDone;
-        case MenuAction::Down: move_by(m, 1); return kNotDone;
-        case MenuAction::PageUp: move_by(m, -m->Rows); return kNotDone;
-        case MenuAction::PageDown: move_by(m, m->Rows); return kNotDone;
-        case MenuAction::Home: move_to_line(m, 1); return kNotDone;
-        case MenuAction::End: move_to_line(m, menu_line_count(*m)); return kNotDone;
-        case MenuAction::Toggle: {
-            bool from_zero = m->HostVersion < kPositionHostVersion;
-            return answer(kMenuToggled, from_zero ? m->Cursor - 1 : m->Cursor);
-        }
-        case MenuAction::Choose: return answer(kMenuChosen, m->Cursor);
-        case MenuAction::PreviousDrive: return answer(kMenuDrive, kPreviousDrive);
-        case MenuAction::NextDrive: return answer(kMenuDrive, kNextDrive);
-        case MenuAction::Escape:
-            if (m->Filter.empty()) return answer(kMenuLeft, m->Cursor);
-            show_all(m);
-            return kNotDone;
-        case MenuAction::Leave: return answer(kMenuLeft, m->Cursor);
+        case MenuAction::Find: m->Finding = true; break;
+        case MenuAction::Up: move_by(m, -1); break;
+        case MenuAction::Down: move_by(m, 1); break;
+        case MenuAction::PageUp: move_by(m, -m->Rows); break;
+        case MenuAction::PageDown: move_by(m, m->Rows); break;
+        case MenuAction::Home: move_to_line(m, 1); break;
+        case MenuAction::End: move_to_line(m, menu_line_count(*m)); break;
+        default: break;  // the rest answer, or are the view's (Help, Digit)
     }
     return kNotDone;
 }

@@ -3,7 +3,8 @@
 // The terminal host keeps, for the menu it shows, which item is under the
 // cursor and which items the window shows, and turns each key into either a
 // cursor move or the answer that goes back to KOB (result and cursor value).
-// Every key goes through one table, kMenuKeys in menu_model.cpp. A filter
+// Every key goes through the table both hosts share, kMenuKeys in
+// protocol/menu_keys.h, and every answer through its menu_action_reply. A filter
 // may hide items: the window then shows the lines the filter lets through,
 // but the cursor, the numbers shown and every answer are those of the real
 // items, so KOB never sees a filtered position. The layout
@@ -24,29 +25,7 @@
 #include "kob-host/terminal/display_text.h"
 #include "kob-host/terminal/key_decoder.h"
 #include "protocol/host_protocol.h"
-
-// What a key does in the menu.
-enum class MenuAction : uint8_t {
-    None,
-    Up,
-    Down,
-    PageUp,
-    PageDown,
-    Home,
-    End,
-    Toggle,
-    Choose,
-    PreviousDrive,
-    NextDrive,
-    Leave,
-    Escape,  // drops a filter that stands, else leaves
-    Help,  // the view shows the keys
-    Find,  // opens the filter line
-    Digit, // menu_digit() jumps
-};
-
-// Two digits typed at most this far apart (ms) make a two-digit number.
-inline constexpr int kDigitPairMs = 1000;
+#include "protocol/menu_keys.h"
 
 // The state of one showing of the menu.
 struct MenuModel {
@@ -100,11 +79,9 @@ bool menu_find_key(MenuModel* model, const std::vector<std::string>& items, cons
 // item stays visible.
 void menu_set_rows(MenuModel* model, int rows);
 
-// The action bound to a curses key code (characters are their own codes);
-// MenuAction::None for a key the menu ignores.
-MenuAction menu_action_for_key(int key);
-
-// Applies an action: moves the cursor and scrolls, or gives the answer.
+// Applies an action: moves the cursor and scrolls, or gives the answer
+// (menu_action_reply), none for a toggle or a choice while the filter hides
+// every item.
 MenuAnswer menu_apply(MenuModel* model, MenuAction action);
 
 // A mouse click on a row of the window (from 0): moves the cursor to the item

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
-#include <curses.h>
-
 namespace {
 
 TEST(MenuModelTest, StartClampsTheCursorAndScrollsItIntoView) {
@@ -34,28 +32,28 @@ TEST(MenuModelTest, StartClampsTheCursorAndScrollsItIntoView) {
 TEST(MenuModelTest, KeysMoveOrAnswer) {
     const struct {
         const char* Name;
-        int Key;
+        MenuKey Key;
         int Cursor;     // where the cursor starts (30 items, 10 rows)
         uint16_t Version;
         bool Done;
         int16_t Result, Answer;
         int WantCursor, WantTop;
     } cases[] = {
-        {"down", KEY_DOWN, 5, 135, false, 0, 0, 6, 1},
+        {"down", kKeyDown, 5, 135, false, 0, 0, 6, 1},
         {"j", 'j', 5, 135, false, 0, 0, 6, 1},
         {"ctrl-n", 'N' & 0x1F, 10, 135, false, 0, 0, 11, 2},
-        {"down at the end", KEY_DOWN, 30, 135, false, 0, 0, 30, 21},
-        {"up", KEY_UP, 5, 135, false, 0, 0, 4, 1},
+        {"down at the end", kKeyDown, 30, 135, false, 0, 0, 30, 21},
+        {"up", kKeyUp, 5, 135, false, 0, 0, 4, 1},
         {"k", 'k', 5, 135, false, 0, 0, 4, 1},
         {"ctrl-p", 'P' & 0x1F, 5, 135, false, 0, 0, 4, 1},
-        {"up at the top", KEY_UP, 1, 135, false, 0, 0, 1, 1},
-        {"page down", KEY_NPAGE, 1, 135, false, 0, 0, 11, 2},
-        {"page down near the end", KEY_NPAGE, 25, 135, false, 0, 0, 30, 21},
-        {"page up", KEY_PPAGE, 25, 135, false, 0, 0, 15, 15},
-        {"page up near the top", KEY_PPAGE, 4, 135, false, 0, 0, 1, 1},
-        {"home", KEY_HOME, 25, 135, false, 0, 0, 1, 1},
+        {"up at the top", kKeyUp, 1, 135, false, 0, 0, 1, 1},
+        {"page down", kKeyPageDown, 1, 135, false, 0, 0, 11, 2},
+        {"page down near the end", kKeyPageDown, 25, 135, false, 0, 0, 30, 21},
+        {"page up", kKeyPageUp, 25, 135, false, 0, 0, 15, 15},
+        {"page up near the top", kKeyPageUp, 4, 135, false, 0, 0, 1, 1},
+        {"home", kKeyHome, 25, 135, false, 0, 0, 1, 1},
         {"g", 'g', 25, 135, false, 0, 0, 1, 1},
-        {"end", KEY_END, 1, 135, false, 0, 0, 30, 21},
+        {"end", kKeyEnd, 1, 135, false, 0, 0, 30, 21},
         {"G", 'G', 1, 135, false, 0, 0, 30, 21},
         {"space", ' ', 3, 135, true, kMenuToggled, 3, 3, 1},
         {"tab", '\t', 3, 135, true, kMenuToggled, 3, 3, 1},
@@ -63,17 +61,17 @@ TEST(MenuModelTest, KeysMoveOrAnswer) {
         {"space, host 1.30", ' ', 1, 130, true, kMenuToggled, 0, 1, 1},
         {"enter", '\r', 7, 135, true, kMenuChosen, 7, 7, 1},
         {"enter as LF", '\n', 7, 135, true, kMenuChosen, 7, 7, 1},
-        {"keypad enter", KEY_ENTER, 7, 130, true, kMenuChosen, 7, 7, 1},
-        {"left", KEY_LEFT, 7, 135, true, kMenuDrive, kPreviousDrive, 7, 1},
-        {"right", KEY_RIGHT, 7, 135, true, kMenuDrive, kNextDrive, 7, 1},
+        {"keypad enter", kKeyEnter, 7, 130, true, kMenuChosen, 7, 7, 1},
+        {"left", kKeyLeft, 7, 135, true, kMenuDrive, kPreviousDrive, 7, 1},
+        {"right", kKeyRight, 7, 135, true, kMenuDrive, kNextDrive, 7, 1},
         {"h", 'h', 7, 135, true, kMenuDrive, kPreviousDrive, 7, 1},
         {"l", 'l', 7, 135, true, kMenuDrive, kNextDrive, 7, 1},
         {"esc", 0x1B, 7, 135, true, kMenuLeft, 7, 7, 1},
         {"q", 'q', 7, 135, true, kMenuLeft, 7, 7, 1},
         {"an unbound key", 'x', 7, 135, false, 0, 0, 7, 1},
-        {"an unbound function key", KEY_F(2), 7, 135, false, 0, 0, 7, 1},
+        {"an unbound named key", kKeyDelete, 7, 135, false, 0, 0, 7, 1},
         {"help", '?', 7, 135, false, 0, 0, 7, 1},
-        {"help, f1", KEY_F(1), 7, 135, false, 0, 0, 7, 1},
+        {"help, f1", kKeyF1, 7, 135, false, 0, 0, 7, 1},
     };
     for (const auto& c : cases) {
         MenuModel m = menu_start(30, c.Cursor, 10, c.Version);
@@ -90,7 +88,7 @@ TEST(MenuModelTest, KeysMoveOrAnswer) {
 
 TEST(MenuModelTest, KeysForTheViewAreNamed) {
     EXPECT_EQ(menu_action_for_key('?'), MenuAction::Help);
-    EXPECT_EQ(menu_action_for_key(KEY_F(1)), MenuAction::Help);
+    EXPECT_EQ(menu_action_for_key(kKeyF1), MenuAction::Help);
     EXPECT_EQ(menu_action_for_key('/'), MenuAction::Find);
     EXPECT_EQ(menu_action_for_key('0'), MenuAction::Digit);
     EXPECT_EQ(menu_action_for_key('9'), MenuAction::Digit);
@@ -187,7 +185,7 @@ TEST(MenuModelTest, AFilterThatHidesEveryItemAnswersNoItem) {
 TEST(MenuModelTest, EscDropsAStandingFilterBeforeItLeaves) {
     std::vector<std::string> items = lettered_items(10);
     MenuModel m = menu_start(10, 1, 4, 135);
-    EXPECT_EQ(menu_action_for_key(kEscapeKey), MenuAction::Escape);
+    EXPECT_EQ(menu_action_for_key(kKeyEscape), MenuAction::Escape);
     EXPECT_EQ(menu_action_for_key('q'), MenuAction::Leave);
     menu_set_filter(&m, items, "odd");
     menu_apply(&m, MenuAction::Down);  // item 3
@@ -210,7 +208,7 @@ TEST(MenuModelTest, AFilterKeepsACursorPastTheLastShownOnTheLast) {
     EXPECT_EQ(m.Cursor, 9);
 }
 
-Key typed(int code, char32_t c = 0) { return Key{.Kind = KeyKind::Key, .Code = code, .Char = c, .Mouse = {}}; }
+Key typed(MenuKey code, char32_t c = 0) { return Key{.Kind = KeyKind::Key, .Code = code, .Char = c, .Mouse = {}}; }
 Key text(char c) { return typed(c, static_cast<char32_t>(c)); }
 
 TEST(MenuModelTest, TheFilterLineNarrowsAsTextIsTypedAndClosesAsKeysSay) {
@@ -222,11 +220,11 @@ TEST(MenuModelTest, TheFilterLineNarrowsAsTextIsTypedAndClosesAsKeysSay) {
         int WantCursor;   // from the cursor on item 2, the first shown
     } cases[] = {
         {"enter", typed('\r'), true, 2},
-        {"keypad enter", typed(KEY_ENTER), true, 2},
-        {"down", typed(KEY_DOWN), true, 4},
-        {"up", typed(KEY_UP), true, 2},
-        {"left", typed(KEY_LEFT), true, 2},
-        {"esc", typed(kEscapeKey), false, 2},
+        {"keypad enter", typed(kKeyEnter), true, 2},
+        {"down", typed(kKeyDown), true, 4},
+        {"up", typed(kKeyUp), true, 2},
+        {"left", typed(kKeyLeft), true, 2},
+        {"esc", typed(kKeyEscape), false, 2},
     };
     for (const auto& c : cases) {
         MenuModel m = menu_start(10, 1, 4, 135);
@@ -234,7 +232,7 @@ TEST(MenuModelTest, TheFilterLineNarrowsAsTextIsTypedAndClosesAsKeysSay) {
         EXPECT_TRUE(m.Finding) << c.Name;
         for (char ch : std::string("Evex")) EXPECT_TRUE(menu_find_key(&m, items, text(ch))) << c.Name;
         EXPECT_TRUE(m.Lines.empty()) << c.Name;
-        EXPECT_TRUE(menu_find_key(&m, items, typed(KEY_BACKSPACE))) << c.Name;
+        EXPECT_TRUE(menu_find_key(&m, items, typed(kKeyBackspace))) << c.Name;
         EXPECT_EQ(m.Filter, "Eve") << c.Name;
         EXPECT_EQ(menu_line_count(m), 5) << c.Name;
         EXPECT_TRUE(menu_find_key(&m, items, typed('\t'))) << "a control key types nothing: " << c.Name;
@@ -255,7 +253,7 @@ TEST(MenuModelTest, TheFilterLineTakesJapaneseAndRefusesWhatCp932CannotHold) {
     EXPECT_EQ(m.Lines, (std::vector<int>{1}));
     EXPECT_FALSE(menu_find_key(&m, items, typed(0, U'\U0001F600')));
     EXPECT_EQ(m.Filter, "\x96\x7b");
-    EXPECT_TRUE(menu_find_key(&m, items, typed(KEY_BACKSPACE)));
+    EXPECT_TRUE(menu_find_key(&m, items, typed(kKeyBackspace)));
     EXPECT_EQ(m.Filter, "") << "the character is taken back whole";
 }
 

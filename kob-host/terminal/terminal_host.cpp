@@ -437,10 +437,10 @@ int box_scroll_by(const BoxText& b, const Key& key) {
     }
     if (key.Kind != KeyKind::Key) return 0;
     switch (key.Code) {
-        case KEY_UP: return -1;
-        case KEY_DOWN: return 1;
-        case KEY_PPAGE: return -b.Rows;
-        case KEY_NPAGE: return b.Rows;
+        case kKeyUp: return -1;
+        case kKeyDown: return 1;
+        case kKeyPageUp: return -b.Rows;
+        case kKeyPageDown: return b.Rows;
         default: return 0;
     }
 }
