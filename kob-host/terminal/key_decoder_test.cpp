@@ -104,8 +104,9 @@ TEST(KeyDecoderTest, AnUnfinishedSequenceWaitsThenGoesWhole) {
         EXPECT_EQ(d.Code, c.Code) << c.Name;
         EXPECT_EQ(d.Bytes, c.Bytes.size()) << c.Name;
     }
-    EXPECT_EQ(key_wait_ms(1), kEscapeWaitMs) << "a lone Esc";
-    EXPECT_LT(kEscapeWaitMs, 50);
+    EXPECT_EQ(key_wait_ms(1), 25) << "a lone Esc: the Esc key within 50 ms";
+    EXPECT_EQ(key_wait_ms(2), 100) << "the rest of a sequence";
+    EXPECT_EQ(key_wait_ms(5), 100) << "the rest of a sequence";
 }
 
 TEST(KeyDecoderTest, TwoEscapesAreTheEscKeyTwice) {
@@ -168,10 +169,10 @@ TEST(KeyDecoderTest, MouseReportsGiveTheCellFromZero) {
 TEST(KeyDecoderTest, ASecondPressSoonOnTheSameCellIsADoubleClick) {
     ClickMemory memory;
     EXPECT_FALSE(click_is_double(&memory, 5, 3, 1000));
-    EXPECT_TRUE(click_is_double(&memory, 5, 3, 1000 + kDoubleClickMs));
+    EXPECT_TRUE(click_is_double(&memory, 5, 3, 1400)) << "400 ms after";
     EXPECT_FALSE(click_is_double(&memory, 5, 3, 1500)) << "a third press starts anew";
     EXPECT_FALSE(click_is_double(&memory, 6, 3, 1600)) << "another cell";
-    EXPECT_FALSE(click_is_double(&memory, 6, 3, 1601 + kDoubleClickMs)) << "too late";
+    EXPECT_FALSE(click_is_double(&memory, 6, 3, 2001)) << "401 ms after: too late";
 }
 
 }  // namespace

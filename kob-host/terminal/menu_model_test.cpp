@@ -104,8 +104,8 @@ TEST(MenuModelTest, DigitsJumpToTheItemWithThatNumber) {
     } cases[] = {
         {"one digit", 30, 7, -1, 0, 7},
         {"two digits typed quickly", 30, 1, 2, 100, 12},
-        {"two digits at the limit", 30, 2, 5, kDigitPairMs, 25},
-        {"two digits typed slowly", 30, 1, 2, kDigitPairMs + 1, 2},
+        {"two digits a second apart", 30, 2, 5, 1000, 25},
+        {"two digits more than a second apart", 30, 1, 2, 1001, 2},
         {"a pair past the last item starts anew", 8, 1, 2, 100, 2},
         {"a digit past the last item", 5, 9, -1, 0, 3},
         {"zero", 30, 0, -1, 0, 3},
