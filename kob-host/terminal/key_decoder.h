@@ -31,8 +31,13 @@ enum class KeyKind : uint8_t {
     Mouse,    // a mouse report: Mouse
 };
 
-// A mouse report. Buttons as the terminal numbers them: 0 left, 1 middle,
-// 2 right, 3 a release in the X10 form; 64 and 65 the wheel up and down.
+// The buttons of a mouse report as the terminal numbers them: 1 is the
+// middle, 2 the right, 3 a release in the X10 form.
+inline constexpr int kLeftButton = 0;
+inline constexpr int kWheelUp = 64;
+inline constexpr int kWheelDown = 65;
+
+// A mouse report, its button numbered as above.
 struct MouseReport {
     int Button;
     bool Press;  // a press, or false for a release

@@ -8,7 +8,9 @@
 // among them, stop_signal.h) ends the run: the menu then returns at once and
 // the run winds down as usual. The menu's logic lives in menu_model.h (with
 // menu_filter.h and menu_help.h), the keys' decoding in key_decoder.h and the
-// text's in display_text.h; this class is the thin curses view over them.
+// text's in display_text.h. The curses side is in four rooms: the input
+// (terminal_input.h), the screen (terminal_screen.h), the menu view
+// (menu_view.h) and the boxes (terminal_box.h); this class runs them.
 // Messages returned in *err carry no
 // "kob-host:" prefix; the caller adds it.
 
@@ -24,7 +26,7 @@
 #include "protocol/host_protocol.h"
 
 // The terminal in curses mode and what one call leaves for the next
-// (terminal_host.cpp).
+// (terminal_state.h).
 struct TerminalState;
 
 class TerminalHost {

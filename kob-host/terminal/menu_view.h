@@ -1,0 +1,47 @@
+// The menu view: a menu record drawn with curses, and the person's keys and
+// clicks on it turned into what the menu model (menu_model.h) does.
+//
+// The framed list stands where menu_layout puts it, with the status line (or
+// the filter line) below; a key that only moves the cursor redraws the two
+// rows it left and reached, anything else the whole menu.
+
+#ifndef KOB_KOB_HOST_TERMINAL_MENU_VIEW_H_
+#define KOB_KOB_HOST_TERMINAL_MENU_VIEW_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "kob-host/terminal/display_text.h"
+#include "kob-host/terminal/key_decoder.h"
+#include "kob-host/terminal/menu_model.h"
+#include "kob-host/terminal/terminal_state.h"
+
+// The menu as decoded for the screen, once per call.
+struct MenuScreen {
+    uint8_t RecordWidth;
+    DisplayText Title;
+    std::vector<std::string> Items;  // CP932, as KOB sent them
+    std::vector<DisplayText> Shown;  // the same, decoded
+    int Marked;
+    bool Drives;  // the menu names a drive, so the drive keys mean something
+};
+
+// The menu of a record: entries[0] the title, entries[1..] the items (CP932),
+// width the record's width byte.
+MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entries);
+
+// The menu's layout on the screen as it is now.
+MenuLayout menu_screen_layout(const MenuScreen& s);
+
+// Brings the screen up to the menu: the cursor's two rows when only the
+// cursor moved since the frame on the screen, else the whole menu.
+void show_menu(TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m);
+
+// A key in the menu: moves the cursor, opens the help box or the filter
+// line, or gives the answer for KOB.
+MenuAnswer menu_key(TerminalState* t, MenuModel* m, const MenuScreen& s, const MenuLayout& l,
+                    const Key& key);
+
+#endif  // KOB_KOB_HOST_TERMINAL_MENU_VIEW_H_

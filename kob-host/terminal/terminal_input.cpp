@@ -1,0 +1,89 @@
+#include "kob-host/terminal/terminal_input.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+
+#include "kob-host/run/stop_signal.h"
+#include "kob-host/terminal/job_control.h"
+
+namespace {
+
+// Moves the bytes curses has for us into the pending ones; true when it
+// reported a resize among them. Curses reads raw bytes (keypad is off), so the decoding
+// is key_decode's.
+bool take_bytes(TerminalState* t, bool* any) {
+    bool resized = false;
+    for (int c; (c = wgetch(stdscr)) != ERR;) {
+        if (c == KEY_RESIZE) resized = true;
+        else if (c >= 0 && c <= 0xFF) t->Pending.push_back(static_cast<char>(c));
+        *any = true;
+    }
+    return resized;
+}
+
+// The next key from the pending bytes, decoding what waited in vain as it stands.
+bool next_key(TerminalState* t, bool complete, Key* key) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(t->Pending.data());
+    size_t n = key_decode(bytes, t->Pending.size(), complete, key);
+    t->Pending.erase(0, n);
+    return n > 0;
+}
+
+}  // namespace
+
+Input wait_input(TerminalState* t, Key* key) {
+    sigset_t held, outside;
+    sigemptyset(&held);
+    sigaddset(&held, SIGWINCH);
+    sigaddset(&held, SIGCONT);
+    sigprocmask(SIG_BLOCK, &held, &outside);
+    Input result = Input::Key;
+    bool readable = false;  // the last wait said the keyboard had something
+    for (;;) {
+        if (job_control_resumed()) {
+            // Back from a stop: every line is drawn again.
+            clearok(curscr, TRUE);
+            result = Input::Resize;
+            break;
+        }
+        bool any = false;
+        if (take_bytes(t, &any)) {
+            result = Input::Resize;
+            break;
+        }
+        if (readable && !any) {
+            result = Input::TerminalGone;  // readable, yet nothing to read: the end
+            break;
+        }
+        if (!t->Pending.empty() && next_key(t, false, key)) break;
+        struct pollfd fds[2] = {{.fd = t->InputFd, .events = POLLIN, .revents = 0},
+                                {.fd = t->LinkFd, .events = POLLIN, .revents = 0}};
+        struct timespec wait = {.tv_sec = 0, .tv_nsec = key_wait_ms(t->Pending.size()) * 1000000L};
+        int ready = ppoll(fds, t->LinkFd >= 0 ? 2 : 1, t->Pending.empty() ? nullptr : &wait, &outside);
+        if (ready < 0 && errno != EINTR) {
+            result = Input::TerminalGone;
+            break;
+        }
+        if (stop_signal() != 0) {
+            result = Input::Stopped;
+            break;
+        }
+        if (fds[1].revents != 0) {
+            result = Input::LinkGone;
+            break;
+        }
+        if (ready == 0 && next_key(t, true, key)) break;
+        readable = ready > 0;
+    }
+    sigprocmask(SIG_SETMASK, &outside, nullptr);
+    return result;
+}
+
+int64_t now_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+

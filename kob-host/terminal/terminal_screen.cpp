@@ -1,0 +1,114 @@
+#include "kob-host/terminal/terminal_screen.h"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "kob-host/terminal/job_control.h"
+#include "kob-host/terminal/terminal_host.h"
+
+namespace {
+
+// Turns on xterm's click reports in the SGR form, which carries any column.
+constexpr char kMouseOn[] = "\033[?1000h\033[?1006h";
+// Turns off every xterm mouse mode.
+constexpr char kMouseOff[] = "\033[?1000l\033[?1002l\033[?1003l\033[?1006l";
+
+// Sends a mouse mode to the terminal at once, on the descriptor curses
+// writes to. Curses keeps its output in a buffer of its own, which every
+// refresh empties, so none of its bytes wait to come after these.
+void set_mouse_reports(TerminalState* t, const char* mode) {
+    ssize_t ignored = write(t->Fd, mode, strlen(mode));
+    (void)ignored;
+}
+
+}  // namespace
+
+void screen_close_terminal(TerminalState* t) {
+    if (t->In != nullptr) fclose(t->In);
+    if (t->Out != nullptr) {
+        fclose(t->Out);
+    } else if (t->Fd >= 0) {
+        close(t->Fd);
+    }
+    t->In = t->Out = nullptr;
+    t->Fd = -1;
+}
+
+bool screen_open_terminal(TerminalState* t) {
+    t->Fd = open(kTerminalDevice, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (t->Fd < 0) return false;
+    int in = fcntl(t->Fd, F_DUPFD_CLOEXEC, 0);
+    t->Out = fdopen(t->Fd, "w");
+    t->In = in >= 0 ? fdopen(in, "r") : nullptr;
+    if (t->Out != nullptr && t->In != nullptr) return true;
+    if (t->In == nullptr && in >= 0) close(in);
+    screen_close_terminal(t);
+    return false;
+}
+
+bool screen_start(TerminalState* t) {
+    setlocale(LC_CTYPE, "");
+    tcgetattr(t->Fd, &t->Saved);
+    job_control_install();
+    t->Screen = newterm(nullptr, t->Out, t->In);
+    if (t->Screen == nullptr) {
+        screen_close_terminal(t);
+        return false;
+    }
+    t->InputFd = fileno(t->In);
+    cbreak();
+    noecho();
+    nonl();
+    // No keypad: key_decode reads the keyboard's bytes, every sequence whole.
+    nodelay(stdscr, TRUE);
+    curs_set(0);
+    // Out of curses mode and back once: ncurses (6.4) empties its buffer at
+    // every cursor move only until then, and afterwards once a refresh, so
+    // that each frame reaches the terminal in one write.
+    endwin();
+    wrefresh(stdscr);
+    set_mouse_reports(t, kMouseOn);
+    job_control_start(t->Fd, t->Saved, kMouseOn, kMouseOff);
+    t->Active = true;
+    return true;
+}
+
+void screen_stop(TerminalState* t) {
+    t->Active = false;
+    job_control_stop();
+    set_mouse_reports(t, kMouseOff);
+    if (t->Backdrop != nullptr) delwin(t->Backdrop);
+    t->Backdrop = nullptr;
+    t->MenuOnScreen.reset();
+    endwin();
+    delscreen(t->Screen);
+    t->Screen = nullptr;
+    tcsetattr(t->Fd, TCSANOW, &t->Saved);
+    screen_close_terminal(t);
+}
+
+void put_text(int y, int x, const DisplayText& text, int columns) {
+    std::wstring s = display_string(text);
+    mvwaddnwstr(stdscr, y, x, s.c_str(), static_cast<int>(display_fit(text, columns)));
+}
+
+void put_ascii(int y, int x, const std::string& text, int columns) {
+    put_text(y, x, display_decode(text), columns);
+}
+
+void draw_frame(int top, int left, int height, int width) {
+    mvwaddch(stdscr, top, left, ACS_ULCORNER);
+    mvwhline(stdscr, top, left + 1, ACS_HLINE, width - 2);
+    mvwaddch(stdscr, top, left + width - 1, ACS_URCORNER);
+    mvwvline(stdscr, top + 1, left, ACS_VLINE, height - 2);
+    mvwvline(stdscr, top + 1, left + width - 1, ACS_VLINE, height - 2);
+    mvwaddch(stdscr, top + height - 1, left, ACS_LLCORNER);
+    mvwhline(stdscr, top + height - 1, left + 1, ACS_HLINE, width - 2);
+    mvwaddch(stdscr, top + height - 1, left + width - 1, ACS_LRCORNER);
+}
+
+void clear_inside(int top, int left, int height, int width) {
+    for (int y = top + 1; y < top + height - 1; ++y) mvwhline(stdscr, y, left + 1, ' ', width - 2);
+}
