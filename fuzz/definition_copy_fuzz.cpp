@@ -6,6 +6,7 @@
 // whose CP932 form does not read back as itself, or is not UTF-8 at all; a
 // line only noted (its path ends at a blank) is kept.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,20 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return lines;
 }
 
+// False for the notes that name a line the copy still keeps.
+bool line_is_left_out(LeftOutWhy why) {
+    switch (why) {
+        case LeftOutWhy::PathEndsAtBlank:
+        case LeftOutWhy::StandInFirst:
+        case LeftOutWhy::PathTooLong:
+        case LeftOutWhy::CommaInPath:
+        case LeftOutWhy::HoldsNul:
+            return false;
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (definition_reading(text) != DefinitionReading::Utf8) return 0;
     std::vector<LeftOutLine> left_out;
     std::string copy = definition_to_cp932(text, &left_out);
+    // The notes of lines KOB will leave out come after the copy's own.
+    std::stable_sort(left_out.begin(), left_out.end(),
+                     [](const LeftOutLine& a, const LeftOutLine& b) { return a.Line < b.Line; });
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::vector<std::string_view> lines = lines_of(text);
     std::vector<std::string_view> copied = lines_of(copy);
@@ -44,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool left = false;
         for (; next_left_out < left_out.size() && left_out[next_left_out].Line == i + 1; ++next_left_out) {
             const LeftOutLine& line = left_out[next_left_out];
-            if (line.Why == LeftOutWhy::PathEndsAtBlank) continue;
+            if (!line_is_left_out(line.Why)) continue;
             left = true;
             if (line.Why == LeftOutWhy::NotUtf8) continue;
             FUZZ_CHECK(!line.Character.empty() && lines[i].find(line.Character) != std::string_view::npos);
@@ -56,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string_view copied_line = copied[next_copied++];
         FUZZ_CHECK(cp932_to_utf8(copied_line, &back));
         bool entry = !kept.empty() && ((kept[0] >= 'A' && kept[0] <= 'Z') || (kept[0] >= 'a' && kept[0] <= 'z'));
-        size_t path_end = entry ? std::min(kept.find_first_of(" \t;\r\n"), kept.size()) : 0;
+        // A path ends where KOB's does: at a blank, TAB, ';', a line end or a NUL.
+        size_t path_end = entry ? std::min(kept.find_first_of(std::string_view(" \t;\r\n\0", 6)), kept.size()) : 0;
         FUZZ_CHECK(back.substr(0, path_end) == kept.substr(0, path_end));
         if (utf8_to_cp932(kept, &whole)) FUZZ_CHECK(whole == copied_line);
     }
