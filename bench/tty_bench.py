@@ -9,7 +9,8 @@ runs between fork and exec and the program's time is the program's alone.
 A frame is a burst of output: it ends at the last byte written before the program has been
 quiet for QUIET seconds, and its time is the time that byte was read. The first frame is
 timed from just before the spawn; a redraw from just before the key (Down in the
-application-cursor form, ESC O B, which all three take) is written.
+application-cursor form, ESC O B, which all three take) is written; a resize from just
+before the pty's size is set (one row more, then back), which sends the program SIGWINCH.
 
 The programs go in rounds: each round runs every program once, and the order turns by one
 from round to round, so that none is always first after the machine's quiet or its load.
@@ -18,16 +19,21 @@ with the spread of the per-round ratios (the lowest, the quartiles, the highest)
 
 Each shows the same 100 lines: kob-host as a definition file, fzf on its standard input (in
 its top-down layout, so that Down moves to the next line as in the others), dialog as a menu.
+With --floor, the floor program (bench/floor.c, built static) runs in the same rounds: it
+starts a child that makes kob.exe's calls up to its menu and writes kob-host's own frames,
+taken from one run of kob-host on the same pty before the rounds, so that each of kob-host's
+figures is also a ratio to the least a host of its kind can do.
 Then, to see where kob-host's time goes, the same measure of a bare curses program that draws
 20 lines (CURSES_FRAME, when given), and the time to exit of a few programs run the same way.
 
-    tty_bench.py BUILD_DIR [ROUNDS [CURSES_FRAME]] [--baseline OTHER_BUILD_DIR]
+    tty_bench.py BUILD_DIR [ROUNDS [CURSES_FRAME]] [--baseline OTHER_BUILD_DIR] [--floor FLOOR]
 """
-import argparse, fcntl, os, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, termios, time
+import argparse, fcntl, json, os, re, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, termios, time
 
 COLS, ROWS = 80, 24
 ITEMS = 100
 KEYS_PER_RUN = 5
+RESIZES_PER_RUN = 4
 QUIET = 0.15          # a frame has ended when the program is quiet this long
 LIMIT = 5.0           # a program that shows nothing this long has failed
 ENV = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
@@ -38,8 +44,9 @@ DOWN = b"\x1bOB"
 POSITION_QUERY, POSITION_REPLY = b"\x1b[6n", b"\x1b[1;1R"
 
 
-def spawn(argv):
-    """Starts argv on a new pty as its controlling terminal; the pid and the pty's master."""
+def prepare(argv):
+    """A new pty (80 x 24) and what starting argv on it takes: all the harness's own work,
+    done before the clock starts."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
     name = os.ttyname(slave)
@@ -47,6 +54,12 @@ def spawn(argv):
     # setsid comes before the file actions: the open makes the pty the new session's terminal.
     actions = [(os.POSIX_SPAWN_OPEN, 0, name, os.O_RDWR, 0),
                (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2)]
+    return master, slave, path, actions
+
+
+def spawn(argv, prepared):
+    """Starts argv on the prepared pty as its controlling terminal; the pid and the master."""
+    master, slave, path, actions = prepared
     pid = os.posix_spawn(path, argv, ENV, file_actions=actions, setsid=True)
     os.close(slave)
     return pid, master
@@ -72,6 +85,11 @@ def burst(fd, since):
             os.write(fd, POSITION_REPLY)
 
 
+def set_rows(fd, rows):
+    """Sets the pty's size: the program in its foreground gets SIGWINCH."""
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, COLS, 0, 0))
+
+
 def end(pid, fd, quit_key):
     os.write(fd, quit_key)
     deadline = time.time() + 2
@@ -89,26 +107,39 @@ def end(pid, fd, quit_key):
     os.close(fd)
 
 
-def one_run(argv, expect, quit_key, keys):
-    """One run's first frame and the median of its redraws after keys keys (None for none)."""
+def timed_bursts(pid, fd, argv, quit_key, what, count, act):
+    """The times of count bursts, each from just before act(i) to its last byte, and the
+    bytes of the first."""
+    times, first_bytes = [], None
+    for i in range(count):
+        began = time.perf_counter()
+        act(i)
+        at, data = burst(fd, began)
+        if at is None:
+            end(pid, fd, quit_key)
+            raise SystemExit(f"{argv[0]}: no redraw after {what}")
+        times.append(at - began)
+        first_bytes = data if first_bytes is None else first_bytes
+    return times, first_bytes
+
+
+def one_run(argv, expect, quit_key, keys, resizes=0):
+    """One run's first frame, the median of its redraws after keys keys and of its frames
+    after resizes resizes (None for none), and the bytes of the first of each kind."""
+    prepared = prepare(argv)
     start = time.perf_counter()
-    pid, fd = spawn(argv)
+    pid, fd = spawn(argv, prepared)
     at, data = burst(fd, start)
     if at is None or expect not in data:
         end(pid, fd, quit_key)
         raise SystemExit(f"{argv[0]}: no first frame showing {expect!r}")
     first = at - start
-    redraws = []
-    for _ in range(keys):
-        pressed = time.perf_counter()
-        os.write(fd, DOWN)
-        at, _ = burst(fd, pressed)
-        if at is None:
-            end(pid, fd, quit_key)
-            raise SystemExit(f"{argv[0]}: no redraw after a key")
-        redraws.append(at - pressed)
+    redraws, down_bytes = timed_bursts(pid, fd, argv, quit_key, "a key", keys, lambda i: os.write(fd, DOWN))
+    resized, resize_bytes = timed_bursts(pid, fd, argv, quit_key, "a resize", resizes,
+                                         lambda i: set_rows(fd, ROWS + 1 - i % 2))
     end(pid, fd, quit_key)
-    return first, statistics.median(redraws) if redraws else None
+    median = lambda xs: statistics.median(xs) if xs else None
+    return (first, median(redraws), median(resized)), (data, down_bytes, resize_bytes)
 
 
 def measure(tools, rounds):
@@ -116,14 +147,43 @@ def measure(tools, rounds):
     first frames and redraws of each round. Each round runs every tool once; the order turns
     by one each round."""
     names = list(tools)
-    times = {name: ([], []) for name in names}
+    times = {name: ([], [], []) for name in names}
     for r in range(rounds):
         turn = r % len(names)
         for name in names[turn:] + names[:turn]:
-            first, redraw = one_run(*tools[name])
-            times[name][0].append(first)
-            times[name][1].append(redraw)
+            figures, _ = one_run(*tools[name])
+            for kind, figure in zip(times[name], figures):
+                kind.append(figure)
     return times
+
+
+def link_sizes(build, work):
+    """kob-host's link header and the menu message of the bench's definition file: the
+    header and the menu record (a width and a count byte, then each string with its NUL)."""
+    version = subprocess.run([f"{build}/kob-host", "--version"], capture_output=True, text=True).stdout
+    header = int(re.search(r"\((\d+) bytes", version).group(1))
+    with open(f"{work}/leave.txt", "w") as f:
+        f.write("menu -1\n")
+    subprocess.run([f"{build}/kob-host", "--script", f"{work}/leave.txt", "--transcript", f"{work}/sizes.json",
+                    "--drive", f"C={work}/c", "--", f"{work}/kob.exe"], check=True)
+    with open(f"{work}/sizes.json") as f:
+        menu = next(r for r in map(json.loads, f) if r.get("call") == "menu")
+    return header, header + 2 + sum(len(e.encode("cp932")) + 1 for e in menu["entries"])
+
+
+def floor_tool(floor, build, kob, work):
+    """The floor program with kob-host's sizes and its own frames, taken from one run of
+    kob-host."""
+    header, menu = link_sizes(build, work)
+    _, frames = one_run(*kob)
+    paths = [f"{work}/frame.{kind}" for kind in ("first", "down", "resize")]
+    for path, data in zip(paths, frames):
+        with open(path, "wb") as f:
+            f.write(data)
+    sizes = ", ".join(f"{len(data)}" for data in frames)
+    print(f"the floor: link header {header} bytes, menu message {menu} bytes; kob-host's frames, "
+          f"first, after Down, after a resize: {sizes} bytes")
+    return [floor, str(header), str(menu)] + paths, b"FILE001", b"q", KEYS_PER_RUN, RESIZES_PER_RUN
 
 
 def spread(values):
@@ -154,7 +214,7 @@ def exit_time(argv, runs):
 
 def kob_tool(build, work):
     argv = [f"{build}/kob-host", "--print", "--drive", f"C={work}/c", "--", f"{work}/kob.exe"]
-    return argv, b"FILE001", b"q", KEYS_PER_RUN
+    return argv, b"FILE001", b"q", KEYS_PER_RUN, RESIZES_PER_RUN
 
 
 def main():
@@ -163,6 +223,7 @@ def main():
     parser.add_argument("rounds", nargs="?", type=int, default=15)
     parser.add_argument("curses_frame", nargs="?")
     parser.add_argument("--baseline", help="another build of kob-host to run in the same rounds")
+    parser.add_argument("--floor", help="the floor program (bench/floor.c), to run in the same rounds")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     rounds = args.rounds
@@ -186,24 +247,33 @@ def main():
         os.symlink(f"{base}/kob.exe", f"{work}/base/kob.exe")
         shutil.copy(f"{work}/kob.def", f"{work}/base/kob.def")
         tools["baseline"] = ([f"{base}/kob-host", "--print", "--drive", f"C={work}/c", "--",
-                              f"{work}/base/kob.exe"], b"FILE001", b"q", KEYS_PER_RUN)
+                              f"{work}/base/kob.exe"], b"FILE001", b"q", KEYS_PER_RUN, RESIZES_PER_RUN)
     if args.curses_frame:
         tools["curses"] = ([args.curses_frame], b"FILE020", b"q", 0)
+    if args.floor:
+        tools["floor"] = floor_tool(os.path.abspath(args.floor), build, tools["kob-host"], work)
     load = os.getloadavg()[0]
     times = measure(tools, rounds)
-    print(f"{rounds} rounds, {KEYS_PER_RUN} keys a run; load average {load:.1f} before, "
+    print(f"{rounds} rounds, {KEYS_PER_RUN} keys and {RESIZES_PER_RUN} resizes a run; load average {load:.1f} before, "
           f"{os.getloadavg()[0]:.1f} after, on {os.cpu_count()} processors")
-    for name, (firsts, redraws) in times.items():
+    for name, (firsts, redraws, resized) in times.items():
         line = f"{name:9s} first frame {statistics.median(firsts) * 1e3:7.2f} ms"
         if redraws[0] is not None:
             line += f"   keypress to redraw {statistics.median(redraws) * 1e3:6.2f} ms"
+        if resized[0] is not None:
+            line += f"   resize to frame {statistics.median(resized) * 1e3:6.2f} ms"
         print(line)
-    kob_first, kob_redraw = times["kob-host"]
-    ratio_line("first frame: kob-host / dialog", kob_first, times["dialog"][0], 0.75)
-    ratio_line("keypress to redraw: kob-host / fzf", kob_redraw, times["fzf"][1], 0.8)
+    kob_first, kob_redraw, kob_resize = times["kob-host"]
+    ratio_line("first frame: kob-host / dialog", kob_first, times["dialog"][0], 0.6)
+    ratio_line("keypress to redraw: kob-host / fzf", kob_redraw, times["fzf"][1], 0.75)
+    if args.floor:
+        ratio_line("first frame: kob-host / floor", kob_first, times["floor"][0], 1.15)
+        ratio_line("keypress to redraw: kob-host / floor", kob_redraw, times["floor"][1], 1.2)
+        ratio_line("resize to frame: kob-host / floor", kob_resize, times["floor"][2], 1.4)
     if args.baseline:
         ratio_line("first frame: kob-host / baseline", kob_first, times["baseline"][0], "-")
         ratio_line("redraw: kob-host / baseline", kob_redraw, times["baseline"][1], "-")
+        ratio_line("resize: kob-host / baseline", kob_resize, times["baseline"][2], "-")
     print("where kob-host's first frame goes (medians):")
     if args.curses_frame:
         print(f"  a bare curses program, 20 lines, to its first frame    {statistics.median(times['curses'][0]) * 1e3:6.2f} ms")
