@@ -2,10 +2,12 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sched.h>
 #include <stddef.h>
 #include <string.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <vector>
 
 #include "kob-host/run/stop_signal.h"
@@ -13,11 +15,36 @@
 
 namespace {
 
+// How long kob-host looks for the program's next request before it sleeps in
+// poll. The program sends it within microseconds of a reply when it has
+// little to do in between, and waking a sleeping poll costs tens of them
+// when the two run on different CPUs; a program that works longer costs this
+// much CPU time at most, once a call. The person's keys are waited for
+// elsewhere, asleep.
+constexpr std::chrono::microseconds kSpinTime{100};
+
+// Tries for the next request without waiting until kSpinTime has passed,
+// giving the CPU away between tries: on one CPU the yield is what lets the
+// program run and send it. Returns false when none came in time, or a stop
+// signal came; else true with what the receive returned in *got.
+bool receive_spinning(int fd, std::vector<char>* buf, ssize_t* got) {
+    auto until = std::chrono::steady_clock::now() + kSpinTime;
+    for (;;) {
+        *got = recv(fd, buf->data(), buf->size(), MSG_TRUNC | MSG_DONTWAIT);
+        if (*got >= 0 || (errno != EAGAIN && errno != EINTR)) return true;
+        if (stop_signal() != 0 || std::chrono::steady_clock::now() >= until) return false;
+        sched_yield();
+    }
+}
+
 // Receives one message into buf; returns its full size (which may exceed
 // the buffer), 0 when the other end has closed, the program has ended
 // (program_fd, a pidfd, is readable: a process the program left behind may
 // still hold the link open) or a stop signal came.
 size_t receive(int fd, int program_fd, std::vector<char>* buf) {
+    ssize_t spun;
+    if (receive_spinning(fd, buf, &spun)) return spun > 0 ? static_cast<size_t>(spun) : 0;
+    if (stop_signal() != 0) return 0;
     for (;;) {
         struct pollfd fds[2] = {{.fd = fd, .events = POLLIN, .revents = 0},
                                 {.fd = program_fd, .events = POLLIN, .revents = 0}};

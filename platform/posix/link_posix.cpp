@@ -6,10 +6,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "kob_texts.h"
@@ -20,6 +22,13 @@
 #include "protocol/menu_record.h"
 
 namespace {
+
+// How long KOB looks for a reply before it sleeps in the receive. kob-host
+// answers most calls within a few microseconds, while waking a sleeping
+// receive costs tens of them when the two programs run on different CPUs;
+// a longer answer (the person at the menu, a large file list) costs this
+// much CPU time at most, once a call.
+constexpr int64_t kSpinNanoseconds = 100 * 1000;
 
 int LinkFd = -1;
 uint8_t Outgoing[kLinkMaxMessage];
@@ -99,12 +108,35 @@ void send_request(const DosRegs& regs) {
     }
 }
 
+int64_t monotonic_nanoseconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Tries for the reply without waiting until kSpinNanoseconds have passed,
+// giving the CPU away between tries: on one CPU the yield is what lets
+// kob-host run and answer. Returns false when no reply came in time, else
+// true with what the receive returned in *got.
+bool receive_spinning(ssize_t* got) {
+    int64_t until = monotonic_nanoseconds() + kSpinNanoseconds;
+    for (;;) {
+        *got = recv(LinkFd, Incoming, sizeof Incoming, MSG_TRUNC | MSG_DONTWAIT);
+        if (*got >= 0 || (errno != EAGAIN && errno != EINTR)) return true;
+        if (monotonic_nanoseconds() >= until) return false;
+        sched_yield();
+    }
+}
+
 // Receives one reply and returns its size; ends the run when there is none.
+// A reply that is not there after the spin is waited for asleep.
 size_t receive_reply() {
     ssize_t got;
-    do {
-        got = recv(LinkFd, Incoming, sizeof Incoming, MSG_TRUNC);
-    } while (got < 0 && errno == EINTR);
+    if (!receive_spinning(&got)) {
+        do {
+            got = recv(LinkFd, Incoming, sizeof Incoming, MSG_TRUNC);
+        } while (got < 0 && errno == EINTR);
+    }
     if (got <= 0) link_fail(kTextLinkClosed);
     return static_cast<size_t>(got);
 }

@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -141,6 +143,41 @@ TEST_F(LinkTest, FileListNamesStayReadableAsFarPointers) {
     std::string payload;
     request(&payload);
     EXPECT_EQ(payload, "C:\\*.C");
+}
+
+// KOB looks for the reply without waiting for a short while, then sleeps in
+// the receive: a reply already there, one that comes during the look and one
+// that comes long after it all arrive whole.
+TEST_F(LinkTest, ReplyArrivesWhenEverTheHostSendsIt) {
+    for (int delay_us : {0, 20, 30000}) {
+        fresh_link();
+        DosRegs answer = {};
+        answer.AX = 0x1905;
+        std::thread host([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+            reply(answer);
+        });
+        DosRegs regs = {};
+        regs.AX = 0x1900;
+        platform_int21(&regs);
+        host.join();
+        EXPECT_EQ(regs.AX, 0x1905) << delay_us;
+    }
+}
+
+TEST_F(LinkTest, LinkThatClosesWhileKobSleepsEndsTheRun) {
+    // A link of the death test's own: the test's process keeps its copy of
+    // the fixture's host end open.
+    auto call_then_close = [this] {
+        fresh_link();
+        std::thread host([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            close(fds_[1]);
+        });
+        host_message("x", 0);
+        host.join();
+    };
+    EXPECT_EXIT(call_then_close(), ::testing::ExitedWithCode(1), "link to kob-host closed");
 }
 
 TEST_F(LinkTest, EmptyFileListHasCountZero) {
