@@ -4,14 +4,18 @@
 # run through kob-host --script with the path in upper case and as on disk.
 # Twice: with short folder names (a few letters, whose spellings kob-host
 # tries) and with long ones (whose folders kob-host reads, once a run).
+# The runs take turns round by round (bench/interleave.py): the medians, and
+# the ratios' spread. With a second build, its run in upper case takes its
+# turn too.
 #
-#   bench/lookup_bench.sh [BUILD_DIR]     (default: build)
+#   bench/lookup_bench.sh [BUILD_DIR [BASELINE_BUILD_DIR]]     (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
+baseline=${2:+$(cd "$2" && pwd)}
 files=2000
 parent_names=50000
-runs=11
+runs=15
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,23 +38,15 @@ PY
   cp "$build/kob.exe" "$work/disk.exe"
   printf 'C:\\%s\\%s\\*.* ;upper case\r\n' "${parent^^}" "${sub^^}" > "$work/upper.def"
   printf 'C:\\%s\\%s\\*.* ;as on disk\r\n' "$parent" "$sub" > "$work/disk.def"
-  echo -n "$files opens in C:\\${parent^^}\\${sub^^}\\, below $parent_names names: "
-  # $runs rounds, each running both programs back to back, in turns of
-  # order, so that a change in the machine's load falls on both alike; the
-  # best of each.
-  python3 - "$runs" "$work/upper.exe" "$work/disk.exe" "$build/kob-host" --script "$work/choose.txt" \
-    --drive "C=$drive" -- <<'PY'
-import subprocess, sys, time
-runs, upper, disk, host = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
-best = {upper: 1e9, disk: 1e9}
-for i in range(runs):
-    for program in ((upper, disk) if i % 2 == 0 else (disk, upper)):
-        start = time.perf_counter()
-        subprocess.run(host + [program], check=True, stderr=subprocess.DEVNULL)
-        best[program] = min(best[program], time.perf_counter() - start)
-print("in upper case %.4f s, as on disk %.4f s (best of %d)" % (best[upper], best[disk], runs))
-print("  ratio upper case / as on disk: %.2f (target: at most 1.5)" % (best[upper] / best[disk]))
-PY
+  local run="$build/kob-host --script $work/choose.txt --drive C=$drive --"
+  local kinds=("upper=$run $work/upper.exe" "disk=$run $work/disk.exe")
+  if [[ -n $baseline ]]; then
+    cp "$baseline/kob.exe" "$work/before.exe"
+    cp "$work/upper.def" "$work/before.def"
+    kinds+=("before=$baseline/kob-host --script $work/choose.txt --drive C=$drive -- $work/before.exe")
+  fi
+  echo "$files opens in C:\\${parent^^}\\${sub^^}\\, below $parent_names names (target: upper / disk at most 1.2):"
+  python3 "$root/bench/interleave.py" "$runs" "${kinds[@]}"
 }
 measure big sub
 measure bigger subdir

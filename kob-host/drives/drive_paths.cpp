@@ -67,20 +67,17 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
 }
 
-bool is_folder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool is_regular(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The name in folder that wanted stands for: itself when it exists, else one
-// that differs from it only in ASCII case, else "".
-std::string find_name(const std::string& folder, const std::string& wanted) {
-    return path_exists(folder_join(folder, wanted)) ? wanted : folder_find_ignoring_case(folder, wanted);
+// The name in folder (whose stat is folder_st) that wanted stands for:
+// itself when it exists, else one that differs from it only in ASCII case,
+// else "".
+std::string find_name(const std::string& folder, const struct stat& folder_st, const std::string& wanted) {
+    if (path_exists(folder_join(folder, wanted))) return wanted;
+    return folder_find_ignoring_case(folder, folder_st, wanted);
 }
 
 // The CP932 characters of a text, each one or two bytes.
@@ -204,8 +201,10 @@ bool resolve_dos_path(const DriveMap& drives, std::string_view dos_path, LocalPa
         std::string wanted;
         if (!cp932_to_utf8(component, &wanted)) return false;
         const std::string& parent = folders.back();
-        if (is_folder(parent)) {
-            std::string found = find_name(parent, wanted);
+        struct stat parent_st;
+        bool parent_there = stat(parent.c_str(), &parent_st) == 0;
+        if (parent_there && S_ISDIR(parent_st.st_mode)) {
+            std::string found = find_name(parent, parent_st, wanted);
             folders.push_back(folder_join(parent, found.empty() ? wanted : found));
         } else if (!path_exists(parent)) {
             // A folder that is not there yet: the name as written.
@@ -244,11 +243,12 @@ DosFileList list_dos_files(const DriveMap& drives, std::string_view pattern) {
         out.Error = errno;
         return out;
     }
-    for (const std::string& name : folder_names(folder.Path)) {
+    for (const FolderEntry& entry : folder_entries(folder.Path)) {
+        const std::string& name = entry.Name;
         std::string cp932;
         bool held = dos_name_of(name, &cp932);
         bool matches = held ? dos_wildcard_match(last, cp932) : unheld_name_matches(last, name);
-        if (!matches || !is_regular(folder_join(folder.Path, name))) continue;
+        if (!matches || !folder_entry_is_regular(folder.Path, entry)) continue;
         if (held && folder_part.size() + cp932.size() <= kHostPathMax) {
             out.Names.push_back(std::string(folder_part) + cp932);
         } else {

@@ -149,6 +149,19 @@ TEST_F(DosPathsTest, ListsRegularFilesAsWritten) {
     }
 }
 
+// The list takes each name's type from its folder; a link is followed to
+// what it leads to, so a link to a file is listed and one to a folder, or to
+// nothing, is not.
+TEST_F(DosPathsTest, ListsLinksToFilesAndNotToFolders) {
+    for (const char* target : {"a.c", "sub", "gone"}) {
+        std::string link = root_ + "/Src/to_" + target;
+        ASSERT_EQ(symlink(target, link.c_str()), 0) << target;
+    }
+    DosFileList list = list_dos_files(drives_, "C:\\SRC\\*.*");
+    EXPECT_EQ(list.Names, (std::vector<std::string>{"C:\\SRC\\B.C", "C:\\SRC\\a.c", "C:\\SRC\\to_a.c"}));
+    EXPECT_EQ(list.LeftOut, 0u);
+}
+
 TEST(DosNameOf, HoldsOnlyNamesThatNameTheFileAgain) {
     const struct {
         const char* utf8;

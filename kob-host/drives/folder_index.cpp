@@ -19,19 +19,32 @@ namespace {
 // a name, some 16 MB for names of up to 15 bytes, twice that at 30 bytes.
 constexpr size_t kMaxIndexedNames = size_t{1} << 18;
 
-// A name of at most this many ASCII letters is looked for by trying its
-// spellings, at most 2^4 = 16 of them, rather than by reading its folder:
-// one reading of a folder of 50,000 names takes some 40 ms.
-constexpr size_t kMaxProbedLetters = 4;
+// A name is looked for by trying its spellings (2^letters of them) rather
+// than by reading its folder while the tries cost less than one reading
+// would: trying one spelling costs about what reading one name does, and one
+// reading of a folder of 50,000 names takes some 40 ms. Once the spellings
+// tried in a folder number about its names, the folder is read, and its
+// names answer every name after. Its names are guessed from its size: ext4
+// keeps some 24 bytes a name of up to 15 bytes, tmpfs 20, btrfs twice the
+// name's length. A small folder is read after this many tries.
+constexpr off_t kFolderBytesPerName = 24;
+constexpr size_t kMinTriesBeforeReading = 32;
+// The most letters a name may have to be looked for by trying: 2^16 tries.
+constexpr size_t kMaxProbedLetters = 16;
+// A name of at most this many letters (2^4 = 16 spellings) that a folder's
+// names do not hold is tried all the same, rather than read afresh.
+constexpr size_t kShortNameLetters = 4;
 // The most spellings found by trying that are kept over all folders.
 constexpr size_t kMaxProbedNames = size_t{1} << 16;
 
 // A folder as it was when its names were read: a folder replaced by another
-// (a new inode) or changed (a new modification time) is read again.
+// (a new inode) or changed (a new modification or change time) is read
+// again.
 struct FolderStamp {
     dev_t Device;
     ino_t Inode;
     struct timespec Modified;
+    struct timespec Changed;
 };
 
 // A name under its ASCII upper-case spelling.
@@ -60,13 +73,20 @@ struct ProbedName {
 // The spellings found by trying, by folder + NUL + the upper-case spelling.
 std::unordered_map<std::string, ProbedName> Probed;
 
+// The spellings tried so far in each folder, by its local path.
+std::unordered_map<std::string, size_t> Tries;
+
 FolderStamp stamp_of(const struct stat& st) {
-    return FolderStamp{.Device = st.st_dev, .Inode = st.st_ino, .Modified = st.st_mtim};
+    return FolderStamp{.Device = st.st_dev, .Inode = st.st_ino, .Modified = st.st_mtim, .Changed = st.st_ctim};
+}
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 bool same_stamp(const FolderStamp& a, const FolderStamp& b) {
-    return a.Device == b.Device && a.Inode == b.Inode && a.Modified.tv_sec == b.Modified.tv_sec &&
-           a.Modified.tv_nsec == b.Modified.tv_nsec;
+    return a.Device == b.Device && a.Inode == b.Inode && same_time(a.Modified, b.Modified) &&
+           same_time(a.Changed, b.Changed);
 }
 
 std::string upper_spelling(std::string_view text) {
@@ -88,8 +108,10 @@ std::vector<size_t> letter_positions(std::string_view text) {
 // The first spelling of wanted in byte order that exists in folder, trying
 // them all; "" when none does. The spellings differ only in their letters,
 // each upper case (which sorts first) or lower, so counting up with the
-// first letter as the highest bit walks them in byte order.
-std::string probe_spellings(const std::string& folder, const std::string& wanted, const std::vector<size_t>& letters) {
+// first letter as the highest bit walks them in byte order. Each try is
+// counted in *tries.
+std::string probe_spellings(const std::string& folder, const std::string& wanted, const std::vector<size_t>& letters,
+                            size_t* tries) {
     std::string spelling = wanted;
     for (uint32_t bits = 0; bits < (uint32_t{1} << letters.size()); ++bits) {
         for (size_t i = 0; i < letters.size(); ++i) {
@@ -97,6 +119,7 @@ std::string probe_spellings(const std::string& folder, const std::string& wanted
             bool lower = (bits >> (letters.size() - 1 - i)) & 1;
             spelling[letters[i]] = lower ? ascii_lower(c) : ascii_upper(c);
         }
+        ++*tries;
         if (path_exists(folder_join(folder, spelling))) return spelling;
     }
     return "";
@@ -112,20 +135,23 @@ std::string probed_name(const std::string& folder, const std::string& wanted, co
         path_exists(folder_join(folder, kept->second.Name))) {
         return kept->second.Name;
     }
-    std::string name = probe_spellings(folder, wanted, letters);
-    if (Probed.size() >= kMaxProbedNames) Probed.clear();
+    std::string name = probe_spellings(folder, wanted, letters, &Tries[folder]);
+    if (Probed.size() >= kMaxProbedNames) {
+        Probed.clear();
+        Tries.clear();
+    }
     if (!name.empty()) Probed[key] = ProbedName{.Stamp = stamp, .Name = name};
     return name;
 }
 
-// Calls take(name) for every name in folder but "." and "..". Returns false
-// when the folder cannot be read.
-bool each_name(const std::string& folder, const std::function<void(std::string&&)>& take) {
+// Calls take(entry) for every entry in folder but "." and "..". Returns
+// false when the folder cannot be read.
+bool each_entry(const std::string& folder, const std::function<void(FolderEntry&&)>& take) {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return false;
     while (struct dirent* e = readdir(dir)) {
         std::string name = e->d_name;
-        if (name != "." && name != "..") take(std::move(name));
+        if (name != "." && name != "..") take(FolderEntry{.Name = std::move(name), .Type = e->d_type});
     }
     closedir(dir);
     return true;
@@ -134,7 +160,7 @@ bool each_name(const std::string& folder, const std::function<void(std::string&&
 // Reads folder's names into its index, replacing what was kept of it.
 const FolderIndex& read_index(const std::string& folder, const FolderStamp& stamp) {
     FolderIndex index = {.Stamp = stamp, .ByUpper = {}};
-    each_name(folder, [&](std::string&& name) { index.ByUpper.emplace_back(upper_spelling(name), std::move(name)); });
+    each_entry(folder, [&](FolderEntry&& e) { index.ByUpper.emplace_back(upper_spelling(e.Name), std::move(e.Name)); });
     std::sort(index.ByUpper.begin(), index.ByUpper.end());
     auto kept = Indexes.find(folder);
     if (kept != Indexes.end()) {
@@ -169,22 +195,52 @@ bool path_exists(const std::string& path) {
 }
 
 std::vector<std::string> folder_names(const std::string& folder) {
+    std::vector<FolderEntry> entries = folder_entries(folder);
     std::vector<std::string> names;
-    each_name(folder, [&](std::string&& name) { names.push_back(std::move(name)); });
-    std::sort(names.begin(), names.end());
+    names.reserve(entries.size());
+    for (FolderEntry& e : entries) names.push_back(std::move(e.Name));
     return names;
+}
+
+std::vector<FolderEntry> folder_entries(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    each_entry(folder, [&](FolderEntry&& e) { entries.push_back(std::move(e)); });
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
+    return entries;
+}
+
+bool folder_entry_is_regular(const std::string& folder, const FolderEntry& entry) {
+    if (entry.Type != DT_UNKNOWN && entry.Type != DT_LNK) return entry.Type == DT_REG;
+    struct stat st;
+    return stat(folder_join(folder, entry.Name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string folder_find_ignoring_case(const std::string& folder, const std::string& wanted) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0) return "";
-    FolderStamp stamp = stamp_of(st);
+    return folder_find_ignoring_case(folder, st, wanted);
+}
+
+std::string folder_find_ignoring_case(const std::string& folder, const struct stat& folder_st,
+                                      const std::string& wanted) {
+    FolderStamp stamp = stamp_of(folder_st);
     std::vector<size_t> letters = letter_positions(wanted);
-    if (letters.size() <= kMaxProbedLetters) return probed_name(folder, wanted, stamp, letters);
     auto kept = Indexes.find(folder);
-    if (kept == Indexes.end() || !same_stamp(kept->second.Stamp, stamp)) {
+    if (kept != Indexes.end() && same_stamp(kept->second.Stamp, stamp)) {
+        std::string name = indexed_name(kept->second, folder, wanted);
+        if (!name.empty()) return name;
+        // Not there, or not yet: a short name's spellings are tried, a
+        // longer name's folder read afresh.
+        if (letters.size() <= kShortNameLetters) return probed_name(folder, wanted, stamp, letters);
         return indexed_name(read_index(folder, stamp), folder, wanted);
     }
-    std::string name = indexed_name(kept->second, folder, wanted);
-    return name.empty() ? indexed_name(read_index(folder, stamp), folder, wanted) : name;
+    size_t reading = std::max(static_cast<size_t>(folder_st.st_size / kFolderBytesPerName), kMinTriesBeforeReading);
+    size_t& tries = Tries[folder];
+    if (letters.size() <= kMaxProbedLetters && tries + (size_t{1} << letters.size()) <= reading) {
+        std::string name = probed_name(folder, wanted, stamp, letters);
+        if (Tries[folder] >= reading) read_index(folder, stamp);
+        return name;
+    }
+    return indexed_name(read_index(folder, stamp), folder, wanted);
 }

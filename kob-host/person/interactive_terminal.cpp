@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "kob-host/drives/drive_paths.h"
@@ -61,8 +61,9 @@ class TerminalPerson : public Person {
         bool folder = stat(local.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         outcome_.open(dos_path, local, folder);
         unmapped_ = local.empty() ? std::string(dos_path) : std::string();
-        bool known = std::any_of(opened_.begin(), opened_.end(), [&](const OpenedFile& f) { return f.Path == local; });
-        if (!local.empty() && !folder && !known) opened_.push_back(OpenedFile{local, mode == kOpenReadOnly});
+        if (!local.empty() && !folder && opened_paths_.insert(local).second) {
+            opened_.push_back(OpenedFile{local, mode == kOpenReadOnly});
+        }
         return fallback;
     }
 
@@ -143,7 +144,8 @@ class TerminalPerson : public Person {
     HandOver hand_over_;
     bool left_ = false;  // the last menu was left without a choice
     TerminalHost terminal_;
-    std::vector<OpenedFile> opened_;
+    std::vector<OpenedFile> opened_;            // in the order they were opened
+    std::unordered_set<std::string> opened_paths_;  // the same paths, to find one at once
     ChoiceOutcome outcome_;
     std::string unmapped_;  // the path of the last open, when it is on no mapped drive
 };
