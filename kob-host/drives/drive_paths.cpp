@@ -11,6 +11,7 @@
 #include "kob-host/records/cp932.h"
 #include "protocol/ascii.h"
 #include "protocol/host_protocol.h"
+#include "protocol/link_wire.h"
 
 namespace {
 
@@ -257,6 +258,19 @@ DosFileList list_dos_files(const DriveMap& drives, std::string_view pattern) {
     }
     std::sort(out.Names.begin(), out.Names.end());
     return out;
+}
+
+uint32_t fit_list_area(std::vector<std::string>* names) {
+    uint32_t used = 0;
+    size_t kept = 0;
+    for (; kept < names->size(); ++kept) {
+        uint32_t need = kFarPointerBytes + static_cast<uint32_t>((*names)[kept].size()) + 1;
+        if (used + need > kLinkListAreaBytes) break;
+        used += need;
+    }
+    uint32_t cut = static_cast<uint32_t>(names->size() - kept);
+    names->resize(kept);
+    return cut;
 }
 
 std::string local_file_fault(const std::string& path) {

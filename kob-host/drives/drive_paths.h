@@ -74,6 +74,11 @@ struct DosFileList {
 // when it is there but cannot be read.
 DosFileList list_dos_files(const DriveMap& drives, std::string_view pattern);
 
+// Keeps the first names of a file list that fit KOB's host area with their
+// far pointers (kLinkListAreaBytes: a far pointer and the name's bytes with
+// its NUL each), and drops the rest. Returns how many were dropped.
+uint32_t fit_list_area(std::vector<std::string>* names);
+
 // Why the local file at path is not one to hand to the editor: "" for a
 // regular file, a folder (the caller tells those apart) or a missing file
 // (the editor makes it); else a few words, such as "is a FIFO, not a

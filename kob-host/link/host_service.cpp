@@ -44,21 +44,6 @@ MenuRecordWalk walk_record(std::string_view record, std::vector<std::string>* en
     });
 }
 
-// Keeps the names that fit KOB's host area with their far pointers. Returns
-// how many were cut.
-uint32_t fit_list_area(std::vector<std::string>* names) {
-    uint32_t used = 0;
-    size_t kept = 0;
-    for (; kept < names->size(); ++kept) {
-        uint32_t need = kFarPointerBytes + static_cast<uint32_t>((*names)[kept].size()) + 1;
-        if (used + need > kLinkListAreaBytes) break;
-        used += need;
-    }
-    uint32_t cut = static_cast<uint32_t>(names->size() - kept);
-    names->resize(kept);
-    return cut;
-}
-
 // What the person is told when a file list left names out: which list, how
 // many, and why.
 std::string left_out_notice(std::string_view pattern, uint32_t unheld, uint32_t cut) {

@@ -39,7 +39,7 @@ HOST_BELOW = LIBRARY + ["protocol", SEAM]
 # kob-host's rooms, top to bottom, the same way: the root holds main.cpp and
 # the options.
 KOB_HOST = ["kob-host", "kob-host/link", "kob-host/person", "kob-host/terminal",
-            "kob-host/drives", "kob-host/run", "kob-host/records"]
+            "kob-host/preview", "kob-host/drives", "kob-host/run", "kob-host/records"]
 
 
 def chain(order, below):
@@ -135,6 +135,9 @@ SELF_TEST_CASES = [
     ("menu/ok.cpp", "host/host_calls.h", 0),
     ("menu/ok.cpp", "kob_texts.h", 0),
     ("kob-host/link/ok.cpp", "kob-host/records/transcript.h", 0),
+    ("kob-host/terminal/ok.cpp", "kob-host/preview/entry_preview.h", 0),
+    ("kob-host/preview/ok.cpp", "kob-host/drives/drive_paths.h", 0),
+    ("kob-host/preview/up.cpp", "kob-host/terminal/menu_model.h", 1),
     ("host/up.cpp", "menu/menu_text.h", 1),
     ("protocol/up.h", "platform/platform.h", 1),
     ("base/posix.cpp", "platform/posix/far_posix.h", 1),
