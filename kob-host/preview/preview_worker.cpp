@@ -97,13 +97,16 @@ void PreviewWorker::run() {
     }
 }
 
+// The eventfd's counter goes up by one a preview and is read back to 0 as
+// it is taken: it never comes near overflowing, so a write cannot fail, and
+// a read of a counter at 0 fails with EAGAIN (or, when the worker never
+// started, EBADF), which leaves nothing to take either way.
 void PreviewWorker::signal_ready() {
     uint64_t one = 1;
-    // An eventfd's counter cannot overflow from one write a preview.
-    if (write(ready_fd_, &one, sizeof one) < 0) return;
+    [[maybe_unused]] ssize_t n = write(ready_fd_, &one, sizeof one);
 }
 
 void PreviewWorker::drain_ready() {
     uint64_t count;
-    if (ready_fd_ >= 0 && read(ready_fd_, &count, sizeof count) < 0) return;
+    [[maybe_unused]] ssize_t n = read(ready_fd_, &count, sizeof count);
 }
