@@ -3,28 +3,20 @@
 //
 // KOB finds its definition file by its own argument zero, and takes only a
 // short path. So for --definition kob-host makes a folder of its own for the
-// run ("$XDG_RUNTIME_DIR/kob-PID-XXXXXX", else under $TMPDIR, each only when
-// it is this user's and nobody else may write to it, else under /tmp; mode
-// 0700, PID the owning kob-host's) that holds the program's name, a link to
-// the program, beside the definition file KOB derives from it, and runs the
-// program under argument zero naming it there: the length of the person's
-// own path then no longer matters. The definition file there is a link to
-// the person's file, so KOB sees every change to it at the next showing; a
-// file KOB cannot read as it is (UTF-8, see definition_copy.h) is instead a
-// CP932 copy of it, made afresh at each start, and one that comes down a
-// pipe ("<(...)") is read once and kept there. When the person's file
-// changes during the run, refresh() places it afresh (judged anew: an ASCII
-// file that gains a UTF-8 line is copied from then on). Only regular files are read:
-// a device or a FIFO is refused at once. The folder and what it holds are
-// removed when the run is over; a run killed outright leaves its folder, and
-// the next run removes the folders of this user's that no run holds.
-//
-// kob-host holds the folder, and the one it is in, by descriptor: what it
-// makes, reads and removes there it reaches through them, never following
-// a link, so a folder renamed or swapped for another during the run never
-// sends it elsewhere. The run holds a lock (flock) on its folder while it
-// lasts; that lock, not a pid, tells a live run's folder from a stale one,
-// so a run in another pid namespace is never swept.
+// run (held_folder.h), in a short private folder (parent_folder.h), that
+// holds the program's name, a link to the program, beside the definition
+// file KOB derives from it, and runs the program under argument zero naming
+// it there: the length of the person's own path then no longer matters. The
+// definition file there is a link to the person's file, so KOB sees every
+// change to it at the next showing; a file KOB cannot read as it is (UTF-8,
+// see definition_copy.h) is instead a CP932 copy of it, made afresh at each
+// start, and one that comes down a pipe ("<(...)") is read once and kept
+// there. When the person's file changes during the run, refresh() places it
+// afresh (judged anew: an ASCII file that gains a UTF-8 line is copied from
+// then on). Only regular files are read: a device or a FIFO is refused at
+// once. The folder and what it holds are removed when the run is over; a run
+// killed outright leaves its folder, and the next run removes the folders of
+// this user's that no run holds (stale_sweep.h).
 
 #ifndef KOB_KOB_HOST_RUN_RUN_FOLDER_H_
 #define KOB_KOB_HOST_RUN_RUN_FOLDER_H_
@@ -36,6 +28,7 @@
 #include <vector>
 
 #include "kob-host/run/definition_copy.h"
+#include "kob-host/run/held_folder.h"
 
 class RunFolder {
   public:
@@ -75,9 +68,6 @@ class RunFolder {
     void remove();
 
   private:
-    // Makes the folder, locks it and holds it by descriptor, having swept
-    // the stale ones beside it.
-    bool make_folder(std::string* err);
     bool place_definition(const std::string& source, std::vector<LeftOutLine>* left_out, std::string* err);
     // Keeps what the pipe fd brings in the folder, then places that.
     bool keep_piped(int fd, const std::string& source, std::vector<LeftOutLine>* left_out, std::string* err);
@@ -92,11 +82,7 @@ class RunFolder {
     bool copy_lines(int fd, const std::string& source, uint64_t size, DefinitionReading reading, ReadingJudge* judge,
                     std::vector<LeftOutLine>* left_out, std::string* err);
 
-    int parent_fd_ = -1;       // the folder the run folder is in
-    int folder_fd_ = -1;       // the run folder, locked while the run lasts
-    struct stat folder_stat_ = {};  // the run folder's, to know it again
-    std::string folder_name_;  // the run folder's name in its parent
-    std::string folder_;       // its path, for the program's argument zero
+    HeldFolder folder_;            // the run folder, locked while the run lasts
     std::string program_name_;     // the link to the program, in the folder
     std::string definition_name_;  // the definition KOB reads, in the folder
     std::string argument_zero_;
