@@ -6,9 +6,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <string.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <string_view>
@@ -16,93 +14,21 @@
 #include "kob-host/records/language.h"
 #include "kob/add_entry.h"
 #include "kob/command_line.h"
+#include "kob/removed_on_signal.h"
 
 namespace {
 
-// The lock file's name: the definition file's, and this.
-constexpr char kLockSuffix[] = ".lock";
 // A new file's name before it is renamed over the definition file: "." and
 // the file's name, this mark, then mkostemp's six characters, so that the
 // next change can tell a copy that a kill left behind.
 constexpr char kNewFileMark[] = ".kob-add-";
 constexpr char kNewFileUnique[] = "XXXXXX";
-// How often a wait for the lock looks again.
-constexpr long kLockPollNs = 10 * 1000 * 1000;
 // The pieces the definition file is copied in.
 constexpr size_t kCopyChunk = 64 * 1024;
 // The folders on the way to a new definition file, less the umask.
 constexpr mode_t kFolderMode = 0755;
-// The owner's read and write, which the lock file always gives.
-constexpr mode_t kLockOwnerMode = S_IRUSR | S_IWUSR;
 // The bits of a file's mode that fchmod sets.
 constexpr mode_t kPermissionBits = 07777;
-
-// --- the files a stop signal removes -------------------------------------
-//
-// A stop signal ends kob at any moment; the new file and the lock file it
-// holds go first. Their names are kept here, where the handler can reach
-// them, while they exist; each is set and cleared with the signals held
-// back, so that the handler never sees half a name, nor removes a name
-// that has gone on to name another's file.
-
-enum RemovedOnSignal { kNewFileSlot, kLockFileSlot, kRemovedSlots };
-constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-char g_removed_on_signal[kRemovedSlots][PATH_MAX];
-volatile sig_atomic_t g_removed_armed[kRemovedSlots];
-
-void on_stop_signal(int number) {
-    for (int slot = 0; slot < kRemovedSlots; ++slot) {
-        if (g_removed_armed[slot]) unlink(g_removed_on_signal[slot]);
-    }
-    signal(number, SIG_DFL);
-    raise(number);
-}
-
-// Installs the handler once, leaving a signal that kob was started with
-// ignored (nohup) ignored.
-void catch_stop_signals() {
-    static bool caught = false;
-    if (caught) return;
-    caught = true;
-    for (int number : kStopSignals) {
-        struct sigaction old = {};
-        if (sigaction(number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        struct sigaction action = {};
-        action.sa_handler = on_stop_signal;
-        sigemptyset(&action.sa_mask);
-        for (int other : kStopSignals) sigaddset(&action.sa_mask, other);
-        sigaction(number, &action, nullptr);
-    }
-}
-
-// Holds the stop signals back while it lives.
-class StopSignalsHeld {
-  public:
-    StopSignalsHeld() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int number : kStopSignals) sigaddset(&set, number);
-        sigprocmask(SIG_BLOCK, &set, &old_);
-    }
-    ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-    StopSignalsHeld(const StopSignalsHeld&) = delete;
-    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-
-  private:
-    sigset_t old_;
-};
-
-// REQUIRES: the stop signals are held back.
-void remove_on_signal(RemovedOnSignal slot, const std::string& path) {
-    catch_stop_signals();
-    if (path.size() >= sizeof g_removed_on_signal[slot]) return;
-    memcpy(g_removed_on_signal[slot], path.c_str(), path.size() + 1);
-    g_removed_armed[slot] = 1;
-}
-
-// REQUIRES: the stop signals are held back.
-void keep_on_signal(RemovedOnSignal slot) { g_removed_armed[slot] = 0; }
 
 // --- paths ---------------------------------------------------------------
 
@@ -139,79 +65,6 @@ bool write_all(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;
-}
-
-// --- the lock --------------------------------------------------------------
-
-// The lock file's mode for a definition file of mode definition: read and
-// write for the owner, and for the group and the others where they may
-// write the definition file.
-mode_t lock_mode(mode_t definition) {
-    mode_t mode = kLockOwnerMode;
-    if (definition & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
-    if (definition & S_IWOTH) mode |= S_IROTH | S_IWOTH;
-    return mode;
-}
-
-// Gives a lock file just made the definition file's owner and group (as
-// root makes it in another's folder) and its mode, as far as kob may.
-void give_lock_file(int fd, const std::string& target) {
-    struct stat st;
-    mode_t definition = 0;
-    if (stat(target.c_str(), &st) == 0) {
-        definition = st.st_mode;
-        if (st.st_uid != geteuid() || st.st_gid != getegid()) (void)!fchown(fd, st.st_uid, st.st_gid);
-    }
-    fchmod(fd, lock_mode(definition));
-}
-
-// Opens the lock file, making it when there is none. Returns -1 with a
-// message, or with *gone set and no message when its holder removed it
-// between the two tries.
-int open_lock_file(const std::string& path, const std::string& target, bool* gone, std::string* err) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kLockOwnerMode);
-    if (fd >= 0) {
-        give_lock_file(fd, target);
-        return fd;
-    }
-    if (errno == EEXIST) {
-        fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        *gone = fd < 0 && errno == ENOENT;
-    }
-    struct stat st;
-    if (fd < 0) {
-        if (!*gone) *err = failure("cannot lock %s: %s", path);
-    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *err = trf("cannot lock %s: %s", path.c_str(), tr("not a regular file"));
-        close(fd);
-        fd = -1;
-    }
-    return fd;
-}
-
-double seconds_now() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// Takes the flock of fd, looking again until the deadline (seconds_now()).
-// Returns 0, else the errno: EWOULDBLOCK when the deadline passed.
-int flock_by(int fd, double deadline) {
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK || seconds_now() >= deadline) return errno;
-        const struct timespec pause = {0, kLockPollNs};
-        nanosleep(&pause, nullptr);
-    }
-    return 0;
-}
-
-// True while path names the file open at fd.
-bool names_file(const std::string& path, int fd) {
-    struct stat held, named;
-    return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
 }
 
 // --- the new file ----------------------------------------------------------
@@ -383,47 +236,6 @@ bool starter_with_entry(int out, const std::string& target, const std::string& e
 }
 
 }  // namespace
-
-bool DefinitionLock::take(const std::string& target, int wait_ms, std::string* err) {
-    release();
-    std::string path = target + kLockSuffix;
-    double deadline = seconds_now() + wait_ms / 1000.0;
-    for (;;) {
-        bool gone = false;
-        int fd = open_lock_file(path, target, &gone, err);
-        if (fd < 0 && !gone) return false;
-        int why = fd < 0 ? 0 : flock_by(fd, deadline);
-        if (fd >= 0 && why == 0 && names_file(path, fd)) {
-            StopSignalsHeld held;
-            path_ = path;
-            fd_ = fd;
-            remove_on_signal(kLockFileSlot, path_);
-            return true;
-        }
-        if (fd >= 0) close(fd);
-        if (why != 0 && why != EWOULDBLOCK) {
-            errno = why;
-            *err = failure("cannot lock %s: %s", path);
-            return false;
-        }
-        if (why == EWOULDBLOCK || seconds_now() >= deadline) {
-            *err = trf("another kob has held the lock %s for %d s; try again once it is done", path.c_str(),
-                       wait_ms / 1000);
-            return false;
-        }
-    }
-}
-
-void DefinitionLock::release() {
-    if (fd_ < 0) return;
-    {
-        StopSignalsHeld held;
-        unlink(path_.c_str());
-        keep_on_signal(kLockFileSlot);
-    }
-    close(fd_);
-    fd_ = -1;
-}
 
 bool definition_target(const std::string& path, std::string* target, std::string* err) {
     struct stat st;
