@@ -303,12 +303,12 @@ void show_keys() {
 
 // What a key that answers nothing leaves: -2 is KOB's own code, never the
 // host's, so it cannot be mistaken for an answer.
-constexpr PersonMenuReply kNotDone = {kMenuOutOfMemory, 0};
+constexpr MenuReply kNotDone = {kMenuOutOfMemory, 0};
 
-PersonMenuReply apply(MenuAction action) {
+MenuReply apply(MenuAction action) {
     MenuReply reply = {};
     if (menu_action_reply(action, static_cast<int16_t>(Shown.Cursor), Shown.HostVersion, &reply))
-        return {reply.Result, reply.Cursor};
+        return reply;
     switch (action) {
         case MenuAction::Up:
             move_to(Shown.Cursor - 1);
@@ -338,7 +338,7 @@ PersonMenuReply apply(MenuAction action) {
 }
 
 // A click on an item's line moves the cursor there; a double click chooses it.
-PersonMenuReply click(const Input& input) {
+MenuReply click(const Input& input) {
     int line = input.Row - (Shown.BoxTop + 1);
     bool inside = input.Column > Shown.Left && input.Column < Shown.Left + Shown.Width - 1;
     if (!inside || line < 0 || line >= Shown.Rows || Shown.Top + line > Shown.Count)
@@ -349,15 +349,14 @@ PersonMenuReply click(const Input& input) {
 
 }  // namespace
 
-PersonMenuReply person_menu(uint16_t segment, uint16_t offset, int16_t cursor,
-                            uint16_t host_version) {
+MenuReply person_menu(uint16_t segment, uint16_t offset, int16_t cursor, uint16_t host_version) {
     Shown.Screen = screen_open();
     Shown.HostVersion = host_version;
     Shown.LastDigit = -1;
     read_record(segment, offset);
     Shown.Top = 1;
     move_to(cursor);
-    PersonMenuReply reply = kNotDone;
+    MenuReply reply = kNotDone;
     while (reply.Result == kNotDone.Result) {
         draw_menu();
         Input input = screen_input();

@@ -11,17 +11,12 @@
 
 #include <stdint.h>
 
-// What the person did with a menu: CX and BX of the answer.
-struct PersonMenuReply {
-    int16_t Result;
-    int16_t Cursor;
-};
+#include "protocol/host_protocol.h"
 
 // Shows the MenuRecord at segment:offset (cut where its segment ends), the
 // cursor at position cursor (from 1, held to the items), until the person
-// answers.
-PersonMenuReply person_menu(uint16_t segment, uint16_t offset, int16_t cursor,
-                            uint16_t host_version);
+// answers; returns what the person did with it (CX and BX of the answer).
+MenuReply person_menu(uint16_t segment, uint16_t offset, int16_t cursor, uint16_t host_version);
 
 // Shows the NUL-terminated text at segment:offset in a box until a key is
 // pressed or the mouse clicked.

@@ -108,7 +108,7 @@ void answer_file_list(DosRegs* r, FarBytes* names) {
 // The answers of a person at the screen (KOBHOST /R without a script).
 
 void ask_person_menu(DosRegs* r) {
-    PersonMenuReply reply = person_menu(r->ES, r->DX, low(r->CX), Resident.HostVersion);
+    MenuReply reply = person_menu(r->ES, r->DX, low(r->CX), Resident.HostVersion);
     r->CX = static_cast<uint16_t>(reply.Result);
     r->BX = static_cast<uint16_t>(reply.Cursor);
 }
