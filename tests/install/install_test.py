@@ -8,7 +8,7 @@ give, expected/person_run.jsonl, in which $DIR stands for the case's
 temporary folder. Nothing here looks at
 the build folder, which scripts/test deletes before it runs this.
 
-    install_test.py PREFIX [--dos]           check the tree and run every case
+    install_test.py PREFIX [--dos [--font]]  check the tree and run every case
     install_test.py PREFIX --update          rewrite the expected transcript
 """
 
@@ -30,7 +30,13 @@ INSTALLED = ["bin/kob", "bin/kob-host", "libexec/kob/kob.exe", "share/man/man1/k
              "share/man/ja/man1/kob-host.1.gz"]
 MAN_PAGES = ["share/man/man1/kob.1.gz", "share/man/man1/kob-host.1.gz", "share/man/ja/man1/kob.1.gz",
              "share/man/ja/man1/kob-host.1.gz"]
-INSTALLED_DOS = ["share/kob/dos/KOB.COM", "share/kob/dos/KOBHOST.COM"]
+DOS_FOLDER = "share/kob/dos"
+INSTALLED_DOS = [DOS_FOLDER + "/KOB.COM", DOS_FOLDER + "/KOBHOST.COM"]
+# KOBHOST's Japanese font, made when the build has the Shinonome font. KOBHOST
+# looks for it beside itself and takes it only at this size: 256 half-width
+# glyphs of 16 bytes, then 60 lead bytes x 189 trail bytes of 32-byte glyphs.
+FONT = DOS_FOLDER + "/KOBFONT.FNT"
+FONT_BYTES = 256 * 16 + 60 * 189 * 32
 
 # The person's definition file. The third line's path has a snowman, which
 # CP932 cannot write: it is left out of the UTF-8 file's copy (a snowman in a
@@ -74,10 +80,13 @@ def fail(why):
     sys.exit(1)
 
 
-def check_tree(prefix, dos):
-    for path in INSTALLED + (INSTALLED_DOS if dos else []):
+def check_tree(prefix, dos, font):
+    for path in INSTALLED + (INSTALLED_DOS if dos else []) + ([FONT] if font else []):
         if not os.path.isfile(os.path.join(prefix, path)):
             fail("not installed: " + path)
+    size = os.path.getsize(os.path.join(prefix, FONT)) if font else FONT_BYTES
+    if size != FONT_BYTES:
+        fail("%s is %d bytes, not the %d that KOBHOST takes" % (FONT, size, FONT_BYTES))
     for program in ("bin/kob", "bin/kob-host", "libexec/kob/kob.exe"):
         if not os.access(os.path.join(prefix, program), os.X_OK):
             fail("not executable: " + program)
@@ -257,10 +266,10 @@ def check_man_pages(prefix):
 
 def main():
     if len(sys.argv) < 2:
-        fail("usage: install_test.py PREFIX [--dos | --update]")
+        fail("usage: install_test.py PREFIX [--dos [--font] | --update]")
     prefix = os.path.realpath(sys.argv[1])
     update = "--update" in sys.argv[2:]
-    check_tree(prefix, "--dos" in sys.argv[2:])
+    check_tree(prefix, "--dos" in sys.argv[2:], "--font" in sys.argv[2:])
     for name in CASES:
         run_case(prefix, name, update)
     check_starter(prefix)
