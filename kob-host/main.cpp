@@ -2,7 +2,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -53,6 +55,16 @@ int stopped_or_failed(const std::string& why) {
 // would wait for a reader for ever.
 bool open_transcript(const std::string& path, Transcript* transcript, std::string* err) {
     return stop_signal() == 0 && transcript->open(path, err);
+}
+
+// path with its folder resolved ("/usr/bin/../libexec/kob/kob.exe" is
+// "/usr/libexec/kob/kob.exe"), its own name kept; as it is when the folder
+// cannot be resolved. KOB names its definition file after it.
+std::string tidy_folder(const std::string& path) {
+    size_t slash = path.rfind('/');
+    char real[PATH_MAX];
+    if (slash == std::string::npos || realpath(path.substr(0, slash).c_str(), real) == nullptr) return path;
+    return std::string(real) + path.substr(slash);
 }
 
 std::string working_folder() {
@@ -147,7 +159,7 @@ int run(const Options& options) {
         person = std::move(scripted);
     }
     std::string path;
-    std::string program = options.Program.empty() ? default_program() : options.Program[0];
+    std::string program = options.Program.empty() ? tidy_folder(default_program()) : options.Program[0];
     if (int code = find_program(program, &path, &err)) return fail(code, err);
     RunFolder folder;
     std::string argument_zero;

@@ -42,10 +42,34 @@ std::string name_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Makes every folder on the way to path, as "mkdir -p" does.
-bool make_folders_to(const std::string& path) {
+std::string failure(const char* format, const std::string& path) { return trf(format, path.c_str(), strerror(errno)); }
+
+// Says that path is a link to nothing.
+std::string link_to_nothing(const std::string& path) {
+    char to[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), to, sizeof to - 1);
+    to[n > 0 ? n : 0] = '\0';
+    return trf("%s is a link to %s, which does not exist", path.c_str(), to);
+}
+
+// Makes every folder on the way to path, as "mkdir -p" does. Returns false
+// with a message that names the folder at fault: one that cannot be made
+// (its own folder cannot be written), a file, a link to nothing.
+bool make_folders_to(const std::string& path, std::string* err) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        if (mkdir(path.substr(0, slash).c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
+        std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), kFolderMode) == 0) continue;
+        struct stat st;
+        if (errno != EEXIST) {
+            *err = failure("cannot make the folder %s: %s", folder);
+        } else if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            continue;
+        } else if (lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && errno == ENOENT) {
+            *err = link_to_nothing(folder);
+        } else {
+            *err = trf("%s is not a folder", folder.c_str());
+        }
+        return false;
     }
     return true;
 }
@@ -54,8 +78,6 @@ std::string working_folder() {
     char cwd[PATH_MAX];
     return getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
 }
-
-std::string failure(const char* format, const std::string& path) { return trf(format, path.c_str(), strerror(errno)); }
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -249,9 +271,7 @@ bool definition_target(const std::string& path, std::string* target, std::string
             *err = failure("cannot read %s: %s", path);
             return false;
         }
-        ssize_t n = readlink(path.c_str(), real, sizeof real - 1);
-        real[n > 0 ? n : 0] = '\0';
-        *err = trf("%s is a link to %s, which does not exist", path.c_str(), real);
+        *err = link_to_nothing(path);
         return false;
     }
     if (errno != ENOENT) {
@@ -260,7 +280,8 @@ bool definition_target(const std::string& path, std::string* target, std::string
     }
     std::string absolute = path.starts_with("/") ? path : working_folder() + "/" + path;
     std::string folder = folder_of(absolute);
-    if (!make_folders_to(absolute) || realpath(folder.c_str(), real) == nullptr) {
+    if (!make_folders_to(absolute, err)) return false;
+    if (realpath(folder.c_str(), real) == nullptr) {
         *err = failure("cannot write %s: %s", absolute);
         return false;
     }

@@ -65,6 +65,21 @@ bool check_home(const char* home, std::string* err) {
     return false;
 }
 
+// Checks that the definition file, when there is one, is no folder and can
+// be looked at, naming it as it was given: by --def, or as kob's own.
+bool check_definition(const std::string& path, bool given, std::string* err) {
+    std::string named = given ? "--def " + path : path;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        *err = trf("%s: %s", named.c_str(), strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) return true;
+    *err = trf("%s: is a folder, not a definition file", named.c_str());
+    return false;
+}
+
 // Says there is no definition file at path, and how to start one: at the
 // default place kob writes a commented starter.
 int no_definition(const std::string& path, const std::string& default_path) {
@@ -178,6 +193,7 @@ int main(int argc, char** argv) {
     if (!line.Definition && under_home && !check_home(home, &err)) return fail(kExitUsage, err);
     std::string default_path = default_definition_path(config_home, home);
     std::string definition = line.Definition.value_or(default_path);
+    if (!check_definition(definition, line.Definition.has_value(), &err)) return fail(kExitDefinitionUnread, err);
     if (line.Edit) return edit_definition(definition);
     if (line.Add) return add_entry(line, definition);
     struct stat st;

@@ -35,7 +35,12 @@ bool map_drive(const std::string& mapping, DriveMap* out, std::string* err) {
     }
     char real[PATH_MAX];
     struct stat st;
-    if (realpath(dir.c_str(), real) == nullptr || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (realpath(dir.c_str(), real) == nullptr || stat(real, &st) != 0) {
+        *err = errno == ENOENT ? trf("--drive %s: %s does not exist", mapping.c_str(), dir.c_str())
+                               : trf("--drive %s: %s: %s", mapping.c_str(), dir.c_str(), strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
         *err = trf("--drive %s: %s is not a folder", mapping.c_str(), dir.c_str());
         return false;
     }

@@ -4,18 +4,20 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "gtest/gtest.h"
 #include "testing/temp_folder.h"
 
 namespace {
 
-// A scratch tree: ROOT/a and ROOT/a/b.
+// A scratch tree: ROOT/a, ROOT/a/b and the file ROOT/file.
 class DriveMapTest : public ::testing::Test {
   protected:
     void SetUp() override {
         mkdir((root_ + "/a").c_str(), 0755);
         mkdir((root_ + "/a/b").c_str(), 0755);
+        std::ofstream(root_ + "/file") << "x\n";
     }
 
     bool map(const DriveOptions& options, DriveMap* out, std::string* err, const std::string& cwd) {
@@ -68,7 +70,7 @@ TEST_F(DriveMapTest, ALeadingTildeIsTheHomeFolder) {
     EXPECT_EQ(m.Folders[4], std::filesystem::canonical(root_ + "/a/~").string());
     mkdir((root_ + "/~x").c_str(), 0755);
     EXPECT_FALSE(map({.Mappings = {"C=~x"}}, &m, &err, root_));  // ~user is not the home folder
-    EXPECT_NE(err.find("~x is not a folder"), std::string::npos) << err;
+    EXPECT_NE(err.find("~x does not exist"), std::string::npos) << err;
     unsetenv("HOME");
     EXPECT_FALSE(map({.Mappings = {"C=~/a"}}, &m, &err, root_));
     EXPECT_NE(err.find("HOME is not set"), std::string::npos) << err;
@@ -80,7 +82,9 @@ TEST_F(DriveMapTest, RefusesWhatCannotBeMapped) {
         DriveOptions options;
         const char* err;
     } cases[] = {
-        {{.Mappings = {"C=" + root_ + "/none"}}, "is not a folder"},
+        {{.Mappings = {"C=" + root_ + "/none"}}, "/none does not exist"},
+        {{.Mappings = {"C=" + root_ + "/file"}}, "/file is not a folder"},
+        {{.Mappings = {"C=" + root_ + "/file/x"}}, "/file/x: Not a directory"},
         {{.Mappings = {"C=" + root_, "c=/"}}, "mapped twice"},
         {{.Mappings = {"C=" + root_}, .Count = 2}, "--current C: past the 2 drives"},
         {{.Mappings = {"C=" + root_}, .Current = 'D'}, "--current D: past the last mapped drive, C:"},

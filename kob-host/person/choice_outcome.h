@@ -19,6 +19,10 @@
 // The exit code of a choice that opened nothing.
 inline constexpr int kExitNothingOpened = 1;
 
+// The words for dos_path (CP932), a folder named as a file: its path and
+// how to write it so that its files open (in the locale's encoding).
+std::string folder_named_as_file(std::string_view dos_path);
+
 class ChoiceOutcome {
   public:
     // A host_open of dos_path (CP932) was answered; local is the file it
@@ -47,6 +51,7 @@ class ChoiceOutcome {
 
   private:
     void nothing(std::string_view dos_path, const char* why);
+    void nothing_told(const std::string& told);
 
     bool chose_ = false;
     size_t opened_ = 0;

@@ -14,7 +14,7 @@ TEST(ChoiceOutcome, AChoiceThatOpensNothingNamesWhatCameToNothing) {
     } cases[] = {
         {{OpenFile}, false, {}},
         {{EmptyList}, true, {"nothing to open: C:\\LOG\\*.ZZZ matched no file"}},
-        {{OpenFolder}, true, {"nothing to open: C:\\SRC is a folder, not a file"}},
+        {{OpenFolder}, true, {"nothing to open: C:\\SRC is a folder, not a file: write it as C:\\SRC\\ to open the files in it"}},
         {{OpenUnmapped}, true, {"nothing to open: Q:\\\xE8\xA1\xA8?.TXT is on no mapped drive"}},
         {{}, true, {"nothing to open: the choice named no file"}},
         // Some files opened: still 0, and the list that matched nothing is named.

@@ -60,6 +60,7 @@ class TerminalPerson : public Person {
         struct stat st;
         bool folder = stat(local.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         outcome_.open(dos_path, local, folder);
+        folder_ = folder ? std::string(dos_path) : std::string();
         unmapped_ = local.empty() ? std::string(dos_path) : std::string();
         if (!local.empty() && !folder && opened_paths_.insert(local).second) {
             opened_.push_back(OpenedFile{local, mode == kOpenReadOnly});
@@ -72,10 +73,19 @@ class TerminalPerson : public Person {
     void listed(std::string_view pattern, size_t names) override { outcome_.listed(pattern, names); }
 
     // KOB tells a path that did not open as a file it opens anew; one on no
-    // mapped drive opens nothing at all, which the box says too.
+    // mapped drive opens nothing at all, which the box says too. A folder
+    // named without its closing '\' is no new file either: the box says
+    // instead how to write it.
     void message(const std::string& text) override {
         bool unmapped = !unmapped_.empty() && text.find(unmapped_) != std::string::npos;
+        bool folder = !folder_.empty() && text.find(folder_) != std::string::npos;
+        std::string folder_path = std::move(folder_);
         unmapped_.clear();
+        folder_.clear();
+        if (folder) {
+            terminal_.message(utf8_to_cp932_shown(shown_text(locale_to_utf8(folder_named_as_file(folder_path)))));
+            return;
+        }
         std::string read = box_line(kob_text_for_person(text));
         terminal_.message(unmapped ? read + "\n" + shown(kTextTermUnmappedNote) : read);
     }
@@ -148,6 +158,7 @@ class TerminalPerson : public Person {
     std::unordered_set<std::string> opened_paths_;  // the same paths, to find one at once
     ChoiceOutcome outcome_;
     std::string unmapped_;  // the path of the last open, when it is on no mapped drive
+    std::string folder_;    // the path of the last open, when it is a folder
 };
 
 }  // namespace

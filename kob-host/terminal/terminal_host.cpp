@@ -30,8 +30,15 @@ bool TerminalHost::start(std::string* err) {
     TerminalState* t = state_.get();
     if (t->Active) return true;
     if (!open(err)) return false;
-    if (screen_start(t)) return true;
     const char* term = getenv("TERM");
+    if (!screen_moves_cursor(t)) {
+        *err = trf("the terminal (TERM=%s) cannot move the cursor, which the menu needs: set TERM to the "
+                   "terminal's type, or give --script FILE",
+                   term != nullptr ? term : "");
+        screen_close_terminal(t);
+        return false;
+    }
+    if (screen_start(t)) return true;
     *err = trf(kTextTermStartFailed, term != nullptr ? term : "");
     return false;
 }

@@ -112,3 +112,16 @@ void draw_frame(int top, int left, int height, int width) {
 void clear_inside(int top, int left, int height, int width) {
     for (int y = top + 1; y < top + height - 1; ++y) mvwhline(stdscr, y, left + 1, ' ', width - 2);
 }
+
+// term.h makes names such as "lines" and "columns" macros: it comes last, for
+// the one function that reads the terminal's description.
+#include <term.h>
+
+bool screen_moves_cursor(const TerminalState* t) {
+    int error = 0;
+    if (setupterm(nullptr, t->Fd, &error) != OK) return true;
+    const char* move = tigetstr("cup");
+    bool moves = move != nullptr && move != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+    return moves;
+}

@@ -22,6 +22,12 @@ bool screen_open_terminal(TerminalState* t);
 // none is open.
 void screen_close_terminal(TerminalState* t);
 
+// False when the terminal that TERM names cannot move the cursor (TERM=dumb):
+// curses would show only the last line of each frame there. True for a TERM
+// curses does not know, which screen_start reports. REQUIRES: the terminal
+// is open, curses mode is off.
+bool screen_moves_cursor(const TerminalState* t);
+
 // Enters curses mode on the open terminal: cbreak, no echo, the keyboard's
 // bytes raw for key_decode, the cursor hidden, SGR mouse reports on, and the
 // stop and continue handled (job_control.h). False, with the terminal

@@ -12,9 +12,11 @@ does when the link breaks.
     e2e.py --list               name every case, one a line (CMake asks)
 """
 
+import fcntl
 import functools
 import json
 import os
+import pty
 import re
 import resource
 import shutil
@@ -24,6 +26,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -1028,6 +1031,76 @@ def run_folders_removed(build):
             fail("SIGINT while the pipe came: exit %d, stderr %r, left %s" % (rc, err, os.listdir(runs)))
 
 
+def cache_value(build, name):
+    """A value of the build's CMake cache."""
+    for line in open(os.path.join(build, "CMakeCache.txt")):
+        if line.startswith(name + ":"):
+            return line.rstrip("\n").split("=", 1)[1]
+    fail("no %s in the CMake cache" % name)
+
+
+def at_terminal(command, term, **kwargs):
+    """command run in a session of its own whose controlling terminal is a
+    new pseudo-terminal, TERM set to term (None: unset)."""
+    master, slave = pty.openpty()
+    env = {k: v for k, v in os.environ.items() if k != "TERM"}
+    if term is not None:
+        env["TERM"] = term
+    try:
+        return subprocess.run(command, stdin=slave, stdout=slave, stderr=subprocess.PIPE, env=env,
+                              start_new_session=True, timeout=TIMEOUT,
+                              preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0), **kwargs)
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
+def messages_say_what_happened(build):
+    """kob-host's refusals say what is wrong: a --drive folder that is not
+    there, a terminal that cannot move the cursor (refused as an unknown one
+    is), and, run as installed without a PROGRAM, the definition file it
+    could not read, by a path without "bin/.." in it."""
+    with tempfile.TemporaryDirectory(prefix="kob_e2e_") as tmp:
+        tmp = os.path.realpath(tmp)
+        host = os.path.join(build, "kob-host")
+        kob = os.path.join(build, "kob.exe")
+        plain = os.path.join(tmp, "plain")
+        open(plain, "w").close()
+        # (how kob-host runs, at a terminal of this TERM or with a script), exit code, stderr
+        cases = [
+            (["--drive", "D=" + tmp + "/none"], 125, "--drive D=%s/none: %s/none does not exist" % (tmp, tmp)),
+            (["--drive", "D=" + plain], 125, "--drive D=%s: %s is not a folder" % (plain, plain)),
+            (["--terminal", "dumb"], 125, "the terminal (TERM=dumb) cannot move the cursor"),
+            (["--terminal", None], 125, "cannot start the terminal screen (TERM=)"),
+        ]
+        for args, rc, message in cases:
+            if args[0] == "--terminal":
+                done = at_terminal([host, "--drive", "C=" + tmp, "--", kob], args[1], cwd=tmp)
+            else:
+                done = subprocess.run([host, "--script", plain] + args + ["--", kob], cwd=tmp, capture_output=True,
+                                      timeout=TIMEOUT)
+            err = done.stderr.decode("utf-8", "replace")
+            if done.returncode != rc or message not in err:
+                fail("%s: exit %d (expected %d), stderr %r" % (args, done.returncode, rc, err))
+        # kob-host as installed: bin/kob-host, and kob.exe in libexec/kob/.
+        bin_folder = os.path.join(tmp, cache_value(build, "CMAKE_INSTALL_BINDIR"))
+        program_folder = os.path.join(tmp, cache_value(build, "CMAKE_INSTALL_LIBEXECDIR"), "kob")
+        os.makedirs(bin_folder)
+        os.makedirs(program_folder)
+        shutil.copy(host, bin_folder)
+        shutil.copy(kob, program_folder)
+        transcript = os.path.join(tmp, "t.jsonl")
+        done = subprocess.run([os.path.join(bin_folder, "kob-host"), "--script", plain, "--transcript", transcript],
+                              cwd=tmp, capture_output=True, timeout=TIMEOUT)
+        definition = os.path.join(os.path.realpath(program_folder), "kob.def")
+        told = "kob-host: %s: cannot read the definition file: No such file or directory" % definition
+        shown = [json.loads(line).get("text", "") for line in open(transcript, encoding="utf-8")]
+        if done.returncode != 2 or done.stderr.decode() != told + "\n" or \
+                not any(definition.replace("/", "\\") in text or definition in text for text in shown):
+            fail("installed kob-host without PROGRAM: exit %d, stderr %r, messages %r" %
+                 (done.returncode, done.stderr, [t for t in shown if t]))
+
+
 HOST_FAULT_CASES = {
     "run_folders_removed": run_folders_removed,
     "odd_programs": odd_programs,
@@ -1041,6 +1114,7 @@ HOST_FAULT_CASES = {
     "script_limits": script_limits,
     "closed_standard_descriptors": closed_standard_descriptors,
     "unreadable_drive": unreadable_drive,
+    "messages_say_what_happened": messages_say_what_happened,
 }
 
 

@@ -260,12 +260,49 @@ def refused_runs(build):
             fail("the starter lacks %r" % entry)
 
 
+def messages_name_the_cause(build):
+    """A --def that names a folder is told as --def's; a configuration
+    folder that cannot be made names the folder and why: one in a folder
+    that cannot be written (a read-only ~/.config), a link to nothing."""
+    root = os.geteuid() == 0
+    with tempfile.TemporaryDirectory(prefix="kob_cmd_") as tmp:
+        os.chmod(tmp, 0o755)
+        tmp = os.path.realpath(tmp)
+        os.makedirs(os.path.join(tmp, "ro", ".config"))
+        os.chmod(os.path.join(tmp, "ro", ".config"), 0o555)
+        os.makedirs(os.path.join(tmp, "gone"))
+        os.symlink("elsewhere", os.path.join(tmp, "gone", ".config"))
+        # root writes any folder: the read-only one is tried as nobody
+        read_only = dict(HOME=os.path.join(tmp, "ro")), as_nobody if root else None
+        folder = "--def %s: is a folder, not a definition file" % tmp
+        cannot_make = "cannot make the folder %s/ro/.config/kob: Permission denied" % tmp
+        dangling = "%s/gone/.config is a link to elsewhere, which does not exist" % tmp
+        # args, (environment, how kob starts), exit code, what stderr holds
+        cases = [
+            (["--def", tmp], ({}, None), 2, folder),
+            (["--def", tmp, "--add", "a.txt"], ({}, None), 2, folder),
+            (["--def", tmp, "--edit"], ({}, None), 2, folder),
+            ([], read_only, 125, cannot_make),
+            (["--add", os.path.join(tmp, "a.txt")], read_only, 125, cannot_make),
+            (["--edit"], read_only, 125, cannot_make),
+            ([], (dict(HOME=os.path.join(tmp, "gone")), None), 125, dangling),
+        ]
+        for args, (env, preexec), rc, message in cases:
+            done = subprocess.run([os.path.join(build, "kob-command")] + args, cwd=tmp,
+                                  env=dict(kob_env(tmp), **env), capture_output=True, timeout=TIMEOUT,
+                                  preexec_fn=preexec)
+            err = done.stderr.decode()
+            if done.returncode != rc or message not in err:
+                fail("%s %s: exit %d (expected %d), stderr %r" % (args, env, done.returncode, rc, err))
+
+
 CASES = {
     "concurrent_adds": concurrent_adds,
     "lock_wait_gives_up": lock_wait_gives_up,
     "rewrite_keeps_the_file": rewrite_keeps_the_file,
     "big_definition": big_definition,
     "refused_runs": refused_runs,
+    "messages_name_the_cause": messages_name_the_cause,
 }
 
 

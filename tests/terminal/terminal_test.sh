@@ -801,8 +801,8 @@ D:\X.TXT ;drive D
 DEF
   mkdir -p "$work/c/EMPTY" "$work/c/SRC"
   local key box says
-  # The keys that choose an entry, whether KOB shows a box then (a folder is
-  # a file that does not exist, for KOB), and the line that names what the
+  # The keys that choose an entry, whether a box shows then (a folder is a
+  # file that does not exist, for KOB; kob-host's box says what it is), and the line that names what the
   # choice came to.
   while IFS='|' read -r key box says; do
     start 70 12 --print
@@ -810,6 +810,9 @@ DEF
     keys $key Enter
     if [ "$box" = box ]; then
       wait_for "press a key"
+      # The folder's box says how to write it, not that it opens anew.
+      wait_for "is a folder, not a file"
+      screen | grep -qF "does not exist" && fail "the box says the folder does not exist"
       keys x
     fi
     wait_for ENDED
@@ -819,7 +822,7 @@ DEF
 Home||C:\*.ZZZ matched no file
 2||C:\EMPTY\*.* matched no file
 3||C:\MISSING\*.* matched no file
-4|box|C:\SRC is a folder, not a file
+4|box|C:\SRC is a folder, not a file: write it as C:\SRC\ to open the files in it
 ROWS
   # Marked entries: one that opens a file makes the run a 0, and the one
   # that matched nothing is still named.
