@@ -34,6 +34,11 @@ constexpr char kStarterText[] =
     ";     '?' for a blank: C:\\home\\you\\with?space.txt\n"
     "; A line that does not start with a drive letter, as this one, is a\n"
     "; remark. Write the file in UTF-8 (or CP932).\n"
+    ";\n"
+    "; The menu shows one drive at a time (the arrows move to the previous or\n"
+    "; the next drive). Take the ';' from the start of the next line to show\n"
+    "; every drive's entries in one menu instead:\n"
+    ";@DispMode Merge\n"
     ";\n";
 
 bool usable_in_entry(const std::string& path) {

@@ -1,4 +1,5 @@
 #include "kob/command_line.h"
+#include "kob/start_drive.h"
 
 #include "gtest/gtest.h"
 #include "kob-host/options.h"
@@ -92,6 +93,20 @@ TEST(StarterDefinition, IsCommentedAndOpensItselfWhereItsPathCanBeAnEntry) {
         EXPECT_EQ(starter_definition(path).find("\nC:"), std::string::npos) << path;
     }
     EXPECT_NE(starter_definition(too_long.substr(1)).find("\nC:"), std::string::npos);
+}
+
+TEST(StarterDefinition, NamesTheMergedMenuInALineThatSelectsItOnceUncommented) {
+    std::string starter = starter_definition("/home/a/kob.def");
+    size_t at = starter.find("\n;@DispMode Merge\n");
+    ASSERT_NE(at, std::string::npos) << starter;
+    std::string uncommented = starter;
+    uncommented.erase(at + 1, 1);
+    for (const auto& [text, merged] : {std::pair{starter, false}, std::pair{uncommented, true}}) {
+        EntryDrives entries;
+        entries.take(text);
+        entries.finish();
+        EXPECT_EQ(entries.merged(), merged) << text;
+    }
 }
 
 TEST(HostCommand, RunsTheProgramOnTheDefinitionWithTheOptionsAsGiven) {

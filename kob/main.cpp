@@ -23,6 +23,7 @@
 #include "kob/add_entry.h"
 #include "kob/command_line.h"
 #include "kob/definition_change.h"
+#include "kob/start_drive.h"
 #include "kob_texts.h"
 
 namespace {
@@ -119,16 +120,33 @@ bool local_path(const std::string& given, std::string* out, bool* folder, std::s
     return true;
 }
 
-// The drives --add places a file on: kob's own, C: at / beside the others
-// unless they map C: themselves.
-bool add_drives(const std::vector<std::string>& host_options, DriveMap* drives, std::string* err) {
+// The drives kob-host will map for the options: kob's own, C: at / beside
+// the others unless they map C: themselves. *current_given is set when the
+// options choose the current drive.
+bool host_drives(const std::vector<std::string>& host_options, DriveMap* drives, bool* current_given,
+                 std::string* err) {
     std::vector<std::string> words = host_command("kob-host", "-", host_options, "-");
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     Options options;
     if (!parse_options(static_cast<int>(argv.size()), argv.data(), &options, err)) return false;
+    *current_given = options.Drives.Current.has_value();
     char cwd[PATH_MAX];
     return make_drive_map(options.Drives, getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/", drives, err);
+}
+
+// Adds --current for the drive the menu starts on (start_drive.h) to the
+// options, unless they choose one or the working folder's drive will do.
+void add_start_drive(const std::string& definition, std::vector<std::string>* host_options) {
+    DriveMap drives;
+    EntryDrives entries;
+    bool given = false;
+    std::string ignored;  // kob-host tells what is wrong
+    if (!host_drives(*host_options, &drives, &given, &ignored) || given || !read_entry_drives(definition, &entries)) {
+        return;
+    }
+    int drive = start_drive(drives, entries);
+    if (drive != drives.Current) host_options->insert(host_options->end(), {"--current", std::string(1, static_cast<char>('A' + drive))});
 }
 
 // kob --add: appends the entry line for line.Add to the definition file.
@@ -137,7 +155,8 @@ int add_entry(const CommandLine& line, const std::string& definition) {
     bool folder = false;
     if (!local_path(*line.Add, &local, &folder, &err)) return cannot(kExitUsage, "cannot add %s: %s", *line.Add, err);
     DriveMap drives;
-    if (!add_drives(line.HostOptions, &drives, &err)) return fail(kExitUsage, err);
+    bool current_given = false;
+    if (!host_drives(line.HostOptions, &drives, &current_given, &err)) return fail(kExitUsage, err);
     if (!entry_path(drives, local, folder, &dos, &err) || !entry_line(dos, line.Comment.value_or(""), &entry, &err)) {
         return cannot(kExitUsage, "cannot add %s: %s", local, err);
     }
@@ -198,8 +217,10 @@ int main(int argc, char** argv) {
     if (line.Add) return add_entry(line, definition);
     struct stat st;
     if (stat(definition.c_str(), &st) != 0 && errno == ENOENT) return no_definition(definition, default_path);
+    std::vector<std::string> host_options = line.HostOptions;
+    add_start_drive(definition, &host_options);
     std::string host = own_folder() + "/" + kHostName;
-    std::vector<std::string> command = host_command(host, definition, line.HostOptions, default_program());
+    std::vector<std::string> command = host_command(host, definition, host_options, default_program());
     std::vector<char*> args;
     for (std::string& word : command) args.push_back(word.data());
     args.push_back(nullptr);

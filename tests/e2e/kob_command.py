@@ -8,6 +8,7 @@ caller's, and cut short; and the command line it refuses.
 """
 
 import fcntl
+import json
 import os
 import resource
 import signal
@@ -296,6 +297,39 @@ def messages_name_the_cause(build):
                 fail("%s %s: exit %d (expected %d), stderr %r" % (args, env, done.returncode, rc, err))
 
 
+def starts_where_the_entries_are(build):
+    """kob's menu starts on the working folder's drive when the definition
+    file has entries for it, else on the lowest mapped drive that has some;
+    --current and the merged menu keep their own start."""
+    with tempfile.TemporaryDirectory(prefix="kob_cmd_") as tmp:
+        tmp = os.path.realpath(tmp)
+        for folder in ("d", "e"):
+            os.mkdir(os.path.join(tmp, folder))
+        script = os.path.join(tmp, "script.txt")
+        write(script, b"menu -1\n")
+        drives = ["--drive", "D=%s/d" % tmp, "--drive", "E=%s/e" % tmp]
+        # the definition's lines, where kob runs, more options, the first menu's title
+        cases = [
+            ([r"D:\X.TXT ;x"], tmp, [], "Drive[D]"),
+            ([r"E:\Y.TXT ;y", r"C:\Z.TXT ;z"], tmp, [], "Drive[C]"),
+            ([r"C:\Z.TXT ;z", r"E:\Y.TXT ;y"], os.path.join(tmp, "d"), [], "Drive[C]"),
+            ([r"E:\Y.TXT ;y", r"d:\X.TXT ;x"], os.path.join(tmp, "e"), [], "Drive[E]"),
+            ([r"D:\X.TXT ;x"], tmp, ["--current", "E"], "Drive[E]"),
+            ([r"D:\X.TXT ;x", "@DispMode Merge"], tmp, [], "AllSel"),
+        ]
+        for lines, cwd, more, title in cases:
+            write(os.path.join(tmp, "f.def"), "".join(l + "\n" for l in lines).encode())
+            transcript = os.path.join(tmp, "t.jsonl")
+            if os.path.exists(transcript):
+                os.remove(transcript)
+            done = subprocess.run([os.path.join(build, "kob-command"), "--def", os.path.join(tmp, "f.def"),
+                                   "--script", script, "--transcript", transcript] + drives + more,
+                                  cwd=cwd, env=kob_env(tmp), capture_output=True, timeout=TIMEOUT)
+            menus = [r["entries"][0] for r in map(json.loads, open(transcript)) if r.get("call") == "menu"]
+            if done.returncode != 0 or len(menus) != 1 or title not in menus[0]:
+                fail("%r in %s: exit %d, %r, menus %r" % (lines, cwd, done.returncode, done.stderr, menus))
+
+
 CASES = {
     "concurrent_adds": concurrent_adds,
     "lock_wait_gives_up": lock_wait_gives_up,
@@ -303,6 +337,7 @@ CASES = {
     "big_definition": big_definition,
     "refused_runs": refused_runs,
     "messages_name_the_cause": messages_name_the_cause,
+    "starts_where_the_entries_are": starts_where_the_entries_are,
 }
 
 
