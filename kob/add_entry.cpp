@@ -1,5 +1,6 @@
 #include "kob/add_entry.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "kob-host/drives/drive_map.h"
@@ -10,9 +11,28 @@
 
 namespace {
 
-// The bytes that an entry line's path cannot hold: a blank, TAB or ';' ends
-// the path, a ',' splits the menu text, a '$' starts a date macro.
-constexpr std::string_view kNotInEntryPath = " \t;,$";
+// The bytes of a name that an entry's path cannot carry, and why: a TAB or
+// ';' ends the path, a ',' splits the menu text, a '$' starts a date macro.
+// A blank ends the path too; in a file's own name it is written as '?'
+// (blank_as_any_character).
+struct RefusedByte {
+    char Byte;
+    const char* Why;  // a message format: the name, then the byte
+};
+constexpr RefusedByte kRefusedBytes[] = {
+    {.Byte = '\t', .Why = "the name %s holds %s, which an entry's path cannot hold"},
+    {.Byte = ';', .Why = "the name %s holds %s, which an entry's path cannot hold"},
+    {.Byte = ',', .Why = "the name %s holds %s, which an entry's path cannot hold"},
+    {.Byte = '$', .Why = "the name %s holds %s, which KOB would read as a date macro ($y, $m, $d...)"},
+    {.Byte = ' ', .Why = "the folder name %s holds %s, which an entry's path cannot hold: only a file's own "
+                         "name can stand for it with '?'"},
+};
+// What separates the items of KOB's menu text, where a comment's ',' is
+// shown as a blank.
+constexpr char kMenuItemSeparator = ',';
+// What stands for a blank in a file's own name: the wildcard for any one
+// character.
+constexpr char kBlankStandIn = '?';
 // The names DOS keeps for its devices, with or without an extension.
 constexpr std::string_view kDeviceNames[] = {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3",
                                               "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
@@ -37,14 +57,17 @@ bool is_device_name(std::string_view name) {
     return false;
 }
 
-// Checks one name of the path.
-bool check_name(std::string_view name, std::string* err) {
-    size_t bad = name.find_first_of(kNotInEntryPath);
+// Checks one name of the path; a blank passes in a file's own name
+// (file_name true).
+bool check_name(std::string_view name, bool file_name, std::string* err) {
+    for (const RefusedByte& refused : kRefusedBytes) {
+        size_t bad = name.find(refused.Byte);
+        if (bad == std::string_view::npos || (refused.Byte == ' ' && file_name)) continue;
+        *err = trf(refused.Why, quoted_word(name).c_str(), quoted_word(name.substr(bad, 1)).c_str());
+        return false;
+    }
     std::string cp932;
-    if (bad != std::string_view::npos) {
-        *err = trf("the name %s holds %s, which an entry's path cannot hold", quoted_word(name).c_str(),
-                   quoted_word(name.substr(bad, 1)).c_str());
-    } else if (!cp932_form_reads_back(name, &cp932)) {
+    if (!cp932_form_reads_back(name, &cp932)) {
         *err = trf("the name %s has a character CP932 cannot write", quoted_word(name).c_str());
     } else if (!dos_name_of(name, &cp932) || is_device_name(name)) {
         *err = trf("DOS cannot hold the name %s", quoted_word(name).c_str());
@@ -52,6 +75,40 @@ bool check_name(std::string_view name, std::string* err) {
         return true;
     }
     return false;
+}
+
+// Checks that pattern, the DOS path exact (UTF-8) with '?' for each blank
+// of its file's name, names that file and no other now, as the host lists
+// it when KOB opens the entry. Returns false with a message naming the
+// other files it matches, or saying that it matches none.
+bool blank_as_any_character(const DriveMap& drives, const std::string& exact, const std::string& pattern,
+                            std::string* err) {
+    size_t name_start = exact.rfind('\\') + 1;
+    std::string cp932_pattern, cp932_exact, cp932_folder;
+    utf8_to_cp932(pattern, &cp932_pattern);
+    utf8_to_cp932(exact, &cp932_exact);
+    utf8_to_cp932(exact.substr(0, name_start), &cp932_folder);
+    std::string others;
+    bool found = false;
+    for (const std::string& listed : list_dos_files(drives, cp932_pattern).Names) {
+        std::string other;
+        found = found || listed == cp932_exact;
+        if (listed == cp932_exact || !cp932_to_utf8(std::string_view(listed).substr(cp932_folder.size()), &other)) {
+            continue;
+        }
+        others += (others.empty() ? "" : ", ") + quoted_word(other);
+    }
+    std::string name = quoted_word(std::string_view(exact).substr(name_start));
+    if (!others.empty()) {
+        *err = trf("the name %s holds a blank, which an entry writes as '?' (any one character); but %s names %s "
+                   "too: rename one of them, or write the entry with kob --edit",
+                   name.c_str(), pattern.c_str(), others.c_str());
+    } else if (!found) {
+        *err = trf("the name %s holds a blank, which an entry writes as '?' (any one character); but %s names no "
+                   "file now: kob adds such an entry only for a file that is there",
+                   name.c_str(), pattern.c_str());
+    }
+    return others.empty() && found;
 }
 
 }  // namespace
@@ -70,21 +127,24 @@ bool entry_path(const DriveMap& drives, const std::string& local, bool folder, s
     while (!rest.empty()) {
         size_t slash = rest.find('/');
         std::string_view name = rest.substr(0, slash);
-        if (!check_name(name, err)) return false;
+        if (!check_name(name, slash == std::string_view::npos && !folder, err)) return false;
         path.append(name);
         if (slash == std::string_view::npos) break;
         path += '\\';
         rest.remove_prefix(slash + 1);
     }
     if (folder && path.back() != '\\') path += '\\';
+    std::string pattern = path;
+    std::replace(pattern.begin(), pattern.end(), ' ', kBlankStandIn);
     std::string cp932;
-    utf8_to_cp932(path, &cp932);
+    utf8_to_cp932(pattern, &cp932);
     if (cp932.size() > kEntryPathMax) {
-        *err = trf("its DOS path %s is %zu bytes long; KOB takes at most %zu", path.c_str(), cp932.size(),
+        *err = trf("its DOS path %s is %zu bytes long; KOB takes at most %zu", pattern.c_str(), cp932.size(),
                    kEntryPathMax);
         return false;
     }
-    *dos = path;
+    if (pattern != path && !blank_as_any_character(drives, path, pattern, err)) return false;
+    *dos = pattern;
     return true;
 }
 
@@ -94,6 +154,9 @@ bool entry_line(const std::string& dos, const std::string& comment, std::string*
     for (unsigned char c : comment) control = control || c < ' ' || c == 0x7f;
     if (control) {
         *err = tr("the comment holds a line end or a control character");
+    } else if (comment.find(kMenuItemSeparator) != std::string::npos) {
+        *err = tr("the comment holds ',', which the menu shows as a blank (',' separates its items); "
+                  "write another character");
     } else if (!cp932_form_reads_back(comment, &cp932)) {
         *err = trf("the comment %s has a character CP932 cannot write", quoted_word(comment).c_str());
     } else if (cp932.size() > kEntryCommentMax) {

@@ -5,10 +5,13 @@
 // while C: is /), then " ;" and the comment when there is one. It is written
 // in the definition file's own encoding (a CP932 file gets CP932, any other
 // UTF-8) and with its own line end (the first line's: CR LF or LF), after
-// every byte the file already holds. A path an entry line cannot carry is
-// refused whole: a blank, TAB, ';' or ',' (they end the path or split the
-// menu), a '$' (a date macro), a character CP932 cannot write, a name DOS
-// cannot hold, or more than the 79 bytes KOB takes.
+// every byte the file already holds. A blank in the file's own name is
+// written as '?', the wildcard for any one character, when that pattern
+// names this file and no other in its folder now. Any other path an entry
+// line cannot carry is refused whole: a blank elsewhere, a TAB, ';' or ','
+// (they end the path or split the menu), a '$' (a date macro), a character
+// CP932 cannot write, a name DOS cannot hold, or more than the 79 bytes KOB
+// takes.
 
 #ifndef KOB_KOB_ADD_ENTRY_H_
 #define KOB_KOB_ADD_ENTRY_H_
@@ -26,15 +29,17 @@ inline constexpr size_t kEntryPathMax = 79;
 inline constexpr size_t kEntryCommentMax = 127;
 
 // The DOS form (UTF-8) of the local absolute path, which holds no "." or
-// ".." components: the drive of drive_holding(), '\' between the names, and
-// a closing '\' for a folder. Returns false with a message naming the fault
-// (the caller names the path).
+// ".." components: the drive of drive_holding(), '\' between the names, a
+// closing '\' for a folder, and '?' for each blank of a file's name (the
+// file's folder is looked at for the other files that pattern names).
+// Returns false with a message naming the fault (the caller names the path).
 bool entry_path(const DriveMap& drives, const std::string& local, bool folder, std::string* dos,
                 std::string* err);
 
 // The entry line (UTF-8, without its line end) for a DOS path and comment.
 // Returns false with a message when the comment can't be one: a line end or
-// control character, a character CP932 cannot write, more than 127 bytes.
+// control character, a ',' (which the menu would show as a blank), a
+// character CP932 cannot write, more than 127 bytes.
 bool entry_line(const std::string& dos, const std::string& comment, std::string* line, std::string* err);
 
 // What appending a line needs to know of a definition file, learnt from its

@@ -1,8 +1,12 @@
 #include "kob/add_entry.h"
 
 #include <string.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "gtest/gtest.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -45,11 +49,13 @@ TEST(EntryPath, RefusesAPathAnEntryCannotCarry) {
         const char* local;
         const char* err;
     } cases[] = {
-        {"/home/a/my notes.txt", "the name 'my notes.txt' holds ' '"},
+        {"/home/a b/notes.txt", "the folder name 'a b' holds ' ', which an entry's path cannot hold"},
+        {"/nowhere/my notes.txt", "'my notes.txt' holds a blank, which an entry writes as '?' (any one character); "
+                                  "but C:\\nowhere\\my?notes.txt names no file now"},
         {"/home/a\tb", "holds '\\x09'"},
         {"/home/a;b", "holds ';'"},
         {"/home/a,b", "holds ','"},
-        {"/log/$y.txt", "holds '$'"},
+        {"/log/$y.txt", "the name '$y.txt' holds '$', which KOB would read as a date macro"},
         {"/home/snow☃.txt", "the name 'snow☃.txt' has a character CP932 cannot write"},
         {"/home/yen¥.txt", "has a character CP932 cannot write"},
         {"/home/a:b", "DOS cannot hold the name 'a:b'"},
@@ -72,12 +78,48 @@ TEST(EntryPath, RefusesAPathAnEntryCannotCarry) {
     EXPECT_EQ(err, "no mapped drive holds it (give --drive L=DIR)");
 }
 
+TEST(EntryPath, WritesABlankAsAnyCharacterWhereThatNamesTheFileAlone) {
+    TempFolder temp("kob_add");
+    const std::string root = temp.path();
+    for (const char* file : {"solo file.txt", "meeting notes.txt", "Meeting_Notes.txt", "meeting-notes.txt",
+                             "x y.txt"}) {
+        std::ofstream(root + "/" + file) << "x\n";
+    }
+    mkdir((root + "/x_y.txt").c_str(), 0755);  // a folder: no wildcard opens it
+    DriveMap drives;
+    drives.Folders[3] = root;
+    drives.Count = 4;
+    const struct {
+        const char* name;
+        const char* dos;  // null: refused with err
+        const char* err;
+    } cases[] = {
+        {"solo file.txt", "D:\\solo?file.txt", nullptr},
+        {"x y.txt", "D:\\x?y.txt", nullptr},
+        {"meeting notes.txt", nullptr,
+         "the name 'meeting notes.txt' holds a blank, which an entry writes as '?' (any one character); but "
+         "D:\\meeting?notes.txt names 'Meeting_Notes.txt', 'meeting-notes.txt' too: rename one of them, or write "
+         "the entry with kob --edit"},
+        {"gone file.txt", nullptr, "D:\\gone?file.txt names no file now"},
+    };
+    for (const auto& c : cases) {
+        std::string dos, err;
+        bool made = entry_path(drives, root + "/" + c.name, false, &dos, &err);
+        EXPECT_EQ(made, c.dos != nullptr) << c.name << ": " << err;
+        if (c.dos != nullptr) {
+            EXPECT_EQ(dos, c.dos) << c.name;
+        } else {
+            EXPECT_NE(err.find(c.err), std::string::npos) << c.name << ": " << err;
+        }
+    }
+}
+
 TEST(EntryLine, PutsTheCommentAfterABlankAndASemicolon) {
     std::string line, err;
     ASSERT_TRUE(entry_line("C:\\A.TXT", "", &line, &err));
     EXPECT_EQ(line, "C:\\A.TXT");
-    ASSERT_TRUE(entry_line("C:\\R", "メモ; a,b", &line, &err));
-    EXPECT_EQ(line, "C:\\R ;メモ; a,b");
+    ASSERT_TRUE(entry_line("C:\\R", "メモ; a/b", &line, &err));
+    EXPECT_EQ(line, "C:\\R ;メモ; a/b");
     const struct {
         std::string comment;
         const char* err;
@@ -85,6 +127,8 @@ TEST(EntryLine, PutsTheCommentAfterABlankAndASemicolon) {
         {"a\nb", "the comment holds a line end or a control character"},
         {"a\rb", "the comment holds a line end or a control character"},
         {"雪☃", "the comment '雪☃' has a character CP932 cannot write"},
+        {"a,b", "the comment holds ',', which the menu shows as a blank (',' separates its items); write another "
+                "character"},
         {std::string(128, 'x'), "the comment is 128 bytes long in CP932; KOB keeps at most 127"},
     };
     for (const auto& c : refused) {

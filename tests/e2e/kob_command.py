@@ -330,6 +330,39 @@ def starts_where_the_entries_are(build):
                 fail("%r in %s: exit %d, %r, menus %r" % (lines, cwd, done.returncode, done.stderr, menus))
 
 
+def add_with_a_blank(build):
+    """--add writes a blank in a file's name as '?' where that names the file
+    alone, and KOB then opens that very file; a name the pattern shares, a
+    '$' and a ',' in the comment are refused with 125, saying why."""
+    with tempfile.TemporaryDirectory(prefix="kob_cmd_") as tmp:
+        tmp = os.path.realpath(tmp)
+        for name in ("solo file.txt", "meeting notes.txt", "meeting_notes.txt"):
+            write(os.path.join(tmp, name), b"x\n")
+        write(os.path.join(tmp, "f.def"), b"; blanks\n")
+        dos = "C:" + tmp.replace("/", "\\")
+        # args, exit code, what stdout or stderr holds
+        cases = [
+            (["--add", "solo file.txt"], 0, dos + "\\solo?file.txt"),
+            (["--add", "meeting notes.txt"], 125, "names 'meeting_notes.txt' too"),
+            (["--add", "$y.txt"], 125, "holds '$', which KOB would read as a date macro"),
+            (["--add", "solo file.txt", "--comment", "a,b"], 125, "the comment holds ','"),
+        ]
+        for args, rc, message in cases:
+            done = kob(build, tmp, ["--def", "f.def"] + args)
+            told = (done.stdout if rc == 0 else done.stderr).decode()
+            if done.returncode != rc or message not in told:
+                fail("%s: exit %d (expected %d), %r" % (args, done.returncode, rc, told))
+        if read(os.path.join(tmp, "f.def")).decode().splitlines()[-1] != dos + "\\solo?file.txt":
+            fail("the definition: %r" % read(os.path.join(tmp, "f.def"))[-80:])
+        script = os.path.join(tmp, "script.txt")
+        write(script, b"menu 0 1\n")
+        transcript = os.path.join(tmp, "t.jsonl")
+        done = kob(build, tmp, ["--def", "f.def", "--script", script, "--transcript", transcript])
+        opened = [r["path"] for r in map(json.loads, open(transcript)) if r.get("call") == "open"]
+        if done.returncode != 0 or opened != [dos + "\\solo file.txt"]:
+            fail("the run: exit %d, %r, opened %r" % (done.returncode, done.stderr, opened))
+
+
 CASES = {
     "concurrent_adds": concurrent_adds,
     "lock_wait_gives_up": lock_wait_gives_up,
@@ -338,6 +371,7 @@ CASES = {
     "refused_runs": refused_runs,
     "messages_name_the_cause": messages_name_the_cause,
     "starts_where_the_entries_are": starts_where_the_entries_are,
+    "add_with_a_blank": add_with_a_blank,
 }
 
 
