@@ -1041,9 +1041,12 @@ def cache_value(build, name):
 
 def at_terminal(command, term, **kwargs):
     """command run in a session of its own whose controlling terminal is a
-    new pseudo-terminal, TERM set to term (None: unset)."""
+    new pseudo-terminal, TERM set to term (None: unset), with the terminal
+    tests' leak suppressions for a sanitized build."""
     master, slave = pty.openpty()
     env = {k: v for k, v in os.environ.items() if k != "TERM"}
+    # Curses keeps what it allocated when it cannot start: not kob-host's leak.
+    env["LSAN_OPTIONS"] = "suppressions=" + os.path.join(HERE, "..", "terminal", "lsan.supp")
     if term is not None:
         env["TERM"] = term
     try:
