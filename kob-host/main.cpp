@@ -27,6 +27,7 @@
 #include "kob-host/records/transcript.h"
 #include "kob-host/run/run_folder.h"
 #include "kob-host/run/stop_signal.h"
+#include "kob_texts.h"
 #include "protocol/link_wire.h"
 
 namespace {
@@ -119,6 +120,15 @@ bool choose_argument_zero(const Options& options, const std::string& path, RunFo
     return true;
 }
 
+// The definition file KOB reads: the run folder's with --definition, else
+// the one it derives from argument zero, everything after its last '.'
+// made "def" (none without a '.').
+std::string definition_kob_reads(const Options& options, const RunFolder& folder, const std::string& argument_zero) {
+    if (options.DefinitionPath) return folder.definition_path();
+    size_t dot = argument_zero.rfind('.');
+    return dot == std::string::npos ? std::string() : argument_zero.substr(0, dot + 1) + kTextDefinitionExtension;
+}
+
 // The line that names the definition file KOB could not read (named in
 // CP932 as KOB's message gave it): the person's own file with --definition.
 std::string unread_definition_line(const std::string& cp932_path, const Options& options) {
@@ -171,6 +181,7 @@ int run(const Options& options) {
     }
     if (!person && !(person = start_interactive(hand_over_for(options), &err))) return fail(kExitUsage, err);
     person->warn_at_start(warnings);
+    person->entries_at(definition_kob_reads(options, folder, argument_zero));
     HostService service(HostSetup{.Version = options.HostVersion, .Absent = options.Absent}, &drives,
                         person.get(), &transcript);
     service.inject_faults(faults);

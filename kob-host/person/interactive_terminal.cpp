@@ -98,6 +98,8 @@ class TerminalPerson : public Person {
 
     void watch_link(int fd) override { terminal_.watch_link(fd); }
 
+    void entries_at(const std::string& path) override { terminal_.read_entries_from(path); }
+
     // The warnings are shown in a box over the first menu.
     void warn_at_start(const std::vector<std::string>& lines) override {
         std::string text;

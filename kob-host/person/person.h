@@ -56,6 +56,10 @@ class Person {
     // as names left out of a file list (CP932 text).
     virtual void notice(const std::string& text) = 0;
 
+    // Told the definition file KOB reads its entries from (a local path;
+    // empty for none), for what the person is shown beside the menu.
+    virtual void entries_at(const std::string&) {}
+
     // Told the warnings kob-host wrote on standard error before the program
     // started (UTF-8 lines), for a person who would not see them there until
     // the run is over.

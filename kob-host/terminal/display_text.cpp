@@ -131,6 +131,12 @@ std::vector<DisplayText> display_wrap(const DisplayText& text, int columns, int 
     return lines;
 }
 
+DisplayChar display_ellipsis() {
+    const wchar_t ellipsis = 0x2026;
+    if (wcwidth(ellipsis) == 1) return {ellipsis, 1};
+    return {L'>', 1};
+}
+
 std::wstring display_string(const DisplayText& text) {
     std::wstring s;
     for (const DisplayChar& c : text) s.push_back(c.Char);

@@ -53,6 +53,10 @@ size_t display_fit(const DisplayText& text, int columns);
 // still take one character each.
 std::vector<DisplayText> display_wrap(const DisplayText& text, int columns, int indent = 0);
 
+// The character that stands for text left out: '…' where the locale draws
+// it one column wide, else '>', which no DOS path holds.
+DisplayChar display_ellipsis();
+
 // The characters as a wide string for curses.
 std::wstring display_string(const DisplayText& text);
 

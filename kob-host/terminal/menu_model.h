@@ -24,6 +24,7 @@
 
 #include "kob-host/terminal/display_text.h"
 #include "kob-host/terminal/key_decoder.h"
+#include "kob-host/terminal/menu_columns.h"
 #include "protocol/host_protocol.h"
 #include "protocol/menu_keys.h"
 
@@ -121,6 +122,9 @@ struct MenuLayout {
     int TextWidth;     // columns of an item's text
     int Rows;          // items shown at once
     int StatusRow;     // screen row of the status line
+    // How items too wide for TextWidth are cut (menu_columns.h); none while
+    // every item fits whole.
+    std::optional<ItemColumns> Columns;
 };
 
 // Lays out a menu: text at least the record's width, widened to the longest

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kob-host/records/language.h"
+#include "kob-host/terminal/menu_columns.h"
 #include "kob-host/terminal/menu_filter.h"
 #include "kob-host/terminal/menu_help.h"
 #include "kob-host/terminal/terminal_box.h"
@@ -23,19 +24,18 @@ void draw_item(const MenuScreen& s, const MenuLayout& l, const MenuModel& m, int
     wattrset(stdscr, attrs);
     mvwhline(stdscr, y, l.Left + 1, ' ', l.Width - 2);
     put_ascii(y, l.Left + 2, text_format("%*d", l.NumberWidth, item), l.NumberWidth);
-    put_text(y, l.Left + 3 + l.NumberWidth, s.Shown[item - 1], l.TextWidth);
+    put_text(y, l.Left + 3 + l.NumberWidth, item_row(s.Parts[item - 1], s.Shown[item - 1], l.Columns), l.TextWidth);
     wattrset(stdscr, A_NORMAL);
 }
 
 // The status line: the text on the left, and on the right a text that
 // stays whole when a narrow screen cuts the left one.
-void draw_status_line(int row, const std::string& left, const std::string& right) {
-    DisplayText shown = display_decode(right);
-    int right_width = std::min(display_width(shown), COLS);
+void draw_status_line(int row, const DisplayText& left, const DisplayText& right) {
+    int right_width = std::min(display_width(right), COLS);
     wattrset(stdscr, A_REVERSE);
     mvwhline(stdscr, row, 0, ' ', COLS);
-    put_ascii(row, 0, left, COLS - right_width);
-    put_text(row, COLS - right_width, shown, right_width);
+    put_text(row, 0, left, COLS - right_width);
+    put_text(row, COLS - right_width, right, right_width);
     wattrset(stdscr, A_NORMAL);
 }
 
@@ -50,14 +50,15 @@ void draw_status(const MenuScreen& s, const MenuLayout& l) {
         marked.clear();
         hints = menu_hint_line(s.Drives, COLS);
     }
-    draw_status_line(l.StatusRow, hints, marked);
+    draw_status_line(l.StatusRow, display_decode(hints), display_decode(marked));
 }
 
-// The filter line in place of the status line, the cursor after the text.
+// The filter line in place of the status line, the cursor after the text,
+// which keeps its place ahead of the key hints (find_line_fit).
 void draw_find_line(const MenuModel& m, const MenuLayout& l) {
-    std::string typed = kTextTermFindPrompt + m.Filter;
-    draw_status_line(l.StatusRow, typed, screen_text(kTextTermFindKeys));
-    wmove(stdscr, l.StatusRow, std::min(display_width(display_decode(typed)), COLS - 1));
+    FindLine line = find_line_fit(kTextTermFindPrompt + m.Filter, screen_text(kTextTermFindKeys), COLS);
+    draw_status_line(l.StatusRow, line.Typed, line.Keys);
+    wmove(stdscr, l.StatusRow, std::min(display_width(line.Typed), COLS - 1));
 }
 
 // The scroll position on the frame's bottom edge at the right, and the
@@ -122,20 +123,29 @@ MenuAnswer menu_mouse(TerminalState* t, MenuModel* m, const MenuLayout& l, const
 
 }  // namespace
 
-MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entries) {
-    MenuScreen s = {.RecordWidth = width, .Title = {}, .Items = {}, .Shown = {}, .Marked = 0, .Drives = false};
+MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entries,
+                            const std::vector<bool>& read_only) {
+    MenuScreen s = {.RecordWidth = width, .Title = {}, .Items = {}, .Shown = {}, .Parts = {}, .Marked = 0,
+                    .Drives = false};
     if (!entries.empty()) {
         s.Title = display_decode(entries[0]);
         s.Drives = menu_has_drives(entries[0]);
         s.Items.assign(entries.begin() + 1, entries.end());
     }
-    for (const std::string& item : s.Items) s.Shown.push_back(display_decode_padded(item_shown(item)));
+    // The sign column stands only in a menu with a read-only item.
+    bool signs = std::find(read_only.begin(), read_only.end(), true) != read_only.end();
+    for (size_t i = 0; i < s.Items.size(); ++i) {
+        s.Parts.push_back(item_parts(s.Items[i], signs, i < read_only.size() && read_only[i]));
+        s.Shown.push_back(item_whole(s.Items[i], s.Parts.back()));
+    }
     s.Marked = menu_marked_count(s.Items);
     return s;
 }
 
 MenuLayout menu_screen_layout(const MenuScreen& s) {
-    return menu_layout(s.RecordWidth, s.Title, s.Shown, LINES, COLS);
+    MenuLayout l = menu_layout(s.RecordWidth, s.Title, s.Shown, LINES, COLS);
+    l.Columns = item_columns(s.Parts, s.Shown, l.TextWidth);
+    return l;
 }
 
 void show_menu(TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {

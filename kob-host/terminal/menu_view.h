@@ -23,16 +23,20 @@ struct MenuScreen {
     uint8_t RecordWidth;
     DisplayText Title;
     std::vector<std::string> Items;  // CP932, as KOB sent them
-    std::vector<DisplayText> Shown;  // the same, decoded
+    std::vector<DisplayText> Shown;  // the same, decoded whole (item_whole)
+    std::vector<ItemParts> Parts;    // the same, taken apart for a narrow screen
     int Marked;
     bool Drives;  // the menu names a drive, so the drive keys mean something
 };
 
 // The menu of a record: entries[0] the title, entries[1..] the items (CP932),
-// width the record's width byte.
-MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entries);
+// width the record's width byte; read_only[i] says item i + 1 opens
+// read-only (read_only_items.h), for its sign (none when short).
+MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entries,
+                            const std::vector<bool>& read_only);
 
-// The menu's layout on the screen as it is now.
+// The menu's layout on the screen as it is now, with the columns of items
+// too wide for it.
 MenuLayout menu_screen_layout(const MenuScreen& s);
 
 // Brings the screen up to the menu: the cursor's two rows when only the

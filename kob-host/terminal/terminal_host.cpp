@@ -8,6 +8,7 @@
 #include "kob-host/terminal/key_decoder.h"
 #include "kob-host/terminal/menu_model.h"
 #include "kob-host/terminal/menu_view.h"
+#include "kob-host/terminal/read_only_items.h"
 #include "kob-host/terminal/terminal_box.h"
 #include "kob-host/terminal/terminal_input.h"
 #include "kob-host/terminal/terminal_screen.h"
@@ -56,7 +57,8 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
                              int16_t cursor, uint16_t host_version) {
     TerminalState* t = state_.get();
     if (!t->Active) return {.Result = kMenuLeft, .Cursor = cursor};
-    MenuScreen screen = menu_screen_make(width, entries);
+    std::vector<std::string> items(entries.begin() + (entries.empty() ? 0 : 1), entries.end());
+    MenuScreen screen = menu_screen_make(width, entries, read_only_items(t->EntriesPath, items));
     MenuLayout layout = menu_screen_layout(screen);
     MenuModel model =
         menu_start(static_cast<int>(screen.Items.size()), cursor, layout.Rows, host_version);
@@ -100,6 +102,8 @@ void TerminalHost::message(const std::string& text) {
 }
 
 void TerminalHost::notice_at_first_menu(const std::string& text) { state_->StartNotice = text; }
+
+void TerminalHost::read_entries_from(const std::string& path) { state_->EntriesPath = path; }
 
 void TerminalHost::watch_link(int fd) { state_->LinkFd = fd; }
 

@@ -79,6 +79,11 @@ class TerminalHost {
     // once, without a key.
     void watch_link(int fd);
 
+    // Names the definition file KOB reads its entries from (a local path),
+    // so that each menu shows which of its items open read-only
+    // (read_only_items.h); without it no item shows the sign.
+    void read_entries_from(const std::string& path);
+
     // Rings the terminal bell (signal 5).
     void bell();
 

@@ -46,6 +46,9 @@ struct TerminalState {
     // next frame then draws only what changed, and a box keeps the screen
     // as its backdrop before it draws. None otherwise.
     std::optional<MenuFrame> MenuOnScreen;
+    // The definition file KOB reads its entries from, for the read-only
+    // sign; empty for none.
+    std::string EntriesPath;
     // What the person is told in a box when the first menu appears (CP932).
     std::string StartNotice;
 };

@@ -1204,5 +1204,77 @@ time.sleep(30)"
   wait_for "kob-host: the program sent a malformed request (shorter than its header)"
 }
 
+# A long path that opens read-only and a short one, both with a comment, and
+# their files.
+narrow_definition() {
+  definition <<'DEF'
+C:\home\user\proj\README.TXT R;read me first
+C:\NOTES.TXT ;notes of the week
+DEF
+  mkdir -p "$work/c/home/user/proj"
+  files c/home/user/proj/README.TXT c/NOTES.TXT
+}
+
+# Runs the narrow screen's keys at $1 columns with a transcript in $work/t-$1.jsonl:
+# the filter, then item 1 marked, then Enter.
+narrow_run() {
+  start "$1" 12 --print --transcript "$work/t-$1.jsonl"
+  wait_for "? help"
+  keys / r e a d
+  wait_for " /read"
+  keys Escape
+  wait_gone " /read"
+  keys Space
+  wait_for "1 *R "
+  keys Enter
+  wait_for ENDED
+  expect_exit 0
+}
+
+case_narrow_screen_keeps_name_and_comment() {
+  narrow_definition
+  start 40 12 --print
+  # The file name stays, the folders in its middle go; every comment keeps
+  # its first characters, the ':' of both rows in one column.
+  wait_for "1  R C:\\…\\proj\\README.TXT  :read me… │"
+  wait_for "2    C:\\NOTES.TXT          :notes o… │"
+  keys / r e a d
+  wait_for " /read "  # the typed text ahead of the hints, which give way
+  wait_for "Esc clear"
+  keys Escape
+  wait_for "? help"
+  tmux_ resize-window -x 41 -y 12  # where the comment was a bare ':'
+  wait_for "1  R C:\\…\\proj\\README.TXT   :read me… │"
+  tmux_ resize-window -x 80 -y 12  # room for all of it
+  wait_for "1  R C:\\home\\user\\proj\\README.TXT    :read me first"
+  wait_for "2    C:\\NOTES.TXT                    :notes of the week"
+  keys Escape
+  wait_for ENDED
+  expect_exit 130
+}
+
+case_narrow_screen_at_20_columns() {
+  narrow_definition
+  start 20 12 --print
+  wait_for "1  R REA…TXT:re…"  # the sign stays, and the name's two ends
+  wait_for "2    NOT…TXT:no…"
+  keys / n o t e s
+  wait_for " /notes"
+  keys Escape  # the filter goes, then the menu
+  wait_gone " /notes"
+  keys Escape
+  wait_for ENDED
+  expect_exit 130
+}
+
+case_narrow_screen_tells_kob_the_same() {
+  narrow_definition
+  narrow_run 20
+  narrow_run 80
+  cmp -s "$work/t-20.jsonl" "$work/t-80.jsonl" ||
+    fail "the transcripts differ: $(diff "$work/t-20.jsonl" "$work/t-80.jsonl")"
+  grep -q '"mode":2' "$work/t-80.jsonl" || fail "the R entry did not open read-only: $(cat "$work/t-80.jsonl")"
+}
+
 "case_$case_name"
 echo "PASS: $case_name"
