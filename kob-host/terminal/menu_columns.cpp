@@ -28,10 +28,10 @@ DisplayText elided(const DisplayText& head, const DisplayText& tail) {
 
 // The last characters of text that fit in columns.
 DisplayText tail_fit(const DisplayText& text, int columns) {
-    size_t n = 0;
+    size_t from = text.size();
     int used = 0;
-    while (n < text.size() && used + text[text.size() - 1 - n].Width <= columns) used += text[text.size() - 1 - n++].Width;
-    return slice(text, text.size() - n, text.size());
+    while (from > 0 && used + text[from - 1].Width <= columns) used += text[--from].Width;
+    return slice(text, from, text.size());
 }
 
 // text with its middle given to "…": the first half of columns, then the

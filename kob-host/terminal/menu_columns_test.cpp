@@ -87,7 +87,8 @@ TEST_F(MenuColumnsTest, ACommentKeepsItsFirstCharacters) {
         {kNihongo, 4, L"日…"},  // 本 would straddle the edge: left out
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(chars(cut_comment(display_decode(c.Comment), c.Columns)), c.Shown) << c.Comment << " in " << c.Columns;
+        EXPECT_EQ(chars(cut_comment(display_decode(c.Comment), c.Columns)), c.Shown)
+            << c.Comment << " in " << c.Columns;
     }
 }
 
@@ -129,9 +130,11 @@ TEST_F(MenuColumnsTest, ItemsAreDrawnWholeWhileTheyFitElseFromTheirParts) {
         {true, 60, {L"*R C:\\home\\user\\proj\\README.TXT" + blanks(4) + L":read me first",
                     L"   C:\\A.TXT" + blanks(24) + L":日本語"}},
         // 40 and 41 columns: the ':' of every row in one column.
-        {false, 34, {L"*C:\\…\\proj\\README.TXT" + blanks(4) + L":read me…", L" C:\\A.TXT" + blanks(16) + L":日本語"}},
+        {false, 34, {L"*C:\\…\\proj\\README.TXT" + blanks(4) + L":read me…",
+                     L" C:\\A.TXT" + blanks(16) + L":日本語"}},
         {false, 35, {L"*C:\\…\\user\\proj\\README.TXT:read me…", L" C:\\A.TXT" + blanks(17) + L":日本語"}},
-        {true, 34, {L"*R C:\\…\\proj\\README.TXT" + blanks(2) + L":read me…", L"   C:\\A.TXT" + blanks(14) + L":日本語"}},
+        {true, 34, {L"*R C:\\…\\proj\\README.TXT" + blanks(2) + L":read me…",
+                    L"   C:\\A.TXT" + blanks(14) + L":日本語"}},
         // 20 columns.
         {false, 14, {L"*REA….TXT:rea…", L" C:\\A.TXT:日…"}},
     };
