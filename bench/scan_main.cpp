@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     Drives.CurrentDrive = 2;
     for (auto& row : Marks.MarkTable) memset(row, kUnmarked, kMaxItems);
     Menu.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
-    if (read_display_mode(&Work, &Menu.DisplayMode) != 0) return 1;
+    if (read_display_mode(&Menu, &Marks, &Drives, &Work) != 0) return 1;
     int16_t result = build_menu_text(&Menu, &Marks, &Drives, &Work);
     printf("display mode %d, menu result %d, %d items\n", Menu.DisplayMode, result,
            Menu.ItemCount);

@@ -106,7 +106,7 @@ int kob_run(int argc, char** argv, const RunParts& parts) {
     if (menu->MenuBuffer == nullptr) {
         host_message(kTextMenuBufferFailed, 0);
     } else {
-        if (read_display_mode(parts.Work, &menu->DisplayMode) == 0) run_main_loop(parts);
+        if (read_display_mode(menu, parts.Marks, parts.Drives, parts.Work) == 0) run_main_loop(parts);
         platform_free(menu->MenuBuffer);
         menu->MenuBuffer = nullptr;
     }

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.Drives.CurrentDrive = size > 0 ? data[0] % kMaxDrives : 2;
     for (auto& row : run.Marks.MarkTable) memset(row, kUnmarked, kMaxItems);
     run.Menu.DisplayMode = kPerDriveMenu;
-    FUZZ_CHECK(read_display_mode(&run.Work, &run.Menu.DisplayMode) == 0);
+    FUZZ_CHECK(read_display_mode(&run.Menu, &run.Marks, &run.Drives, &run.Work) == 0);
     check_display_mode();
     run.Menu.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
     int16_t result = build_menu_text(&run.Menu, &run.Marks, &run.Drives, &run.Work);

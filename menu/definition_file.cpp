@@ -1,31 +1,17 @@
 #include "menu/definition_file.h"
 
-#include "deffile/display_mode.h"
-#include "deffile/entry_line.h"
 #include "host/host_calls.h"
 #include "kob_texts.h"
 #include "menu/menu_text.h"
 #include "platform/platform.h"
 
-int16_t read_display_mode(WorkBuffers* work, int16_t* display_mode) {
+int16_t read_display_mode(MenuText* menu, const MarkState* marks, const DriveState* drives, WorkBuffers* work) {
     int16_t file = platform_file_open(work->DefinitionPath);
     if (file < 0) {
         report_unreadable_definition(work);
         return 1;
     }
-    while (!platform_file_eof(file)) {
-        // Only a line that starts as the directive does is read at all: the
-        // reader searches past every other line.
-        platform_file_skip_to_line(file, kTextDispModeDirective[0]);
-        uint16_t length;
-        const char* record = read_line(file, work->LineBuffer, &length);
-        if (length < kDispModeDirectiveLength) continue;
-        load_line_buffer(work->LineBuffer, record, length);
-        if (selects_merged_menu(work->LineBuffer)) {
-            *display_mode = kMergedMenu;
-            break;
-        }
-    }
+    read_definition_once(file, menu, marks, drives, work);
     platform_file_close(file);
     return 0;
 }

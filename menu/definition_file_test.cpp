@@ -20,7 +20,7 @@ class DisplayModeTest : public testing::Test {
     int16_t read(const std::string& bytes) {
         run.Menu.DisplayMode = kPerDriveMenu;
         def_.write(bytes);
-        return read_display_mode(&run.Work, &run.Menu.DisplayMode);
+        return read_display_mode(&run.Menu, &run.Marks, &run.Drives, &run.Work);
     }
 
     FakeHost host_;
@@ -102,7 +102,7 @@ TEST_F(DisplayModeTest, TheRestOfALongLineIsNeverAnotherLine) {
 
 TEST_F(DisplayModeTest, MissingFileIsReported) {
     def_.remove();
-    EXPECT_EQ(1, read_display_mode(&run.Work, &run.Menu.DisplayMode));
+    EXPECT_EQ(1, read_display_mode(&run.Menu, &run.Marks, &run.Drives, &run.Work));
     EXPECT_EQ(kPerDriveMenu, run.Menu.DisplayMode);
     char expected[kLineBufferSize];
     snprintf(expected, sizeof expected, kTextDefinitionUnreadable, def_.path().c_str());
@@ -115,7 +115,7 @@ TEST_F(DisplayModeTest, ReadingLeavesNoFileOpen) {
     // The platform holds only a few handles: a reader that forgot to close
     // would run out of them long before this ends.
     def_.write("@DispMode All\r\n");
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(0, read_display_mode(&run.Work, &run.Menu.DisplayMode)) << i;
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(0, read_display_mode(&run.Menu, &run.Marks, &run.Drives, &run.Work)) << i;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "menu/menu_text.h"
 
+#include "deffile/display_mode.h"
 #include "deffile/entry_line.h"
 #include "host/host_calls.h"
 #include "kob_texts.h"
@@ -33,20 +34,32 @@ constexpr int16_t kPastLimitCountMost = INT16_MAX;
 // text.
 constexpr uint16_t kEmptyListOffset = 13;
 
-// The menu text being written, the drive it is for and that drive's marks;
-// where the next byte goes, how many items it holds, how many entries the
-// menu would have shown had MenuBuffer held them, and how many entries came
-// after the hundredth.
+// The menu text being written: the display mode and drive it is for and
+// that drive's marks; where its items start and where the next byte goes,
+// how many items it holds, how many entries the menu would have shown had
+// MenuBuffer held them, and how many entries came after the hundredth.
 struct MenuWriter {
     MenuText* Menu;
     const char* MarkRow;
+    int16_t Mode;
     int16_t Drive;
     WorkBuffers* Work;
+    char* List;
     char* At;
     int16_t Items;
     int16_t LeftOut;
     int16_t PastLimit;
+    bool Full;
 };
+
+// A writer of the menu text for the menu's display mode and the current
+// drive, with its marks.
+MenuWriter writer_for(MenuText* menu, const MarkState* marks, const DriveState* drives, WorkBuffers* work) {
+    int16_t drive = drives->CurrentDrive;
+    return MenuWriter{.Menu = menu, .MarkRow = marks->MarkTable[drive], .Mode = menu->DisplayMode, .Drive = drive,
+                      .Work = work, .List = nullptr, .At = nullptr, .Items = 0, .LeftOut = 0, .PastLimit = 0,
+                      .Full = false};
+}
 
 // The bytes from w's position to the end of MenuBuffer.
 uint16_t room_left(const MenuWriter& w) {
@@ -56,7 +69,7 @@ uint16_t room_left(const MenuWriter& w) {
 // Returns true when line is an entry line that the menu being written shows.
 bool menu_shows(const MenuWriter& w, const char* line) {
     if (!is_entry_line(line)) return false;
-    if (w.Menu->DisplayMode != kPerDriveMenu) return true;
+    if (w.Mode != kPerDriveMenu) return true;
     char drive = static_cast<char>('A' + w.Drive);
     char lower = static_cast<char>('a' + w.Drive);
     return line[0] == drive || line[0] == lower;
@@ -107,10 +120,10 @@ void format_header(int16_t mode, int16_t drive) {
 
 // Writes the header for the display mode and drive at the start of MenuBuffer.
 void write_header(MenuWriter* w) {
-    int16_t mode = w->Menu->DisplayMode;
+    int16_t mode = w->Mode;
     if (Header.Mode != mode || Header.Drive != w->Drive) format_header(mode, w->Drive);
     bytes_copy(w->Menu->MenuBuffer, Header.Text, Header.Length);
-    w->At = w->Menu->MenuBuffer + Header.Length;
+    w->At = w->List = w->Menu->MenuBuffer + Header.Length;
 }
 
 // Writes the line of a record that line_taken passed, its path token token
@@ -145,25 +158,85 @@ bool line_taken(const MenuWriter& w, const char* record, uint16_t length, uint16
     return token_usable(record, *token);
 }
 
-// Reads the definition file's lines into items until the end of the file.
-// Once MenuBuffer is full, the entries that follow are counted as left out
-// instead; the entries after the hundredth are counted apart, up to
-// kPastLimitCountMost.
-void write_items(int16_t file, MenuWriter* w) {
-    bool full = false;
-    do {
+// Takes a record's line into the menu text being written, or counts it as
+// left out or past the hundredth entry. Returns false once the count past
+// the hundredth reaches kPastLimitCountMost: nothing further in the file can
+// change the menu then.
+bool take_line(MenuWriter* w, const char* record, uint16_t length) {
+    uint16_t token;
+    if (!line_taken(*w, record, length, &token)) return true;
+    if (w->Items + w->LeftOut >= kMaxItems) return ++w->PastLimit < kPastLimitCountMost;
+    if (!w->Full && write_item(w, record, length, token)) return true;
+    w->Full = true;
+    ++w->LeftOut;
+    return true;
+}
+
+// One reading of the definition file: the menu text it writes (null once
+// nothing more can change it) and whether it still looks for the directive;
+// whether an entry line of any drive has been read yet.
+struct Reading {
+    MenuText* Menu;
+    WorkBuffers* Work;
+    MenuWriter* Writer;
+    bool LookForMode;
+    bool EntrySeen;
+};
+
+// The lines a reading still wants, by their first byte: the directive's
+// while it looks for one, and the entry lines the menu shows. Until an entry
+// line is read, every letter: a directive met before any entry line lets
+// the text written so far go on as the merged menu's.
+PlatformLineStarts wanted_lines(const Reading& r) {
+    constexpr char kAt = kTextDispModeDirective[0];
+    const MenuWriter* w = r.Writer;
+    if (w == nullptr) return PlatformLineStarts{.Bytes = {kAt, kAt, kAt}, .Letters = 0};
+    if (w->Mode != kPerDriveMenu) return PlatformLineStarts{.Bytes = {kAt, kAt, kAt}, .Letters = 1};
+    char upper = static_cast<char>('A' + w->Drive);
+    char lower = static_cast<char>('a' + w->Drive);
+    if (!r.LookForMode) return PlatformLineStarts{.Bytes = {upper, lower, lower}, .Letters = 0};
+    return PlatformLineStarts{.Bytes = {kAt, upper, lower}, .Letters = static_cast<uint8_t>(r.EntrySeen ? 0 : 1)};
+}
+
+// Judges a directive line that a reading looking for one met. A "Merge"
+// directive sets the display mode and ends the search; the text being
+// written goes on as the merged menu's when no entry line came before it,
+// and is given up otherwise.
+void take_directive(Reading* r, const char* record, uint16_t length) {
+    if (length < kDispModeDirectiveLength) return;
+    load_line_buffer(r->Work->LineBuffer, record, length);
+    if (!selects_merged_menu(r->Work->LineBuffer)) return;
+    r->Menu->DisplayMode = kMergedMenu;
+    r->LookForMode = false;
+    MenuWriter* w = r->Writer;
+    if (w == nullptr) return;
+    if (r->EntrySeen) {
+        r->Writer = nullptr;
+        return;
+    }
+    bytes_set(w->Menu->MenuBuffer, 0, static_cast<size_t>(w->At - w->Menu->MenuBuffer));
+    w->Mode = kMergedMenu;
+    write_header(w);
+}
+
+// Reads the definition file's lines until the end of the file, or until
+// nothing more that the reading looks for can change. The lines that
+// neither the menu nor the search for the directive wants are passed over
+// by the platform's search.
+void read_lines(int16_t file, Reading* r) {
+    while ((r->Writer != nullptr || r->LookForMode) && !platform_file_eof(file)) {
+        PlatformLineStarts wanted = wanted_lines(*r);
+        platform_file_skip_to_line(file, &wanted);
         uint16_t length;
-        const char* record = read_line(file, w->Work->LineBuffer, &length);
-        uint16_t token;
-        if (!line_taken(*w, record, length, &token)) continue;
-        if (w->Items + w->LeftOut >= kMaxItems) {
-            if (++w->PastLimit == kPastLimitCountMost) return;
+        const char* record = read_line(file, r->Work->LineBuffer, &length);
+        if (length == 0) continue;
+        if (record[0] == kTextDispModeDirective[0]) {
+            if (r->LookForMode) take_directive(r, record, length);
             continue;
         }
-        if (!full && write_item(w, record, length, token)) continue;
-        full = true;
-        ++w->LeftOut;
-    } while (!platform_file_eof(file));
+        r->EntrySeen = r->EntrySeen || is_entry_line(record);
+        if (r->Writer != nullptr && !take_line(r->Writer, record, length)) r->Writer = nullptr;
+    }
 }
 
 // Tells the person, once in a run, how many entries a message leaves out:
@@ -178,14 +251,40 @@ void report_once(int16_t count, int16_t* reported, const char* format, char* tex
 
 // Ends the menu text: the last item's ',' becomes the terminator, or an empty
 // menu says "Nothing ".
-void finish_text(MenuWriter* w, char* list) {
+void finish_text(MenuWriter* w) {
+    w->Menu->ItemCount = w->Items;
     if (w->Items > 0) {
         w->At[-1] = '\0';
-        w->Menu->ItemListStart = list;
+        w->Menu->ItemListStart = w->List;
         return;
     }
     bytes_copy(w->At, kTextNoItems, sizeof kTextNoItems);
     w->Menu->ItemListStart = w->At + kEmptyListOffset;
+}
+
+// Writes the whole menu text from an open file, and looks for the directive
+// in the same pass when look_for_mode.
+void write_menu(int16_t file, MenuWriter* w, bool look_for_mode) {
+    bytes_set(w->Menu->MenuBuffer, 0, kMenuBufferSize);
+    write_header(w);
+    Reading r = {.Menu = w->Menu, .Work = w->Work, .Writer = w, .LookForMode = look_for_mode, .EntrySeen = false};
+    read_lines(file, &r);
+    finish_text(w);
+}
+
+// Takes the text the display mode's reading wrote, when it was written for
+// what the menu now shows: its counts go into w. It is taken once.
+bool take_first_text(MenuText* menu, MenuWriter* w) {
+    FirstText& first = menu->First;
+    if (!first.Ready) return false;
+    first.Ready = 0;
+    if (first.Mode != w->Mode || first.Drive != w->Drive || !bytes_equal(first.MarkRow, w->MarkRow, kMaxItems)) {
+        return false;
+    }
+    w->Items = menu->ItemCount;
+    w->LeftOut = first.LeftOut;
+    w->PastLimit = first.PastLimit;
+    return true;
 }
 
 }  // namespace
@@ -208,23 +307,38 @@ int16_t format_menu_item(char* dst, uint16_t capacity, char mark, const char* pa
 }
 
 int16_t build_menu_text(MenuText* menu, const MarkState* marks, const DriveState* drives, WorkBuffers* work) {
+    MenuWriter w = writer_for(menu, marks, drives, work);
+    bool first = take_first_text(menu, &w);
     int16_t file = platform_file_open(work->DefinitionPath);
     if (file < 0) {
         report_unreadable_definition(work);
         return kMenuTextUnreadable;
     }
-    bytes_set(menu->MenuBuffer, 0, kMenuBufferSize);
-    int16_t drive = drives->CurrentDrive;
-    MenuWriter w = {.Menu = menu, .MarkRow = marks->MarkTable[drive], .Drive = drive, .Work = work,
-                    .At = nullptr, .Items = 0, .LeftOut = 0, .PastLimit = 0};
-    write_header(&w);
-    char* list = w.At;
-    write_items(file, &w);
-    finish_text(&w, list);
+    if (!first) write_menu(file, &w, false);
     platform_file_close(file);
-    menu->ItemCount = w.Items;
     report_once(w.LeftOut, &menu->LeftOutReported, kTextMenuBufferFull, work->TextBuffer);
     const char* past_limit = w.PastLimit == kPastLimitCountMost ? kTextMenuPastLimitMany : kTextMenuPastLimit;
     report_once(w.PastLimit, &menu->PastLimitReported, past_limit, work->TextBuffer);
     return w.Items > 0 ? kMenuTextItems : kMenuTextEmpty;
+}
+
+void read_definition_once(int16_t file, MenuText* menu, const MarkState* marks, const DriveState* drives,
+                          WorkBuffers* work) {
+    menu->First.Ready = 0;
+    bool look_for_mode = menu->DisplayMode != kMergedMenu;
+    if (menu->MenuBuffer == nullptr) {
+        Reading r = {.Menu = menu, .Work = work, .Writer = nullptr, .LookForMode = look_for_mode, .EntrySeen = false};
+        read_lines(file, &r);
+        return;
+    }
+    MenuWriter w = writer_for(menu, marks, drives, work);
+    write_menu(file, &w, look_for_mode);
+    if (w.Mode != menu->DisplayMode) return;
+    FirstText& first = menu->First;
+    first.Ready = 1;
+    first.Mode = w.Mode;
+    first.Drive = w.Drive;
+    bytes_copy(first.MarkRow, w.MarkRow, kMaxItems);
+    first.LeftOut = w.LeftOut;
+    first.PastLimit = w.PastLimit;
 }

@@ -8,10 +8,11 @@
 //
 // MenuText holds the text and what goes with it: how each item opens, the
 // display mode it was built for, and what the person has been told of the
-// entries it could not hold. build_menu_text writes it (and the reading of
-// the display mode, DisplayMode); the dispatcher and the opening of entries
-// only read it. The storage is the driver's (static, for DOS); MenuBuffer is
-// its heap block.
+// entries it could not hold. build_menu_text writes it, and so does the
+// reading of the display mode (menu/definition_file.h), which writes the
+// first text in the same pass over the file; the dispatcher and the opening
+// of entries only read it. The storage is the driver's (static, for DOS);
+// MenuBuffer is its heap block.
 //
 // Invariant: for i below ItemCount, Items[i] describes item i of the text in
 // MenuBuffer.
@@ -39,6 +40,17 @@ struct MenuItem {
     uint8_t PathLength;
 };
 
+// The text that the display mode's reading wrote in MenuBuffer for the
+// build that follows it, and what that build still has to tell the person.
+struct FirstText {
+    int16_t Ready = 0;      // 1 while the text waits for that build
+    int16_t Mode = 0;       // the display mode, drive and row of marks it
+    int16_t Drive = 0;      // was written with
+    char MarkRow[kMaxItems] = {};
+    int16_t LeftOut = 0;    // the entries MenuBuffer could not hold
+    int16_t PastLimit = 0;  // the entries after the kMaxItems-th
+};
+
 struct MenuText {
     char* MenuBuffer = nullptr;     // kMenuBufferSize bytes of menu text, or null
     char* ItemListStart = nullptr;  // the mark of item 1 in MenuBuffer
@@ -49,6 +61,7 @@ struct MenuText {
     int16_t LeftOutReported = 0;
     // 1 once the person was told of entries after the kMaxItems-th.
     int16_t PastLimitReported = 0;
+    FirstText First;
 };
 
 // What build_menu_text returns.
@@ -80,7 +93,22 @@ int16_t format_menu_item(char* dst, uint16_t capacity, char mark, const char* pa
 // in a comment is written as a blank. Returns one of the results above (the
 // host has shown the message when the file cannot be opened, and the old text
 // is then untouched).
+// The first build after read_display_mode takes the text that reading
+// wrote, when it was written for the same display mode, drive and marks: the
+// file is opened, and closed unread. Nothing can reach the file between the
+// two but a writer racing the reading itself.
 // REQUIRES: menu->MenuBuffer is allocated.
 int16_t build_menu_text(MenuText* menu, const MarkState* marks, const DriveState* drives, WorkBuffers* work);
+
+// Reads the definition file open at file (from platform_file_open) once, to
+// its end, for two things: the "DispMode" directive, which sets
+// menu->DisplayMode to kMergedMenu when its value selects the merged menu
+// (rules in deffile/display_mode.h); and, when menu->MenuBuffer is
+// allocated, the menu text as build_menu_text writes it, left for the build
+// that follows (menu->First). When the directive comes after an entry line,
+// the text written so far was the per-drive menu's, and the next build reads
+// the file again. The caller closes the file. Tells the person nothing.
+void read_definition_once(int16_t file, MenuText* menu, const MarkState* marks, const DriveState* drives,
+                          WorkBuffers* work);
 
 #endif  // KOB_MENU_MENU_TEXT_H_

@@ -159,7 +159,7 @@ TEST_F(MenuTextReferenceTest, RandomFilesGiveTheReferenceText) {
         for (int i = 0; i < kMaxItems; ++i) row[i] = random.chance(20) ? kMarked : kUnmarked;
         def_.write(first);
         // As a run starts: the display mode, then the first build.
-        ASSERT_EQ(0, read_display_mode(&run.Work, &run.Menu.DisplayMode)) << what;
+        ASSERT_EQ(0, read_display_mode(&run.Menu, &run.Marks, &run.Drives, &run.Work)) << what;
         ASSERT_EQ(reference_display_mode(first, kPerDriveMenu), run.Menu.DisplayMode) << what;
         expect_build(first, what + ", first build");
         // A mark toggled, the file unchanged.

@@ -64,14 +64,22 @@ inline constexpr uint16_t kPlatformRecordLimit = 256;
 // REQUIRES: 2 <= limit <= kPlatformRecordLimit.
 const char* platform_file_next_record(int16_t handle, uint16_t limit, uint16_t* length);
 
-// Moves past the lines that do not start with the byte first, to the start of
-// the next line that does, or to the end of the file. A line ends after its
-// LF; the reader must stand at the start of one, as it does after a whole
-// line was read. The next record read is then that line's first.
-// This is a scan for one byte, not a read of every record: a reader looking
-// for a rare kind of line (a directive) passes over the rest of the file at
-// the speed of a search.
-void platform_file_skip_to_line(int16_t handle, char first);
+// The lines platform_file_skip_to_line stops at, by their first byte: one of
+// Bytes, or any ASCII letter ('A' to 'Z', 'a' to 'z') when Letters is 1. A
+// set of fewer than three bytes repeats one of them.
+struct PlatformLineStarts {
+    char Bytes[3];
+    uint8_t Letters;
+};
+
+// Moves past the lines whose first byte starts does not name, to the start
+// of the next line whose first byte it names, or to the end of the file. A
+// line ends after its LF; the reader must stand at the start of one, as it
+// does after a whole line was read. The next record read is then that
+// line's first. This is a search, not a read of every record: a reader that
+// wants few of the lines (the entries of one drive, a directive) passes over
+// the others at the speed of a search.
+void platform_file_skip_to_line(int16_t handle, const PlatformLineStarts* starts);
 
 // Returns 1 once a read of the handle has reached the end of the file, else 0.
 int16_t platform_file_eof(int16_t handle);

@@ -4,6 +4,7 @@
 
 #include "platform/dos/format_dos.h"
 #include "platform/dos/int21_dos.h"
+#include "platform/line_search.h"
 #include "platform/platform.h"
 
 namespace {
@@ -115,17 +116,21 @@ const char* platform_file_next_record(int16_t handle, uint16_t limit, uint16_t* 
     return f->Record;
 }
 
-void platform_file_skip_to_line(int16_t handle, char first) {
+void platform_file_skip_to_line(int16_t handle, const PlatformLineStarts* starts) {
     LineFile* f = file_of(handle);
     if (f == nullptr) return;
-    // Byte by byte, as records are gathered here: the reader stands at a
-    // line's start.
+    // The reader stands at a line's start.
     bool line_start = true;
     while (f->Start < f->End || refill(f)) {
-        char c = f->Block[f->Start];
-        if (line_start && c == first) return;
-        line_start = c == '\n';
-        ++f->Start;
+        const char* from = f->Block + f->Start;
+        const char* end = f->Block + f->End;
+        const char* found = line_search_find(from, end, line_start, starts);
+        if (found != nullptr) {
+            f->Start = static_cast<uint16_t>(found - f->Block);
+            return;
+        }
+        line_start = end[-1] == '\n';
+        f->Start = f->End;
     }
 }
 

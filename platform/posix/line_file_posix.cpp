@@ -1,7 +1,8 @@
 // The POSIX side of the seam: buffered line input from the definition file.
 //
 // One pread() of a block, then records found in it with memchr and handed out
-// in place. The records are those of fgets; see platform_file_next_record.
+// in place; the lines a reader does not want are passed over by the search of
+// platform/line_search.h. The records are those of fgets; see platform_file_next_record.
 // The file closed last stays open, so that opening it again, as every
 // showing of the menu does, costs one stat (see KeptFile).
 
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/line_search.h"
 #include "platform/platform.h"
 #include "platform/posix/file_names_posix.h"
 
@@ -192,21 +194,20 @@ const char* platform_file_next_record(int16_t handle, uint16_t limit, uint16_t* 
     return gather_record(f, want, length);
 }
 
-void platform_file_skip_to_line(int16_t handle, char first) {
+void platform_file_skip_to_line(int16_t handle, const PlatformLineStarts* starts) {
     LineFile* f = file_of(handle);
     if (f == nullptr) return;
-    // The byte before the unread ones: the reader stands at a line's start.
-    char before = '\n';
+    // The reader stands at a line's start.
+    bool line_start = true;
     while (f->Start < f->End || refill(f)) {
         const char* from = f->Block + f->Start;
         const char* end = f->Block + f->End;
-        for (const char* p = from; (p = static_cast<const char*>(memchr(p, first, end - p))) != nullptr; ++p) {
-            if ((p == from ? before : p[-1]) == '\n') {
-                f->Start = static_cast<size_t>(p - f->Block);
-                return;
-            }
+        const char* found = line_search_find(from, end, line_start, starts);
+        if (found != nullptr) {
+            f->Start = static_cast<size_t>(found - f->Block);
+            return;
         }
-        before = end[-1];
+        line_start = end[-1] == '\n';
         f->Start = f->End;
     }
 }

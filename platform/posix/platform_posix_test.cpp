@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_search.h"
 #include "platform/posix/far_posix.h"
 #include "platform/posix/file_names_posix.h"
 #include "platform/platform.h"
@@ -113,14 +114,14 @@ TEST(PlatformLines, ALimitPastTheRecordLimitIsHeldToIt) {
     unlink(path.c_str());
 }
 
-// The first record of every line of bytes that starts with first, as a
-// reader of whole lines would see them.
-std::vector<std::string> lines_starting(const std::string& bytes, char first) {
+// The first record of every line of bytes that starts with a byte starts
+// takes, as a reader of whole lines would see them.
+std::vector<std::string> lines_starting(const std::string& bytes, const PlatformLineStarts& starts) {
     std::vector<std::string> out;
     for (size_t at = 0; at < bytes.size();) {
         size_t lf = bytes.find('\n', at);
         size_t end = lf == std::string::npos ? bytes.size() : lf + 1;
-        if (bytes[at] == first) out.push_back(bytes.substr(at, std::min<size_t>(end - at, kLimit - 1)));
+        if (line_starts_take(&starts, bytes[at])) out.push_back(bytes.substr(at, std::min<size_t>(end - at, kLimit - 1)));
         at = end;
     }
     return out;
@@ -128,12 +129,12 @@ std::vector<std::string> lines_starting(const std::string& bytes, char first) {
 
 // The same through the reader: a skip to each line, its first record, and
 // the rest of the line read past.
-std::vector<std::string> skipped_to(const std::string& path, char first) {
+std::vector<std::string> skipped_to(const std::string& path, const PlatformLineStarts& starts) {
     std::vector<std::string> out;
     int16_t h = platform_file_open(path.c_str());
     EXPECT_GE(h, 0);
     while (!platform_file_eof(h)) {
-        platform_file_skip_to_line(h, first);
+        platform_file_skip_to_line(h, &starts);
         uint16_t n = 0;
         const char* record = platform_file_next_record(h, kLimit, &n);
         if (n == 0) break;
@@ -144,7 +145,7 @@ std::vector<std::string> skipped_to(const std::string& path, char first) {
     return out;
 }
 
-TEST(PlatformLines, ASkipStopsAtEachLineThatStartsWithTheByte) {
+TEST(PlatformLines, ASkipStopsAtEachLineThatStartsWithAWantedByte) {
     const std::string block(65536, 'a');
     const std::vector<std::string> files = {
         "",
@@ -158,10 +159,14 @@ TEST(PlatformLines, ASkipStopsAtEachLineThatStartsWithTheByte) {
         block.substr(2) + "\n@across\n" + block + "\n@",
         "no such line\r\n",
     };
+    const PlatformLineStarts sets[] = {{.Bytes = {'@', '@', '@'}, .Letters = 0},
+                                       {.Bytes = {'@', '@', '@'}, .Letters = 1}};
     for (const std::string& bytes : files) {
         std::string path = temp_file(bytes);
-        EXPECT_EQ(lines_starting(bytes, '@'), skipped_to(path, '@')) << bytes.substr(0, 40) << " (" << bytes.size()
-                                                                    << " bytes)";
+        for (const PlatformLineStarts& starts : sets) {
+            EXPECT_EQ(lines_starting(bytes, starts), skipped_to(path, starts))
+                << bytes.substr(0, 40) << " (" << bytes.size() << " bytes)" << (starts.Letters ? ", letters" : "");
+        }
         unlink(path.c_str());
     }
 }
