@@ -74,8 +74,13 @@ TEST(LineSearch, TakesEveryLetterAndNothingElse) {
 
 TEST(LineSearch, RandomBlocksAgreeWithTheDefinition) {
     std::mt19937 rng(7);
-    const char alphabet[] = "\n\n\n@CcDdxz;\r\x82\xa0\xc3\xe3 ";
-    const PlatformLineStarts sets[] = {kDriveC, kLetters, {.Bytes = {'@', '@', '@'}, .Letters = 0},
+    // With the bytes that differ from a wanted one only in the case bit.
+    const char alphabet[] = "\n\n\n@`CcDdxz;\r\x82\xa0\xc3\xe3 *";
+    const PlatformLineStarts sets[] = {kDriveC,
+                                       kLetters,
+                                       {.Bytes = {'@', '@', '@'}, .Letters = 0},
+                                       {.Bytes = {'C', 'C', 'C'}, .Letters = 0},
+                                       {.Bytes = {'c', ';', '\xa0'}, .Letters = 1},
                                        {.Bytes = {'Z', 'z', 'z'}, .Letters = 0}};
     for (int n = 0; n < 20000; ++n) {
         std::string bytes(rng() % 300, ' ');
