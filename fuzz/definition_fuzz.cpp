@@ -1,7 +1,9 @@
 // Any definition file: the display mode is read and the menu text built
 // without a crash, and the text always has the menu text's shape; the display
-// mode is the one a look at every line finds, and the menu's search for each
-// record's comment finds what the search of a whole line finds.
+// mode is the one a look at every line finds, the menu text (the first,
+// written in the display mode's pass, and a second one) is the plain
+// reading's byte for byte, and the menu's search for each record's comment
+// finds what the search of a whole line finds.
 
 #include <string.h>
 
@@ -15,6 +17,7 @@
 #include "platform/platform.h"
 #include "testing/entry_comment.h"
 #include "testing/fake_host.h"
+#include "testing/reference_menu_text.h"
 #include "testing/run_parts.h"
 
 namespace {
@@ -73,7 +76,7 @@ void check_record_comments() {
 
 // The display mode read_display_mode found is the one a look at every
 // line's record finds. (read_display_mode searches only for the lines that
-// start with the directive's first byte.)
+// start with the directive's first byte or an entry's.)
 void check_display_mode() {
     int16_t expected = kPerDriveMenu;
     int16_t file = platform_file_open(run.Work.DefinitionPath);
@@ -88,6 +91,34 @@ void check_display_mode() {
     FUZZ_CHECK(run.Menu.DisplayMode == expected);
 }
 
+// Builds the menu text and checks that it, with what goes with it and what
+// the person is told, is the one the plain reading of every line makes of
+// the same bytes. Returns the build's result.
+int16_t build_as_reference(const std::string& bytes, const FakeHost& host) {
+    int16_t left_out = run.Menu.LeftOutReported;
+    int16_t past_limit = run.Menu.PastLimitReported;
+    size_t messages_before = host.calls("message").size();
+    const char* row = run.Marks.MarkTable[run.Drives.CurrentDrive];
+    ReferenceMenu expected =
+        reference_build(bytes, run.Menu.DisplayMode, run.Drives.CurrentDrive, row, &left_out, &past_limit);
+    int16_t result = build_menu_text(&run.Menu, &run.Marks, &run.Drives, &run.Work);
+    FUZZ_CHECK(result == expected.Result);
+    FUZZ_CHECK(memcmp(expected.MenuBuffer.data(), run.Menu.MenuBuffer, kMenuBufferSize) == 0);
+    FUZZ_CHECK(run.Menu.ItemListStart == run.Menu.MenuBuffer + expected.ItemListOffset);
+    FUZZ_CHECK(expected.Items.size() == static_cast<size_t>(run.Menu.ItemCount));
+    for (size_t i = 0; i < expected.Items.size(); ++i) {
+        FUZZ_CHECK(expected.Items[i].OpenMode == run.Menu.Items[i].OpenMode);
+        FUZZ_CHECK(expected.Items[i].PathLength == run.Menu.Items[i].PathLength);
+    }
+    std::vector<RecordedCall> told = host.calls("message");
+    FUZZ_CHECK(told.size() == messages_before + expected.Messages.size());
+    for (size_t i = 0; i < expected.Messages.size(); ++i) {
+        FUZZ_CHECK(told[messages_before + i].Text == expected.Messages[i]);
+    }
+    FUZZ_CHECK(run.Menu.LeftOutReported == left_out && run.Menu.PastLimitReported == past_limit);
+    return result;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -97,10 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.Drives.CurrentDrive = size > 0 ? data[0] % kMaxDrives : 2;
     for (auto& row : run.Marks.MarkTable) memset(row, kUnmarked, kMaxItems);
     run.Menu.DisplayMode = kPerDriveMenu;
+    // As the driver does: MenuBuffer first, then the display mode's pass,
+    // which writes the first text too.
+    run.Menu.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
     FUZZ_CHECK(read_display_mode(&run.Menu, &run.Marks, &run.Drives, &run.Work) == 0);
     check_display_mode();
-    run.Menu.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
-    int16_t result = build_menu_text(&run.Menu, &run.Marks, &run.Drives, &run.Work);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    int16_t result = build_as_reference(bytes, host);
     const char* text = run.Menu.MenuBuffer;
     size_t length = strnlen(text, kMenuBufferSize);
     FUZZ_CHECK(length < kMenuBufferSize);
@@ -117,6 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(run.Menu.ItemListStart == text + head.size());
         check_items(run.Menu.ItemListStart);
     }
+    // A second build reads the file again; a mark set shows in it.
+    if (size > 1) run.Marks.MarkTable[run.Drives.CurrentDrive][data[1] % kMaxItems] = kMarked;
+    build_as_reference(bytes, host);
     platform_free(run.Menu.MenuBuffer);
     run.Menu.MenuBuffer = nullptr;
     check_record_comments();

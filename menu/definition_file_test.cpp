@@ -118,4 +118,53 @@ TEST_F(DisplayModeTest, ReadingLeavesNoFileOpen) {
     for (int i = 0; i < 20; ++i) ASSERT_EQ(0, read_display_mode(&run.Menu, &run.Marks, &run.Drives, &run.Work)) << i;
 }
 
+// The reading of the display mode as the driver makes it: with MenuBuffer
+// allocated, it writes the first menu text in the same pass.
+class FirstReadingTest : public DisplayModeTest {
+   protected:
+    FirstReadingTest() {
+        run.Menu.MenuBuffer = static_cast<char*>(platform_alloc(kMenuBufferSize));
+        run.Drives.CurrentDrive = 2;
+        memset(run.Marks.MarkTable, kUnmarked, sizeof run.Marks.MarkTable);
+    }
+    ~FirstReadingTest() override { platform_free(run.Menu.MenuBuffer); }
+
+    int16_t build() { return build_menu_text(&run.Menu, &run.Marks, &run.Drives, &run.Work); }
+};
+
+TEST_F(FirstReadingTest, OnePassServesTheFirstBuildUnlessTheDirectiveFollowsAnEntry) {
+    struct Case {
+        std::string File;
+        int16_t Mode;
+        bool OnePass;
+        int16_t Result;
+    };
+    const Case cases[] = {
+        {"C:\\A.TXT\r\n;x\r\nD:\\B.TXT\r\n", kPerDriveMenu, true, kMenuTextItems},
+        {"@DispMode Merge\r\nD:\\B.TXT\r\n", kMergedMenu, true, kMenuTextItems},
+        {";x\r\n@DispMode All\r\n@DispMode Merge\r\nD:\\B.TXT\r\n", kMergedMenu, true, kMenuTextItems},
+        // Written as drive C's menu up to the directive: read again.
+        {"D:\\B.TXT\r\n@DispMode Merge\r\n", kMergedMenu, false, kMenuTextItems},
+        {"C:\\A.TXT\r\n@DispMode All\r\n", kPerDriveMenu, true, kMenuTextItems},
+        {"D:\\B.TXT\r\n", kPerDriveMenu, true, kMenuTextEmpty},
+        {"", kPerDriveMenu, true, kMenuTextEmpty},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(0, read(c.File)) << c.File;
+        EXPECT_EQ(c.Mode, run.Menu.DisplayMode) << c.File;
+        EXPECT_EQ(c.OnePass, run.Menu.First.Ready == 1) << c.File;
+        EXPECT_EQ(c.Result, build()) << c.File;
+        EXPECT_EQ(0, run.Menu.First.Ready) << c.File;
+    }
+}
+
+TEST_F(FirstReadingTest, AFileGoneBeforeTheFirstBuildIsReported) {
+    EXPECT_EQ(0, read("C:\\A.TXT\r\n"));
+    std::string before(run.Menu.MenuBuffer);
+    def_.remove();
+    EXPECT_EQ(kMenuTextUnreadable, build());
+    EXPECT_EQ(1u, host_.calls("message").size());
+    EXPECT_EQ(before, run.Menu.MenuBuffer);
+}
+
 }  // namespace

@@ -155,15 +155,22 @@ TEST_F(MenuTextReferenceTest, RandomFilesGiveTheReferenceText) {
         run.Menu.DisplayMode = kPerDriveMenu;
         run.Menu.LeftOutReported = run.Menu.PastLimitReported = 0;
         run.Drives.CurrentDrive = random.chance(60) ? 2 : static_cast<int16_t>(random.below(kMaxDrives));
-        char* row = run.Marks.MarkTable[run.Drives.CurrentDrive];
-        for (int i = 0; i < kMaxItems; ++i) row[i] = random.chance(20) ? kMarked : kUnmarked;
+        for (auto& marks : run.Marks.MarkTable) {
+            for (char& mark : marks) mark = random.chance(20) ? kMarked : kUnmarked;
+        }
+        auto toggle_a_mark = [&] {
+            run.Marks.MarkTable[run.Drives.CurrentDrive][random.below(kMaxItems)] ^= kMarked ^ kUnmarked;
+        };
         def_.write(first);
-        // As a run starts: the display mode, then the first build.
+        // As a run starts: the display mode, then the first build; now and
+        // then with a mark or the drive changed in between.
         ASSERT_EQ(0, read_display_mode(&run.Menu, &run.Marks, &run.Drives, &run.Work)) << what;
         ASSERT_EQ(reference_display_mode(first, kPerDriveMenu), run.Menu.DisplayMode) << what;
+        if (random.chance(10)) toggle_a_mark();
+        if (random.chance(10)) run.Drives.CurrentDrive = static_cast<int16_t>(random.below(kMaxDrives));
         expect_build(first, what + ", first build");
         // A mark toggled, the file unchanged.
-        row[random.below(kMaxItems)] ^= kMarked ^ kUnmarked;
+        toggle_a_mark();
         expect_build(first, what + ", a mark toggled");
         // The file changed while the menu was shown, then another drive.
         std::string second = random.file();
