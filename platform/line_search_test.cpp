@@ -58,16 +58,31 @@ TEST(LineSearch, StopsAtTheFirstWantedLine) {
     for (const Case& c : cases) EXPECT_EQ(c.At, found_at(c.Bytes, c.LineStart, kDriveC)) << c.Bytes;
 }
 
-TEST(LineSearch, TakesEveryLetterAndNothingElse) {
-    // Each byte value as a line's first byte, at each place of a step.
-    for (int b = 0; b < 256; ++b) {
-        for (size_t at : {1, 15, 16, 17, 63, 64, 65, 100}) {
-            std::string bytes(at + 80, ';');
-            bytes[at - 1] = '\n';
-            bytes[at] = static_cast<char>(b);
+TEST(LineSearch, TakesTheWantedBytesAndNothingElse) {
+    // Each byte value as a line's first byte, at each place of a step, for
+    // sets whose vector tests take more bytes than they want: the masked
+    // compare ('@', 'C', 'c' take 'A', 'B', 'a', 'b', '`' too), the folded
+    // one and the letters' range (which takes '`').
+    const PlatformLineStarts sets[] = {kDriveC, kLetters,
+                                       {.Bytes = {'@', 'Z', 'z'}, .Letters = 0},
+                                       {.Bytes = {'C', 'C', 'C'}, .Letters = 0},
+                                       {.Bytes = {';', '\x81', '\x81'}, .Letters = 1}};
+    for (const PlatformLineStarts& s : sets) {
+        for (int b = 0; b < 256; ++b) {
             bool letter = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-            long expected = letter || b == '@' ? static_cast<long>(at) : -1;
-            EXPECT_EQ(expected, found_at(bytes, false, kLetters)) << "byte " << b << " at " << at;
+            char c = static_cast<char>(b);
+            bool wanted = c == s.Bytes[0] || c == s.Bytes[1] || c == s.Bytes[2] || (s.Letters && letter);
+            for (size_t at : {1, 15, 16, 17, 63, 64, 65, 100}) {
+                std::string bytes(at + 80, '.');
+                bytes[at - 1] = '\n';
+                bytes[at] = c;
+                // A wanted line after it: a byte taken wrongly stops the
+                // search too early, one missed stops it too late.
+                bytes += '\n';
+                bytes += s.Bytes[0];
+                long expected = wanted ? static_cast<long>(at) : static_cast<long>(bytes.size() - 1);
+                EXPECT_EQ(expected, found_at(bytes, false, s)) << "byte " << b << " at " << at;
+            }
         }
     }
 }
