@@ -1,6 +1,8 @@
 // kob_scan FILE: what KOB does with a definition file before its first menu,
-// and nothing else: read_display_mode, then build_menu_text for drive C.
-// The scan benchmark times it beside grep and wc on the same files.
+// and nothing else: read_display_mode, then build_menu_text for drive C, with
+// MenuBuffer allocated first as the driver does, so that the first build
+// takes the text the display mode's pass wrote. The scan benchmark times it
+// beside grep and wc on the same files.
 
 #include <stdio.h>
 #include <string.h>
