@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""gen_definition.py SIZE_MB OUT [--no-directive] [--kind entries|mixed|remarks]: a definition file of about SIZE_MB megabytes.
+"""gen_definition.py SIZE_MB OUT [--no-directive] [--kind entries|mixed|remarks]
+
+A definition file of about SIZE_MB megabytes.
 
 With CR LF ends, and no entry for drive C, so that a scan on drive C takes no
 item; the only "DispMode" directive is the last line, so the display-mode

@@ -2,9 +2,10 @@
 //
 // One pread() of a block, then records found in it with memchr and handed out
 // in place; the lines a reader does not want are passed over by the search of
-// platform/line_search.h. The records are those of fgets; see platform_file_next_record.
-// The file closed last stays open, so that opening it again, as every
-// showing of the menu does, costs one stat (see KeptFile).
+// platform/line_search.h. The records are those of fgets; see
+// platform_file_next_record. The file closed last stays open, so that
+// opening it again, as every showing of the menu does, costs one stat (see
+// KeptFile).
 
 #include <errno.h>
 #include <fcntl.h>

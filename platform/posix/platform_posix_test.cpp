@@ -121,7 +121,9 @@ std::vector<std::string> lines_starting(const std::string& bytes, const Platform
     for (size_t at = 0; at < bytes.size();) {
         size_t lf = bytes.find('\n', at);
         size_t end = lf == std::string::npos ? bytes.size() : lf + 1;
-        if (line_starts_take(&starts, bytes[at])) out.push_back(bytes.substr(at, std::min<size_t>(end - at, kLimit - 1)));
+        if (line_starts_take(&starts, bytes[at])) {
+            out.push_back(bytes.substr(at, std::min<size_t>(end - at, kLimit - 1)));
+        }
         at = end;
     }
     return out;
