@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 
 int16_t read_display_mode(MenuText* menu, const MarkState* marks, const DriveState* drives, WorkBuffers* work) {
+    menu->First.Ready = 0;
     int16_t file = platform_file_open(work->DefinitionPath);
     if (file < 0) {
         report_unreadable_definition(work);
