@@ -8,6 +8,8 @@
 // into these names (kob-host the terminal's escape sequences, KOBHOST the
 // BIOS's scan codes), finds the key's MenuAction with menu_action_for_key,
 // moves its own cursor, and gets the reply for KOB from menu_action_reply.
+// A digit's jump, alone or paired with the digit before it, is
+// menu_digit_jump's; the host keeps the last digit and when it came.
 
 #ifndef KOB_PROTOCOL_MENU_KEYS_H_
 #define KOB_PROTOCOL_MENU_KEYS_H_
@@ -112,6 +114,32 @@ inline constexpr MenuAction menu_action_for_key(MenuKey key) {
 
 // Two digits typed at most this far apart (ms) make a two-digit number.
 inline constexpr int kDigitPairMs = 1000;
+
+// No digit waits to be paired with the next.
+inline constexpr int kNoLastDigit = -1;
+
+// Where a digit typed jumps, and what waits for the next digit.
+struct DigitJump {
+    int Item;       // the item to jump to, or 0 to stay
+    int LastDigit;  // the digit the next one may pair with, or kNoLastDigit
+};
+
+// The jump for digit (0 to 9) typed after last_digit (or kNoLastDigit), where
+// pair_open says the digit came within kDigitPairMs of last_digit (each host
+// measures that on its own clock). The two digits' number wins when is_item
+// holds for it, and then nothing waits; else the digit alone is the item, if
+// is_item holds for it, and waits for a digit after it. is_item(n), asked
+// only for n from 1 (items are numbered from 1), says whether the menu shows
+// the item numbered n.
+template <typename IsItem>
+constexpr DigitJump menu_digit_jump(int last_digit, bool pair_open, int digit, IsItem is_item) {
+    constexpr int kDecimal = 10;
+    int pair = last_digit * kDecimal + digit;
+    if (last_digit != kNoLastDigit && pair_open && pair >= 1 && is_item(pair)) {
+        return {.Item = pair, .LastDigit = kNoLastDigit};
+    }
+    return {.Item = digit >= 1 && is_item(digit) ? digit : 0, .LastDigit = digit};
+}
 
 // The reply for KOB when action is taken with the cursor on position cursor
 // (from 1) by a host of host_version (100 x major + minor), in *reply.

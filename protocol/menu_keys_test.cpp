@@ -83,4 +83,36 @@ TEST(MenuKeys, ActionsThatMoveOrShowAnswerNothing) {
     }
 }
 
+TEST(MenuKeys, DigitsJumpAloneOrAsAPair) {
+    const struct {
+        const char* Name;
+        int Count, Hidden;  // items 1..Count are shown but Hidden (0 for none)
+        int Last;           // the digit waiting, or kNoLastDigit
+        bool Open;          // the digit comes within the pair window
+        int Digit;
+        int WantItem, WantLast;
+    } cases[] = {
+        {"one digit", 30, 0, kNoLastDigit, true, 7, 7, 7},
+        {"a pair", 30, 0, 1, true, 2, 12, kNoLastDigit},
+        {"a pair, window closed: the digit alone", 30, 0, 1, false, 2, 2, 2},
+        {"a pair past the last item: the digit alone", 30, 0, 9, true, 9, 9, 9},
+        {"a pair that is hidden: the digit alone", 30, 12, 1, true, 2, 2, 2},
+        {"zero then a digit: the digit, paired", 30, 0, 0, true, 4, 4, kNoLastDigit},
+        {"zero then zero: no item, zero waits", 30, 0, 0, true, 0, 0, 0},
+        {"zero alone: no item, zero waits", 30, 0, kNoLastDigit, true, 0, 0, 0},
+        {"a digit past the last item: stay, it waits", 5, 0, kNoLastDigit, true, 9, 0, 9},
+        {"a hidden digit: stay, it waits", 30, 7, kNoLastDigit, true, 7, 0, 7},
+        {"no items", 0, 0, 1, true, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        auto is_item = [&c](int n) {
+            EXPECT_GE(n, 1) << c.Name;
+            return n <= c.Count && n != c.Hidden;
+        };
+        DigitJump jump = menu_digit_jump(c.Last, c.Open, c.Digit, is_item);
+        EXPECT_EQ(jump.Item, c.WantItem) << c.Name;
+        EXPECT_EQ(jump.LastDigit, c.WantLast) << c.Name;
+    }
+}
+
 }  // namespace

@@ -282,15 +282,10 @@ MenuKey menu_key_of(const Input& input) {
 // with the digit typed just before it.
 void jump_to_digit(int digit) {
     uint32_t now = screen_ticks();
-    int pair = Shown.LastDigit * kDecimal + digit;
-    if (Shown.LastDigit >= 0 && now - Shown.LastDigitTick <= kDigitPairTicks && pair >= 1 &&
-        pair <= Shown.Count) {
-        move_to(pair);
-        Shown.LastDigit = -1;
-        return;
-    }
-    if (digit >= 1 && digit <= Shown.Count) move_to(digit);
-    Shown.LastDigit = digit;
+    DigitJump jump = menu_digit_jump(Shown.LastDigit, now - Shown.LastDigitTick <= kDigitPairTicks,
+                                     digit, [](int item) { return item <= Shown.Count; });
+    if (jump.Item != 0) move_to(jump.Item);
+    Shown.LastDigit = jump.LastDigit;
     Shown.LastDigitTick = now;
 }
 

@@ -157,13 +157,12 @@ void menu_set_filter(MenuModel* m, const std::vector<std::string>& items, std::s
 }
 
 void menu_digit(MenuModel* m, int digit, int64_t now_ms) {
-    bool pair = m->LastDigit >= 0 && now_ms - m->LastDigitMs <= kDigitPairMs;
-    if (pair && jump_to_item(m, m->LastDigit * 10 + digit)) {
-        m->LastDigit = -1;
-        return;
-    }
-    jump_to_item(m, digit);
-    m->LastDigit = digit;
+    // Only the items the filter lets through are there to jump to.
+    auto shown = [m](int item) { return std::ranges::find(m->Lines, item) != m->Lines.end(); };
+    DigitJump jump =
+        menu_digit_jump(m->LastDigit, now_ms - m->LastDigitMs <= kDigitPairMs, digit, shown);
+    if (jump.Item != 0) jump_to_item(m, jump.Item);
+    m->LastDigit = jump.LastDigit;
     m->LastDigitMs = now_ms;
 }
 
