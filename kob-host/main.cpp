@@ -95,7 +95,7 @@ bool open_standard_descriptors() {
 // is kob-host's failure.
 int print_text(const std::string& text) {
     if (fputs(text.c_str(), stdout) < 0 || fflush(stdout) != 0) {
-        return fail(kExitUsage, std::string("cannot write standard output: ") + strerror(errno));
+        return fail(kExitUsage, trf("cannot write standard output: %s", strerror(errno)));
     }
     return 0;
 }
@@ -152,7 +152,7 @@ int run(const Options& options) {
     // Warnings go to standard error at once, and are shown again over the
     // first menu, which would otherwise hide them until the run is over.
     std::vector<std::string> warnings = drive_map_warnings(drives);
-    for (const std::string& warning : warnings) tell("kob-host", "warning: " + warning);
+    for (const std::string& warning : warnings) tell("kob-host", trf("warning: %s", warning.c_str()));
     Transcript transcript;
     if (options.TranscriptPath && !open_transcript(*options.TranscriptPath, &transcript, &err)) {
         return stopped_or_failed(err);

@@ -142,32 +142,37 @@ struct OptionRow {
 };
 
 constexpr OptionRow kOptions[] = {
-    {.Name = "script", .Value = "FILE", .Help = "answer for the person at the keyboard from FILE (no terminal)",
+    {.Name = "script", .Value = "FILE", .Help = N_("answer for the person at the keyboard from FILE (no terminal)"),
      .Set = set_script},
-    {.Name = "transcript", .Value = "FILE", .Help = "append one JSON line per host call to FILE",
+    {.Name = "transcript", .Value = "FILE", .Help = N_("append one JSON line per host call to FILE"),
      .Set = set_transcript},
-    {.Name = "dos-log", .Value = "LOG", .Help = "write the transcript of KOBHOST.COM's LOG (to standard output without --transcript)",
+    {.Name = "dos-log", .Value = "LOG",
+     .Help = N_("write the transcript of KOBHOST.COM's LOG (to standard output without --transcript)"),
      .Set = set_dos_log},
-    {.Name = "argv0", .Value = "NAME", .Help = "run PROGRAM under argument zero NAME (the path it was found at)",
+    {.Name = "argv0", .Value = "NAME", .Help = N_("run PROGRAM under argument zero NAME (the path it was found at)"),
      .Set = set_argument_zero},
     {.Name = "definition", .Value = "FILE",
-     .Help = "run PROGRAM on the definition file FILE, wherever it lies (UTF-8 is converted)",
+     .Help = N_("run PROGRAM on the definition file FILE, wherever it lies (UTF-8 is converted)"),
      .Set = set_definition},
-    {.Name = "host-version", .Value = "X.YY", .Help = "the version the installation check reports (1.35)",
+    {.Name = "host-version", .Value = "X.YY", .Help = N_("the version the installation check reports (1.35)"),
      .Set = set_host_version},
-    {.Name = "absent", .Value = nullptr, .Help = "leave the installation check unanswered", .Set = set_absent},
-    {.Name = "drive", .Value = "L=DIR", .Help = "drive L is the folder DIR (a leading ~/ is $HOME); may be repeated (C=/)",
+    {.Name = "absent", .Value = nullptr, .Help = N_("leave the installation check unanswered"), .Set = set_absent},
+    {.Name = "drive", .Value = "L=DIR",
+     .Help = N_("drive L is the folder DIR (a leading ~/ is $HOME); may be repeated (C=/)"),
      .Set = add_drive},
-    {.Name = "current", .Value = "L", .Help = "the current drive at start (the drive holding the working folder)",
+    {.Name = "current", .Value = "L", .Help = N_("the current drive at start (the drive holding the working folder)"),
      .Set = set_current},
-    {.Name = "drives", .Value = "N", .Help = "the drive count select-drive reports, 1-255 (past the last drive)",
+    {.Name = "drives", .Value = "N", .Help = N_("the drive count select-drive reports, 1-255 (past the last drive)"),
      .Set = set_drives},
-    {.Name = "print", .Value = nullptr, .Help = "print the opened files' host paths, one a line, instead of editing them",
+    {.Name = "print", .Value = nullptr,
+     .Help = N_("print the opened files' host paths, one a line, instead of editing them"),
      .Set = set_print},
-    {.Name = "print0", .Value = nullptr, .Help = "the same, each path followed by a NUL (for xargs -0)",
+    {.Name = "print0", .Value = nullptr, .Help = N_("the same, each path followed by a NUL (for xargs -0)"),
      .Set = set_print0},
-    {.Name = "help", .Value = nullptr, .Help = "show this help and exit", .Set = set_help},
-    {.Name = "version", .Value = nullptr, .Help = "show KOB's version and the link's format and exit", .Set = set_version},
+    {.Name = "help", .Value = nullptr, .Help = N_("show this help and exit"), .Set = set_help},
+    {.Name = "version", .Value = nullptr,
+     .Help = N_("show KOB's version and the link's format and exit"),
+     .Set = set_version},
 };
 
 const OptionRow* find_option(std::string_view name) {
@@ -234,7 +239,7 @@ std::string option_help_lines(const std::vector<OptionDescription>& options) {
     for (const OptionDescription& o : options) {
         std::string left = std::string("  --") + o.Name + (o.Value ? std::string(" ") + o.Value : "");
         left.resize(std::max<size_t>(left.size() + 2, kHelpColumn), ' ');
-        text += left + o.Help + "\n";
+        text += left + tr(o.Help) + "\n";
     }
     return text;
 }
@@ -259,15 +264,15 @@ bool parse_options(int argc, char** argv, Options* out, std::string* err) {
 }
 
 std::string usage_text() {
-    std::string text =
+    std::string text = tr(
         "Usage: kob-host [OPTION]... [--] [PROGRAM [ARG]...]\n"
         "Start PROGRAM (kob.exe beside kob-host) as a DOS program under a resident\n"
         "host, answer its host and drive calls, and exit with its exit code.\n"
         "PROGRAM reads the definition file named after its own path with the\n"
         "extension \"def\": kob.exe reads the kob.def beside it; --definition\n"
-        "names another.\n\n";
+        "names another.\n\n");
     text += option_help_lines(host_options());
-    text +=
+    text += tr(
         "\nWithout --script the menu is drawn on the controlling terminal, so standard\n"
         "output may be a pipe or a file. Its keys:\n"
         "  Up Down, k j, Ctrl-P Ctrl-N  move the cursor\n"
@@ -291,7 +296,7 @@ std::string usage_text() {
         "  N        the editor ended with the code N\n"
         "kob-host's own failures: 125 for a bad option or script, no terminal, or a\n"
         "transcript or standard output that cannot be written; 126 when PROGRAM\n"
-        "cannot be run, 127 when it is not found.\n";
+        "cannot be run, 127 when it is not found.\n");
     return text;
 }
 

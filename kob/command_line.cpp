@@ -130,16 +130,16 @@ struct CommandOption {
 };
 
 constexpr CommandOption kCommandOptions[] = {
-    {.Name = "def", .Value = "FILE", .Help = "the definition file (${XDG_CONFIG_HOME:-~/.config}/kob/kob.def)",
+    {.Name = "def", .Value = "FILE", .Help = N_("the definition file (${XDG_CONFIG_HOME:-~/.config}/kob/kob.def)"),
      .Set = set_definition},
     {.Name = "edit", .Value = nullptr,
-     .Help = "open the definition file in the editor, a starter first when there is none",
+     .Help = N_("open the definition file in the editor, a starter first when there is none"),
      .Set = set_edit},
-    {.Name = "add", .Value = "FILE", .Help = "add an entry line for FILE to the definition file and exit",
+    {.Name = "add", .Value = "FILE", .Help = N_("add an entry line for FILE to the definition file and exit"),
      .Set = set_add},
-    {.Name = "comment", .Value = "TEXT", .Help = "with --add: the entry's comment", .Set = set_comment},
-    {.Name = "help", .Value = nullptr, .Help = "show this help and exit", .Set = set_help},
-    {.Name = "version", .Value = nullptr, .Help = "show KOB's version and exit", .Set = set_version},
+    {.Name = "comment", .Value = "TEXT", .Help = N_("with --add: the entry's comment"), .Set = set_comment},
+    {.Name = "help", .Value = nullptr, .Help = N_("show this help and exit"), .Set = set_help},
+    {.Name = "version", .Value = nullptr, .Help = N_("show KOB's version and exit"), .Set = set_version},
 };
 
 const CommandOption* find_command_option(std::string_view name) {
@@ -195,15 +195,15 @@ std::vector<OptionDescription> command_options() {
 }
 
 std::string command_usage_text() {
-    std::string text =
+    std::string text = tr(
         "Usage: kob [--def FILE] [KOB-HOST OPTION]...\n"
         "       kob [--def FILE] --edit\n"
         "       kob [--def FILE] [--drive L=DIR]... --add FILE [--comment TEXT]\n"
         "Show the files listed in the definition file FILE as a menu, and open the\n"
-        "ones chosen in $VISUAL, else $EDITOR, else vi.\n\n";
+        "ones chosen in $VISUAL, else $EDITOR, else vi.\n\n");
     text += option_help_lines(command_options());
     return text +
-           "\nEvery other option is kob-host's and is passed on, e.g. --print,\n"
+           tr("\nEvery other option is kob-host's and is passed on, e.g. --print,\n"
            "--print0, --drive D=DIR, --script FILE --transcript FILE (see kob-host\n"
            "--help). Drive C: is / unless --drive C=DIR maps it.\n"
            "Without a definition file, kob writes a commented starter in its place\n"
@@ -225,7 +225,7 @@ std::string command_usage_text() {
            "  127, 126 the editor (or kob-host) is not found, or cannot be run\n"
            "  N        the editor ended with the code N\n"
            "  125      a bad option, no definition file (a starter is written), or\n"
-           "           kob-host's own failure\n";
+           "           kob-host's own failure\n");
 }
 
 std::string default_definition_path(const char* xdg_config_home, const char* home) {

@@ -9,6 +9,7 @@
 
 #include "kob-host/drives/folder_index.h"
 #include "kob-host/records/cp932.h"
+#include "kob-host/records/language.h"
 #include "protocol/ascii.h"
 #include "protocol/host_protocol.h"
 #include "protocol/link_wire.h"
@@ -277,14 +278,14 @@ std::string local_file_fault(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0) {
         if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return "";
-        if (S_ISFIFO(st.st_mode)) return "is a FIFO, not a regular file";
-        if (S_ISSOCK(st.st_mode)) return "is a socket, not a regular file";
-        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a regular file";
-        return "is not a regular file";
+        if (S_ISFIFO(st.st_mode)) return tr("is a FIFO, not a regular file");
+        if (S_ISSOCK(st.st_mode)) return tr("is a socket, not a regular file");
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return tr("is a device, not a regular file");
+        return tr("is not a regular file");
     }
     if (errno == ENOENT) return "";
-    if (errno == ELOOP) return "is a link that leads round in a loop";
-    return std::string("cannot be reached: ") + strerror(errno);
+    if (errno == ELOOP) return tr("is a link that leads round in a loop");
+    return trf("cannot be reached: %s", strerror(errno));
 }
 
 int16_t default_open_answer(const DriveMap& drives, std::string_view dos_path, std::string* local) {

@@ -81,8 +81,9 @@ uint32_t fit_list_area(std::vector<std::string>* names);
 
 // Why the local file at path is not one to hand to the editor: "" for a
 // regular file, a folder (the caller tells those apart) or a missing file
-// (the editor makes it); else a few words, such as "is a FIFO, not a
-// regular file" or "cannot be reached: Permission denied".
+// (the editor makes it); else a few words in the person's language, such
+// as "is a FIFO, not a regular file" or "cannot be reached: Permission
+// denied".
 std::string local_file_fault(const std::string& path);
 
 // What host_open answers from the drives alone: 0 for an existing regular

@@ -16,6 +16,7 @@
 #include <initializer_list>
 
 #include "kob-host/link/link_server.h"
+#include "kob-host/records/language.h"
 #include "kob-host/run/exit_codes.h"
 #include "kob-host/run/stop_signal.h"
 #include "protocol/link_wire.h"
@@ -48,7 +49,7 @@ FileState file_state(const std::string& path) {
 int state_code(FileState state, const std::string& shown, std::string* err) {
     if (state == FileState::kExecutable) return 0;
     bool missing = state == FileState::kMissing;
-    *err = shown + (missing ? ": program not found" : ": program is not executable");
+    *err = missing ? trf("%s: program not found", shown.c_str()) : trf("%s: program is not executable", shown.c_str());
     return missing ? kExitNotFound : kExitNotExecutable;
 }
 
@@ -206,11 +207,11 @@ int run_with_link(const std::string& path, const std::string& argument_zero, con
                   HostService* service, ChildEnd* end, std::string* err) {
     int link[2], report[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, link) != 0) {
-        *err = std::string("cannot make the link: ") + strerror(errno);
+        *err = trf("cannot make the link: %s", strerror(errno));
         return kExitUsage;
     }
     if (pipe2(report, O_CLOEXEC) != 0) {
-        *err = std::string("cannot make the link: ") + strerror(errno);
+        *err = trf("cannot make the link: %s", strerror(errno));
         close_all({link[0], link[1]});
         return kExitUsage;
     }
@@ -225,7 +226,7 @@ int run_with_link(const std::string& path, const std::string& argument_zero, con
     if (pid < 0) {
         int e = errno;
         stop_signal_follow(0);
-        *err = std::string("cannot start ") + path + ": " + strerror(e);
+        *err = trf("cannot start %s: %s", path.c_str(), strerror(e));
         close_all({link[0], link[1], report[0], report[1]});
         return kExitNotExecutable;
     }
@@ -241,7 +242,7 @@ int run_with_link(const std::string& path, const std::string& argument_zero, con
     if (got == sizeof exec_errno) {
         close(link[0]);
         wait_for(pid);
-        *err = "cannot start " + path + ": " + strerror(exec_errno);
+        *err = trf("cannot start %s: %s", path.c_str(), strerror(exec_errno));
         return exec_errno == ENOENT ? kExitNotFound : kExitNotExecutable;
     }
     // The program's own end, watched beside the link: a process it left

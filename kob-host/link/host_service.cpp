@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "kob-host/records/cp932.h"
+#include "kob-host/records/language.h"
 #include "kob-host/run/stop_signal.h"
 #include "kob_texts.h"
 #include "protocol/link_wire.h"
@@ -44,12 +45,18 @@ MenuRecordWalk walk_record(std::string_view record, std::vector<std::string>* en
     });
 }
 
+// A notice about pattern (CP932): the pattern, then the message in the
+// person's language.
+std::string pattern_notice(std::string_view pattern, const std::string& message) {
+    return std::string(pattern) + utf8_to_cp932_shown(locale_to_utf8(message));
+}
+
 // What the person is told when a file list left names out: which list, how
 // many, and why.
 std::string left_out_notice(std::string_view pattern, uint32_t unheld, uint32_t cut) {
-    return std::string(pattern) + ": " + std::to_string(unheld + cut) + " names left out of the list (" +
-           std::to_string(unheld) + " that DOS cannot hold, " + std::to_string(cut) +
-           " past KOB's " + std::to_string(kLinkListAreaBytes / 1024) + " KB host area)";
+    return pattern_notice(pattern, trf(": %u names left out of the list (%u that DOS cannot hold, %u past KOB's "
+                                       "%u KB host area)",
+                                       unheld + cut, unheld, cut, kLinkListAreaBytes / 1024));
 }
 
 }  // namespace
@@ -194,7 +201,7 @@ void HostService::file_list(HostCall* call) {
         *call->Names = std::move(found.Names);
         unheld = found.LeftOut;
         if (!found.Unread.empty()) {
-            person_->notice(std::string(call->Payload) + ": cannot read its folder: " + strerror(found.Error));
+            person_->notice(pattern_notice(call->Payload, trf(": cannot read its folder: %s", strerror(found.Error))));
         }
     }
     uint32_t cut = fit_list_area(call->Names);

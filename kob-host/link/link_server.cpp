@@ -10,6 +10,7 @@
 #include <chrono>
 #include <vector>
 
+#include "kob-host/records/language.h"
 #include "kob-host/run/stop_signal.h"
 #include "protocol/link_wire.h"
 
@@ -81,18 +82,22 @@ void append_header(std::vector<char>* out, uint16_t kind, const DosRegs& regs, u
 // the program when it speaks another version.
 bool valid_request(int fd, const LinkHeader& header, size_t size, std::string* fault) {
     if (header.Version != kLinkWireVersion) {
-        *fault = "the program speaks link version " + std::to_string(header.Version) + "; kob-host speaks version " +
-                 std::to_string(kLinkWireVersion);
+        *fault = trf("the program speaks link version %d; kob-host speaks version %d", static_cast<int>(header.Version),
+                     static_cast<int>(kLinkWireVersion));
         std::vector<char> refusal;
         append_header(&refusal, kLinkRefused, header.Regs, 0);
         send_message(fd, refusal);
         return false;
     }
     const char* why = nullptr;
-    if (size > kLinkMaxMessage) why = "longer than any message";
-    else if (header.Kind != kLinkRequest) why = "not a request";
-    else if (header.PayloadBytes != size - sizeof header) why = "wrong length";
-    if (why != nullptr) *fault = std::string("the program sent a malformed request (") + why + ")";
+    if (size > kLinkMaxMessage) {
+        why = N_("the program sent a malformed request (longer than any message)");
+    } else if (header.Kind != kLinkRequest) {
+        why = N_("the program sent a malformed request (not a request)");
+    } else if (header.PayloadBytes != size - sizeof header) {
+        why = N_("the program sent a malformed request (wrong length)");
+    }
+    if (why != nullptr) *fault = tr(why);
     return why == nullptr;
 }
 
@@ -127,7 +132,7 @@ bool serve_link(int fd, int program_fd, HostService* service, std::string* fault
         if (size == 0) return true;
         LinkHeader header;
         if (size < sizeof header) {
-            *fault = "the program sent a malformed request (shorter than its header)";
+            *fault = tr("the program sent a malformed request (shorter than its header)");
             return false;
         }
         memcpy(&header, in.data(), sizeof header);

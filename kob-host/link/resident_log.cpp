@@ -9,6 +9,7 @@
 
 #include "kob-host/link/host_service.h"
 #include "kob-host/person/person.h"
+#include "kob-host/records/language.h"
 #include "kob-host/records/shown_text.h"
 #include "kob-host/run/exit_codes.h"
 #include "protocol/resident_log.h"
@@ -50,13 +51,13 @@ std::vector<std::string> split_names(std::string_view bytes) {
 // Reads the log's header. Returns false with the reason in *why.
 bool read_header(std::string_view log, DosLogHeader* out, std::string* why) {
     if (log.size() < sizeof *out || memcmp(log.data(), kDosLogMagic, sizeof kDosLogMagic) != 0) {
-        *why = "not a KOBHOST log";
+        *why = tr("not a KOBHOST log");
         return false;
     }
     memcpy(out, log.data(), sizeof *out);
     if (out->Version != kDosLogVersion) {
-        *why = "log format version " + std::to_string(out->Version) + ", this kob-host reads version " +
-               std::to_string(kDosLogVersion);
+        *why = trf("log format version %d, this kob-host reads version %d", static_cast<int>(out->Version),
+                   static_cast<int>(kDosLogVersion));
         return false;
     }
     return true;
@@ -75,7 +76,7 @@ void take_drive_answer(const DosLogRecord& record, DriveMap* drives) {
 bool dos_log_to_transcript(const std::string& log_path, Transcript* transcript, std::string* err) {
     std::ifstream file(log_path, std::ios::binary);
     if (!file) {
-        *err = "cannot open log " + log_path + ": " + strerror(errno);
+        *err = trf("cannot open log %s: %s", log_path.c_str(), strerror(errno));
         return false;
     }
     std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -93,14 +94,14 @@ bool dos_log_to_transcript(const std::string& log_path, Transcript* transcript, 
     for (int number = 1; !rest.empty(); ++number) {
         DosLogRecord record;
         if (rest.size() < sizeof record) {
-            *err = log_path + ": record " + std::to_string(number) + " is cut short";
+            *err = trf("%s: record %d is cut short", log_path.c_str(), number);
             return false;
         }
         memcpy(&record, rest.data(), sizeof record);
         rest.remove_prefix(sizeof record);
         if (rest.size() < size_t{record.PassedBytes} + record.AnswerBytes ||
             (record.Kind != kDosLogCall && record.Kind != kDosLogExit)) {
-            *err = log_path + ": record " + std::to_string(number) + " is malformed";
+            *err = trf("%s: record %d is malformed", log_path.c_str(), number);
             return false;
         }
         std::string_view passed = rest.substr(0, record.PassedBytes);

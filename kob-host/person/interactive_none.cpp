@@ -2,7 +2,9 @@
 
 #include "kob-host/person/interactive.h"
 
+#include "kob-host/records/language.h"
+
 std::unique_ptr<Person> start_interactive(HandOver, std::string* err) {
-    *err = "this kob-host has no terminal host; give --script FILE";
+    *err = tr("this kob-host has no terminal host; give --script FILE");
     return nullptr;
 }

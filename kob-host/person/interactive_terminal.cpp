@@ -53,7 +53,8 @@ class TerminalPerson : public Person {
         // A FIFO, a device or a link loop would hang the editor or mean
         // nothing to a --print reader: the person is told, and it is left.
         if (std::string fault = local_file_fault(local); !local.empty() && !fault.empty()) {
-            terminal_.message(std::string(dos_path) + utf8_to_cp932_shown(locale_to_utf8(trf(": %s; it is not opened", tr(fault.c_str())))));
+            std::string why = trf(": %s; it is not opened", fault.c_str());
+            terminal_.message(std::string(dos_path) + utf8_to_cp932_shown(locale_to_utf8(why)));
             outcome_.refused(dos_path, fault);
             return fallback;
         }

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "kob-host/records/cp932.h"
+#include "kob-host/records/language.h"
 #include "kob-host/records/quoted_word.h"
 #include "kob-host/records/shown_text.h"
 #include "protocol/host_protocol.h"
@@ -28,11 +29,19 @@ constexpr long kMaxReplyBytes = kLinkMaxMessage + 1;
 constexpr long kMaxCallNumber = 999999999;
 // The most digits a number in the script may have.
 constexpr size_t kMaxDigits = 10;
+// What a number out of its range should have been: the word, the least
+// and the most.
+constexpr const char* kNotANumber = N_("%s is not a number from %ld to %ld");
+constexpr const char* kNotACount = N_("%s is not a count from %ld to %ld");
+constexpr const char* kNotACallNumber = N_("%s is not a call number from %ld to %ld");
+constexpr const char* kNotASize = N_("%s is not a size from %ld to %ld");
+constexpr const char* kNotAVersion = N_("%s is not a version from %ld to %ld");
 
 using Words = std::vector<std::string_view>;
 
-// Parses a decimal number from min to max; "what" names it in the message.
-bool parse_decimal(std::string_view word, long min, long max, const char* what, long* out, std::string* why) {
+// Parses a decimal number from min to max; the message format "range" (the
+// word, min and max) says what it should have been.
+bool parse_decimal(std::string_view word, long min, long max, const char* range, long* out, std::string* why) {
     bool negative = word.starts_with('-');
     std::string_view digits = negative ? word.substr(1) : word;
     long value = 0;
@@ -43,8 +52,7 @@ bool parse_decimal(std::string_view word, long min, long max, const char* what, 
     }
     if (negative) value = -value;
     if (!ok || value < min || value > max) {
-        *why = quoted_word(word) + " is not " + what + " from " + std::to_string(min) + " to " +
-               std::to_string(max);
+        *why = trf(range, quoted_word(word).c_str(), min, max);
         return false;
     }
     *out = value;
@@ -54,7 +62,7 @@ bool parse_decimal(std::string_view word, long min, long max, const char* what, 
 // Parses a register value: -32768 to 65535, the upper half read as unsigned.
 bool parse_number(std::string_view word, int16_t* out, std::string* why) {
     long value;
-    if (!parse_decimal(word, kScriptNumberMin, kScriptNumberMax, "a number", &value, why)) return false;
+    if (!parse_decimal(word, kScriptNumberMin, kScriptNumberMax, kNotANumber, &value, why)) return false;
     *out = static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
     return true;
 }
@@ -90,10 +98,10 @@ long parse_list_options(const Words& args, ListFault* fault, std::string* why) {
         } else if (args[at] == "--count") {
             long count;
             if (at + 1 >= args.size()) {
-                *why = "'--count' wants a number";
+                *why = tr("'--count' wants a number");
                 return -1;
             }
-            if (!parse_decimal(args[at + 1], 0, kScriptNumberMax, "a count", &count, why)) return -1;
+            if (!parse_decimal(args[at + 1], 0, kScriptNumberMax, kNotACount, &count, why)) return -1;
             fault->Count = static_cast<uint16_t>(count);
             at += 2;
         } else {
@@ -110,7 +118,7 @@ bool add_list(const Words& args, Script* script, std::string* why) {
     for (std::string_view word : Words(args.begin() + first, args.end())) {
         std::string name;
         if (word.find('\0') != std::string_view::npos || !utf8_to_cp932(word, &name)) {
-            *why = "the name " + quoted_word(word) + " cannot be written in CP932";
+            *why = trf("the name %s cannot be written in CP932", quoted_word(word).c_str());
             return false;
         }
         list.Names.push_back(name);
@@ -123,11 +131,11 @@ bool add_list(const Words& args, Script* script, std::string* why) {
 // absent).
 bool add_fault(const Words& args, size_t at, const ReplyFault& fault, Script* script, std::string* why) {
     long call = 1;
-    if (at < args.size() && !parse_decimal(args[at], 1, kMaxCallNumber, "a call number", &call, why)) {
+    if (at < args.size() && !parse_decimal(args[at], 1, kMaxCallNumber, kNotACallNumber, &call, why)) {
         return false;
     }
     if (!script->Faults.emplace(static_cast<uint32_t>(call), fault).second) {
-        *why = "call " + std::to_string(call) + " already has a fault";
+        *why = trf("call %ld already has a fault", call);
         return false;
     }
     return true;
@@ -141,7 +149,7 @@ bool add_hangup(const Words& args, Script* script, std::string* why) {
 
 bool add_reply_size(const Words& args, Script* script, std::string* why) {
     long bytes;
-    if (!parse_decimal(args[0], 0, kMaxReplyBytes, "a size", &bytes, why)) return false;
+    if (!parse_decimal(args[0], 0, kMaxReplyBytes, kNotASize, &bytes, why)) return false;
     ReplyFault fault;
     fault.Bytes = static_cast<uint32_t>(bytes);
     return add_fault(args, 1, fault, script, why);
@@ -149,7 +157,7 @@ bool add_reply_size(const Words& args, Script* script, std::string* why) {
 
 bool add_reply_version(const Words& args, Script* script, std::string* why) {
     long version;
-    if (!parse_decimal(args[0], 0, kScriptNumberMax, "a version", &version, why)) return false;
+    if (!parse_decimal(args[0], 0, kScriptNumberMax, kNotAVersion, &version, why)) return false;
     ReplyFault fault;
     fault.Version = static_cast<uint16_t>(version);
     return add_fault(args, 1, fault, script, why);
@@ -193,8 +201,7 @@ bool words_fit(std::string_view text, std::string* why) {
         text.remove_prefix(start);
         size_t end = std::min(text.find_first_of(kBlanks), text.size());
         if (end > kMaxScriptWordBytes) {
-            *why = "a word longer than " + std::to_string(kMaxScriptWordBytes) + " bytes, " +
-                   quoted_word(text);
+            *why = trf("a word longer than %zu bytes, %s", kMaxScriptWordBytes, quoted_word(text).c_str());
             return false;
         }
         text.remove_prefix(end);
@@ -222,7 +229,7 @@ std::string keyword_list() {
     std::string list;
     size_t count = sizeof kKeywords / sizeof kKeywords[0];
     for (size_t i = 0; i < count; ++i) {
-        if (i > 0) list += i + 1 < count ? ", " : " or ";
+        if (i > 0) list += i + 1 < count ? ", " : tr(" or ");
         list += kKeywords[i].Word;
     }
     return list;
@@ -233,12 +240,12 @@ bool parse_line(const Words& words, Script* out, std::string* why) {
         if (words[0] != k.Word) continue;
         Words args(words.begin() + 1, words.end());
         if (args.size() < k.MinArgs || args.size() > k.MaxArgs) {
-            *why = std::string("expected '") + k.Usage + "'";
+            *why = trf("expected '%s'", k.Usage);
             return false;
         }
         return k.Add(args, out, why);
     }
-    *why = "unknown line " + quoted_word(words[0]) + " (expected " + keyword_list() + ")";
+    *why = trf("unknown line %s (expected %s)", quoted_word(words[0]).c_str(), keyword_list().c_str());
     return false;
 }
 
@@ -280,14 +287,13 @@ bool read_script(int fd, const std::string& path, Script* out, std::string* err)
         ssize_t got = ::read(fd, buf.data(), buf.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            *err = "cannot read script " + path + ": " + strerror(errno);
+            *err = trf("cannot read script %s: %s", path.c_str(), strerror(errno));
             return false;
         }
         if (got == 0) break;
         total += static_cast<size_t>(got);
         if (total > kMaxScriptBytes) {
-            *err = path + ": larger than " + std::to_string(kMaxScriptBytes) +
-                   " bytes, the most a script may be";
+            *err = trf("%s: larger than %zu bytes, the most a script may be", path.c_str(), kMaxScriptBytes);
             return false;
         }
         pending.append(buf.data(), static_cast<size_t>(got));
@@ -316,7 +322,7 @@ bool parse_script(std::string_view text, const std::string& file_name, Script* o
 bool load_script(const std::string& path, Script* out, std::string* err) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        *err = "cannot read script " + path + ": " + strerror(errno);
+        *err = trf("cannot read script %s: %s", path.c_str(), strerror(errno));
         return false;
     }
     bool ok = read_script(fd, path, out, err);
@@ -350,7 +356,7 @@ std::optional<std::vector<std::string>> ScriptPerson::list() {
     return std::move(next.Names);
 }
 
-void ScriptPerson::notice(const std::string& text) { tell("kob-host", shown_cp932_text(text)); }
+void ScriptPerson::notice(const std::string& text) { tell("kob-host", utf8_to_locale(shown_cp932_text(text))); }
 
 ReplyFault ScriptPerson::reply_fault(uint32_t call) {
     auto found = script_.Faults.find(call);

@@ -40,6 +40,11 @@ std::string utf8_to_locale(std::string_view utf8);
 // msgid in the person's language, in UTF-8, for the screen's texts.
 std::string tr_utf8(const char* msgid);
 
+// Marks msgid as a message of the catalog where it is written down, in a
+// table or as a value, and translated later by tr() or trf(): xgettext
+// finds it by this name. Returns msgid itself.
+constexpr const char* N_(const char* msgid) { return msgid; }
+
 // The printf format filled with the arguments, of any length.
 std::string format_arguments(const char* format, va_list args);
 

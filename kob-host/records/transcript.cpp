@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "kob-host/records/cp932.h"
+#include "kob-host/records/language.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ Transcript::~Transcript() {
 bool Transcript::open(const std::string& path, std::string* err) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kNewFileMode);
     if (fd_ < 0) {
-        *err = "cannot open transcript " + path + ": " + strerror(errno);
+        *err = trf("cannot open transcript %s: %s", path.c_str(), strerror(errno));
         return false;
     }
     path_ = path;
@@ -123,8 +124,7 @@ bool Transcript::write(const JsonLine& line) {
         ssize_t wrote = ::write(fd_, rest.data(), rest.size());
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
-            error_ =
-                "cannot write transcript " + path_ + ": " + strerror(wrote < 0 ? errno : ENOSPC);
+            error_ = trf("cannot write transcript %s: %s", path_.c_str(), strerror(wrote < 0 ? errno : ENOSPC));
             return false;
         }
         rest.remove_prefix(static_cast<size_t>(wrote));

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "kob-host/records/language.h"
 #include "kob-host/run/parent_folder.h"
 #include "kob-host/run/stale_sweep.h"
 
@@ -49,20 +50,20 @@ bool HeldFolder::make(std::string* err) {
     std::string parent;
     parent_fd_ = open_parent_folder(&parent);
     if (parent_fd_ < 0) {
-        *err = "--definition: cannot open " + failure(parent);
+        *err = trf("--definition: cannot open %s", failure(parent).c_str());
         return false;
     }
     remove_stale_folders(parent_fd_);
     for (int attempt = 0; attempt < kMakeAttempts; ++attempt) {
         std::string folder = parent + "/" + kRunFolderPrefix + std::to_string(getpid()) + kRunFolderLetters;
         if (mkdtemp(folder.data()) == nullptr) {
-            *err = "--definition: cannot make a folder in " + failure(parent);
+            *err = trf("--definition: cannot make a folder in %s", failure(parent).c_str());
             return false;
         }
         std::string name = base_name(folder);
         int fd = openat(parent_fd_, name.c_str(), kRunFolderFlags);
         if (fd < 0) {
-            *err = "--definition: " + failure(folder);
+            *err = trf("--definition: %s", failure(folder).c_str());
             return false;
         }
         // Another run's sweep may have taken the folder between mkdtemp
@@ -78,10 +79,10 @@ bool HeldFolder::make(std::string* err) {
         }
         close(fd);
         if (!ours) {
-            *err = "--definition: " + folder + ": is not a private folder of this user";
+            *err = trf("--definition: %s: is not a private folder of this user", folder.c_str());
             return false;
         }
     }
-    *err = "--definition: cannot keep a folder in " + parent;
+    *err = trf("--definition: cannot keep a folder in %s", parent.c_str());
     return false;
 }

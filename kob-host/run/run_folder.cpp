@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "kob-host/records/language.h"
 #include "kob-host/run/line_reader.h"
 
 namespace {
@@ -61,14 +62,14 @@ bool note_what_kob_leaves_out(int fd, uint64_t size, std::vector<LeftOutLine>* l
         [&] { ++number; });
 }
 
-// What the file at fd is, for a message: the kinds that are not regular
-// files.
-const char* kind_of(const struct stat& st) {
-    if (S_ISFIFO(st.st_mode)) return "a FIFO";
-    if (S_ISCHR(st.st_mode)) return "a character device";
-    if (S_ISBLK(st.st_mode)) return "a block device";
-    if (S_ISSOCK(st.st_mode)) return "a socket";
-    return "not a regular file";
+// The message format (its %s the path) that says the file at fd is not a
+// regular file, and what it is instead.
+const char* not_regular_message(const struct stat& st) {
+    if (S_ISFIFO(st.st_mode)) return N_("%s: is a FIFO, not a regular file that KOB can read");
+    if (S_ISCHR(st.st_mode)) return N_("%s: is a character device, not a regular file that KOB can read");
+    if (S_ISBLK(st.st_mode)) return N_("%s: is a block device, not a regular file that KOB can read");
+    if (S_ISSOCK(st.st_mode)) return N_("%s: is a socket, not a regular file that KOB can read");
+    return N_("%s: is not a regular file that KOB can read");
 }
 
 // True when fd is a pipe with no name, as a shell's process substitution
@@ -120,7 +121,8 @@ bool RunFolder::make(const std::string& program_path, const std::string& definit
     std::string name = base_name(program_path);
     size_t dot = name.rfind('.');
     if (dot == std::string::npos) {
-        *err = "--definition: the program's name " + name + " has no extension, so KOB cannot name its definition file";
+        *err = trf("--definition: the program's name %s has no extension, so KOB cannot name its definition file",
+                   name.c_str());
         return false;
     }
     program_name_ = name;
@@ -130,11 +132,11 @@ bool RunFolder::make(const std::string& program_path, const std::string& definit
     argument_zero_ = folder_.path() + "/" + program_name_;
     definition_path_ = folder_.path() + "/" + definition_name_;
     if (symlinkat(absolute(program_path, working_folder).c_str(), folder_.fd(), program_name_.c_str()) != 0) {
-        *err = "--definition: " + failure(argument_zero_);
+        *err = trf("--definition: %s", failure(argument_zero_).c_str());
         return false;
     }
     if (place_definition(absolute(definition, working_folder), left_out, err)) return true;
-    *err = std::string("--definition ") + definition + ": " + *err;
+    *err = trf("--definition %s: %s", definition.c_str(), err->c_str());
     return false;
 }
 
@@ -152,13 +154,13 @@ bool RunFolder::place_definition(const std::string& source, std::vector<LeftOutL
     if (fstat(fd, &st) != 0) {
         *err = failure(source);
     } else if (S_ISDIR(st.st_mode)) {
-        *err = source + ": is a folder, not a definition file";
+        *err = trf("%s: is a folder, not a definition file", source.c_str());
     } else if (is_unnamed_pipe(fd, st)) {
         unread_ = false;
         source_.clear();  // read once: nothing to place again
         ok = keep_piped(fd, source, left_out, err);
     } else if (!S_ISREG(st.st_mode)) {
-        *err = source + ": is " + kind_of(st) + ", not a regular file that KOB can read";
+        *err = trf(not_regular_message(st), source.c_str());
     } else {
         unread_ = false;
         source_ = source;
@@ -220,7 +222,7 @@ bool RunFolder::keep_piped(int fd, const std::string& source, std::vector<LeftOu
     if (!wrote) {
         *err = failure(kept);
     } else if (total > kMaxPipedDefinition) {
-        *err = source + ": larger than " + std::to_string(kMaxPipedDefinition) + " bytes";
+        *err = trf("%s: larger than %llu bytes", source.c_str(), static_cast<unsigned long long>(kMaxPipedDefinition));
     } else if (got < 0) {
         *err = failure(source);
     } else {

@@ -74,8 +74,8 @@ def messages_in_the_locales_encoding(build):
     """Under each Japanese locale kob-host's messages and the C library's
     come in Japanese in that locale's own encoding; under C, in ASCII."""
     host = os.path.join(build, "kob-host")
-    wants = {"ja": ["'--bogus' というオプションはありません", "そのようなファイルやディレクトリはありません"],
-             "en": ["unrecognized option '--bogus'", "No such file or directory"]}
+    wants = {"ja": ["'--bogus' というオプションはありません", "スクリプト /none を読めません: そのようなファイルやディレクトリはありません"],
+             "en": ["unrecognized option '--bogus'", "cannot read script /none: No such file or directory"]}
     for name in generated(["ja_JP.UTF-8", "ja_JP.eucJP", "ja_JP.SJIS", "C"]):
         env = environment(LANG=name)
         err = b"".join(run(command, env).stderr for command in ([host, "--bogus"], [host, "--script", "/none", "/bin/true"]))
@@ -86,6 +86,31 @@ def messages_in_the_locales_encoding(build):
         for want in wants["en" if name == "C" else "ja"]:
             if want not in text or "?" in text:
                 fail("%s: standard error lacks %r: %r" % (name, want, text))
+
+
+def help_is_the_persons(build):
+    """Both commands' --help come whole in the person's language: the same
+    Japanese in every Japanese locale's own encoding (a character the
+    encoding lost would differ), English under C and under LANGUAGE=en."""
+    readings = [(dict(LANG=name), ENCODINGS[name]) for name in generated(["ja_JP.UTF-8", "ja_JP.eucJP", "ja_JP.SJIS"])]
+    readings += [(dict(LANG="C"), "ascii"), (dict(LANG="ja_JP.UTF-8", LANGUAGE="en"), "utf-8")]
+    for program in ("kob-command", "kob-host"):
+        texts = {}
+        for variables, encoding in readings:
+            done = run([os.path.join(build, program), "--help"], environment(**variables))
+            try:
+                text = done.stdout.decode(encoding)
+            except UnicodeDecodeError:
+                fail("%s --help, %s: not %s: %r" % (program, variables, encoding, done.stdout))
+            if done.returncode != 0:
+                fail("%s --help, %s: exit %d" % (program, variables, done.returncode))
+            texts.setdefault(text.startswith("使い方: "), set()).add(text)
+        english = texts.get(False, set())
+        japanese = texts.get(True, set())
+        if len(english) != 1 or not next(iter(english)).startswith("Usage: "):
+            fail("%s --help: the English texts: %r" % (program, english))
+        if len(japanese) != 1 or "Usage" in next(iter(japanese)) or "Exit status" in next(iter(japanese)):
+            fail("%s --help: the Japanese texts differ or hold English: %r" % (program, japanese))
 
 
 def transcripts_are_the_same_in_every_locale(build):
@@ -118,6 +143,7 @@ def transcripts_are_the_same_in_every_locale(build):
 CASES = {
     "system_errors_are_the_persons": system_errors_are_the_persons,
     "messages_in_the_locales_encoding": messages_in_the_locales_encoding,
+    "help_is_the_persons": help_is_the_persons,
     "transcripts_are_the_same_in_every_locale": transcripts_are_the_same_in_every_locale,
 }
 
