@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "deffile/entry_line.h"
+#include "kob-host/records/language.h"
 #include "open/date_macros.h"
 #include "open/entry_path.h"
 #include "protocol/ascii.h"
@@ -80,7 +81,7 @@ void preview_file(const DriveMap& drives, const PreviewLimits& limits, EntryPrev
         // Something else took the file's place between one look and the next.
         out->Kind = PreviewKind::NotRegular;
         out->Fault = local_file_fault(local.Path);
-        if (out->Fault.empty()) out->Fault = "is not a regular file";
+        if (out->Fault.empty()) out->Fault = tr("is not a regular file");
     } else {
         out->Kind = PreviewKind::NewFile;
         out->FolderExists = is_folder(parent_of(local.Path));

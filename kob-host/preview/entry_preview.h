@@ -69,7 +69,7 @@ struct EntryPreview {
     bool ReadOnly = false;
     char Drive = 0;              // the drive letter the path is on
     bool FolderExists = false;   // NewFile: its folder is there
-    std::string Fault = {};      // NotRegular: why, in local_file_fault's words
+    std::string Fault = {};      // NotRegular: why, in local_file_fault's words (translated)
     FileGlance File = {};        // File
     ListPreview List = {};       // List
 };

@@ -94,7 +94,7 @@ void folder_as_file_lines(const EntryPreview& p, PreviewText* out) {
 }
 
 void not_regular_lines(const EntryPreview& p, PreviewText* out) {
-    out->Head.push_back(shown_text(p.LocalPath) + sayf(": %s; it is not opened", tr(p.Fault.c_str())));
+    out->Head.push_back(shown_text(p.LocalPath) + sayf(": %s; it is not opened", p.Fault.c_str()));
 }
 
 void unmapped_lines(const EntryPreview& p, PreviewText* out) {

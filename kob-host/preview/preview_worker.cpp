@@ -8,6 +8,8 @@
 
 #include <system_error>
 
+#include "kob-host/records/language.h"
+
 PreviewWorker::PreviewWorker(const PreviewLimits& limits) : limits_(limits) {
     ready_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (ready_fd_ < 0) {
@@ -39,7 +41,7 @@ PreviewWorker::~PreviewWorker() {
 
 bool PreviewWorker::started(std::string* err) const {
     if (error_.empty()) return true;
-    *err = "cannot start the preview: " + error_;
+    *err = trf("cannot start the preview: %s", error_.c_str());
     return false;
 }
 

@@ -33,7 +33,8 @@ NOT_PROGRAMS = {"kob/gen_completions.cpp"}
 # is the msgid). The wrappers take a message format and translate it.
 KEYWORDS = [("tr", 1), ("trf", 1), ("tr_utf8", 1), ("N_", 1),
             ("cannot", 2),   # kob/main.cpp: an exit code, then the format
-            ("failure", 1)]  # kob/definition_change.cpp: the format, then a path
+            ("failure", 1),  # kob/definition_change.cpp: the format, then a path
+            ("say", 1), ("sayf", 1)]  # kob-host/preview/preview_text.cpp: tr_utf8, trf
 CATALOG_CALLS = {name for name, _ in KEYWORDS}
 
 # kob-host's own texts in texts/texts.txt: each Term... text goes through the
