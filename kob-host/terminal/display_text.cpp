@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "kob-host/terminal/line_break.h"
 #include "protocol/cp932.h"
 #include "protocol/cp932_unicode.h"
 
@@ -111,17 +112,9 @@ std::vector<DisplayText> display_wrap(const DisplayText& text, int columns, int 
         if (n == 0 && !rest.empty()) n = 1;  // a line too narrow still moves on
         size_t next = n;
         if (n < rest.size()) {
-            // Break after the last blank that fits, when the line holds one
-            // after some text; the blanks at the break are dropped.
-            size_t blank = n;
-            while (blank > 0 && rest[blank].Char != L' ') --blank;
-            size_t end = blank;
-            while (end > 0 && rest[end - 1].Char == L' ') --end;
-            if (rest[blank].Char == L' ' && end > 0) {
-                n = end;
-                next = blank;
-                while (next < rest.size() && rest[next].Char == L' ') ++next;
-            }
+            LineBreak at = line_break(rest, n);
+            n = at.End;
+            next = at.Next;
         }
         DisplayText line = indented ? margin : DisplayText{};
         line.insert(line.end(), rest.begin(), rest.begin() + static_cast<ptrdiff_t>(n));

@@ -45,9 +45,10 @@ int display_width(const DisplayText& text);
 // left out).
 size_t display_fit(const DisplayText& text, int columns);
 
-// The text broken into lines of at most columns each: after the last blank
-// that fits, so that words stay whole, else (a word longer than the line) at
-// a character boundary; the blanks at a break are dropped. The lines after
+// The text broken into lines of at most columns each, where line_break()
+// breaks it: at blanks, so that words stay whole, and between Japanese
+// characters, else (a word longer than the line) at a character boundary;
+// the blanks at a break are dropped. The lines after
 // the first start with indent blanks when that leaves at least half the
 // line. An empty text gives one empty line. Lines narrower than 2 columns
 // still take one character each.

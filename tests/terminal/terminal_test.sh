@@ -911,6 +911,49 @@ DEF
   expect_exit 130
 }
 
+# The help box's lines in Japanese at a few widths, each on a screen tall
+# enough for the whole box: Japanese breaks between characters, never
+# before closing punctuation or after an opening bracket.
+case_help_box_breaks_japanese_lines() {
+  locale -a | grep -qix 'ja_JP\.utf-\?8' || { echo "the locale ja_JP.UTF-8 is missing (scripts/install-deps --test)"; exit 77; }
+  definition <<'DEF'
+C:\A.TXT ;first
+DEF
+  run_env=(LANG=ja_JP.UTF-8)
+  local cols
+  for cols in 30 40 46; do
+    start "$cols" 60 --print
+    wait_for "C:\\A.TXT"
+    keys '?'
+    wait_for "キーを押して下さい"
+    # The box's inner lines, frame and margin taken off.
+    # The box's inner lines: the box stands from the screen's second column
+    # (the menu's frame may stand left and right of it).
+    screen | python3 -c '
+import re, sys, unicodedata
+width = lambda s: sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in s)
+inner = int(sys.argv[1])
+lines = [row[2:].split("\u2502")[0].rstrip() for row in sys.stdin.read().split("\n") if row[1:2] == "\u2502"]
+japanese = re.compile("[\u3040-\u30ff\u4e00-\u9fff]")
+# A description that wraps goes on under its column, two blanks in.
+wrapped = [(a, b) for a, b in zip(lines, lines[1:]) if a.startswith("  ") and b.startswith("  ")]
+faults = ["starts with closing punctuation: " + b for a, b in wrapped if b.lstrip()[:1] in "、。，．）」』】),.:;"]
+faults += ["ends with an opening bracket: " + a for a, b in wrapped if a[-1:] in "（「『【("]
+# It breaks between Japanese characters, not only at its blanks: each
+# line it wraps from is at least half full.
+faults += ["half empty: " + a for a, b in wrapped if 2 * width(a) < inner]
+if not any(japanese.match(a[-1]) and japanese.match(b.lstrip()[:1] or " ") for a, b in wrapped):
+    faults.append("no line breaks between Japanese characters")
+sys.exit("\n".join(faults) if faults or not lines else 0)' $((cols - 6)) || fail "$cols columns: the help box's lines break badly"
+    keys x
+    wait_gone "キーを押して下さい"
+    keys Escape
+    wait_for ENDED
+    expect_exit 130
+  done
+  run_env=()
+}
+
 case_entries_past_the_hundredth_are_told() {
   local n
   for ((n = 1; n <= 150; n++)); do printf 'C:\\F%03d.TXT ;item %d\n' "$n" "$n"; done | definition
