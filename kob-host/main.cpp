@@ -103,7 +103,7 @@ int print_text(const std::string& text) {
 // The argument zero to run the program at path under: with --definition
 // the name in the run's own folder, which this makes; else --argv0's, or
 // the path. The lines left out of a definition copy are named on standard
-// error and in *warnings. Returns false with a message.
+// error and in *warnings (UTF-8). Returns false with a message.
 bool choose_argument_zero(const Options& options, const std::string& path, RunFolder* folder,
                           std::string* argument_zero, std::vector<std::string>* warnings, std::string* err) {
     if (!options.DefinitionPath) {
@@ -114,7 +114,7 @@ bool choose_argument_zero(const Options& options, const std::string& path, RunFo
     if (!folder->make(path, *options.DefinitionPath, working_folder(), &left_out, err)) return false;
     for (const LeftOutLine& line : left_out) {
         warnings->push_back(left_out_message(*options.DefinitionPath, line));
-        tell("kob-host", warnings->back());
+        tell("kob-host", utf8_to_locale(warnings->back()));
     }
     *argument_zero = folder->argument_zero();
     return true;
@@ -150,9 +150,13 @@ int run(const Options& options) {
     DriveMap drives;
     if (!make_drive_map(options.Drives, working_folder(), &drives, &err)) return fail(kExitUsage, err);
     // Warnings go to standard error at once, and are shown again over the
-    // first menu, which would otherwise hide them until the run is over.
-    std::vector<std::string> warnings = drive_map_warnings(drives);
-    for (const std::string& warning : warnings) tell("kob-host", trf("warning: %s", warning.c_str()));
+    // first menu, which would otherwise hide them until the run is over
+    // (in UTF-8, as the person wrote the definition file's lines).
+    std::vector<std::string> warnings;
+    for (const std::string& warning : drive_map_warnings(drives)) {
+        tell("kob-host", trf("warning: %s", warning.c_str()));
+        warnings.push_back(locale_to_utf8(warning));
+    }
     Transcript transcript;
     if (options.TranscriptPath && !open_transcript(*options.TranscriptPath, &transcript, &err)) {
         return stopped_or_failed(err);

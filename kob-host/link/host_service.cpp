@@ -7,6 +7,7 @@
 
 #include "kob-host/records/cp932.h"
 #include "kob-host/records/language.h"
+#include "kob-host/records/shown_text.h"
 #include "kob-host/run/stop_signal.h"
 #include "kob_texts.h"
 #include "protocol/link_wire.h"
@@ -46,9 +47,9 @@ MenuRecordWalk walk_record(std::string_view record, std::vector<std::string>* en
 }
 
 // A notice about pattern (CP932): the pattern, then the message in the
-// person's language.
+// person's language, in UTF-8.
 std::string pattern_notice(std::string_view pattern, const std::string& message) {
-    return std::string(pattern) + utf8_to_cp932_shown(locale_to_utf8(message));
+    return shown_cp932_text(pattern) + locale_to_utf8(message);
 }
 
 // What the person is told when a file list left names out: which list, how
@@ -176,7 +177,7 @@ void HostService::refresh_definition() {
     std::string err;
     if (definition_folder_ == nullptr || !definition_folder_->refresh(&left_out, &err)) return;
     for (const LeftOutLine& line : left_out) {
-        person_->notice(utf8_to_cp932_shown(left_out_message(definition_name_, line)));
+        person_->notice(left_out_message(definition_name_, line));
     }
 }
 

@@ -91,7 +91,7 @@ class TerminalPerson : public Person {
         terminal_.message(unmapped ? read + "\n" + shown(kTextTermUnmappedNote) : read);
     }
 
-    void notice(const std::string& text) override { terminal_.message(box_line(text)); }
+    void notice(const std::string& text) override { terminal_.notice(shown_text(text)); }
 
     void signal(uint8_t code) override {
         if (code == kBellSignal) terminal_.bell();
@@ -104,8 +104,8 @@ class TerminalPerson : public Person {
     // The warnings are shown in a box over the first menu.
     void warn_at_start(const std::vector<std::string>& lines) override {
         std::string text;
-        for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + shown_text(locale_to_utf8(line));
-        if (!text.empty()) terminal_.notice_at_first_menu(utf8_to_cp932_shown(text));
+        for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + shown_text(line);
+        if (!text.empty()) terminal_.notice_at_first_menu(text);
     }
 
     // KOB's own code stands when it is not 0; else the code says how the

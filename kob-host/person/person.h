@@ -53,7 +53,8 @@ class Person {
     virtual void message(const std::string& text) = 0;
 
     // Tells the person what the host did that KOB itself cannot show, such
-    // as names left out of a file list (CP932 text).
+    // as names left out of a file list (kob-host's own UTF-8 text, which may
+    // hold the characters a person wrote).
     virtual void notice(const std::string& text) = 0;
 
     // Told the definition file KOB reads its entries from (a local path;

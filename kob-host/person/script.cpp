@@ -356,7 +356,7 @@ std::optional<std::vector<std::string>> ScriptPerson::list() {
     return std::move(next.Names);
 }
 
-void ScriptPerson::notice(const std::string& text) { tell("kob-host", utf8_to_locale(shown_cp932_text(text))); }
+void ScriptPerson::notice(const std::string& text) { tell("kob-host", utf8_to_locale(text)); }
 
 ReplyFault ScriptPerson::reply_fault(uint32_t call) {
     auto found = script_.Faults.find(call);

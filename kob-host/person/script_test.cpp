@@ -146,8 +146,9 @@ TEST(ScriptPerson, AnswersInOrderThenFallsBack) {
 TEST(ScriptPerson, NoticesGoToStandardErrorWithControlsEscaped) {
     ScriptPerson p{Script{}};
     ::testing::internal::CaptureStderr();
-    p.notice("C:\\\x95\\\\\x1b]0;x\x07\\\x80*.*: 2 names");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kob-host: C:\\\xe8\xa1\xa8\\\\x1b]0;x\\x07\\\\x80*.*: 2 names\n");
+    p.notice("C:\\\xe8\xa1\xa8\\\x1b]0;x\x07\\\xc2\x80*.*: 2 names");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kob-host: C:\\\xe8\xa1\xa8\\\\x1b]0;x\\x07\\\\u0080*.*: 2 names\n");
 }
 
 }  // namespace

@@ -200,6 +200,14 @@ std::string trf(const char* format, ...) {
     return out;
 }
 
+std::string trf_utf8(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string out = format_arguments(tr_utf8(format).c_str(), args);
+    va_end(args);
+    return out;
+}
+
 bool catalog_is_japanese() { return strstr(tr(""), kJapaneseHeader) != nullptr; }
 
 bool person_reads_japanese() {

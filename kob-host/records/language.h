@@ -51,6 +51,10 @@ std::string format_arguments(const char* format, va_list args);
 // The message format in the person's language, filled as printf fills it.
 std::string trf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The same in UTF-8, for a message whose arguments are UTF-8 (the
+// characters a person wrote), which the locale's encoding may not hold.
+std::string trf_utf8(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // True when gettext translates into Japanese: it has chosen the Japanese
 // catalog by its own rules (LANGUAGE, unless the messages' locale is "C";
 // then the locale of LC_ALL, LC_MESSAGES or LANG), whose header says so.

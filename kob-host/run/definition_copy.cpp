@@ -352,35 +352,36 @@ size_t note_lines_kob_leaves_out(std::string_view cp932_lines, size_t number, st
 
 std::string left_out_message(const std::string& path, const LeftOutLine& line) {
     std::string where = path + ":" + std::to_string(line.Line) + ": ";
+    // The person's own character, never its CP932 form.
     std::string character = "'" + line.Character + "' (" + code_point_text(line.Character) + ")";
     std::string byte = byte_text(line.Byte);
     switch (line.Why) {
     case LeftOutWhy::NoCp932Form:
-        return where + trf("%s has no CP932 form; the line is left out", character.c_str());
+        return where + trf_utf8("%s has no CP932 form; the line is left out", character.c_str());
     case LeftOutWhy::ReadsBackAs:
-        return where + trf("%s would reach KOB as '%s' (%s), so the line would name another file; it is left out",
-                           character.c_str(), line.ReadsBack.c_str(), code_point_text(line.ReadsBack).c_str());
+        return where + trf_utf8("%s would reach KOB as '%s' (%s), so the line would name another file; it is left out",
+                                character.c_str(), line.ReadsBack.c_str(), code_point_text(line.ReadsBack).c_str());
     case LeftOutWhy::NotUtf8:
-        return where + trf("byte %s is not UTF-8, which the rest of the file is; the line is left out", byte.c_str());
+        return where + trf_utf8("byte %s is not UTF-8, which the rest of the file is; the line is left out", byte.c_str());
     case LeftOutWhy::NotCp932:
-        return where + trf("byte %s is not CP932, which the rest of the file is; the line is left out", byte.c_str());
+        return where + trf_utf8("byte %s is not CP932, which the rest of the file is; the line is left out", byte.c_str());
     case LeftOutWhy::PathEndsAtBlank:
-        return where + trf("the path ends at the blank before '%s', which is no part of it; a path holds no blank: "
-                           "write '?' for one (%s); the line stays",
-                           line.Character.c_str(), line.ReadsBack.c_str());
+        return where + trf_utf8("the path ends at the blank before '%s', which is no part of it; a path holds no blank: "
+                                "write '?' for one (%s); the line stays",
+                                line.Character.c_str(), line.ReadsBack.c_str());
     case LeftOutWhy::StandInFirst:
-        return where + trf("%s, which opens the line, has no CP932 form; it is written as 〓, so the line "
-                           "stays a remark",
-                           character.c_str());
+        return where + trf_utf8("%s, which opens the line, has no CP932 form; it is written as 〓, so the line "
+                                "stays a remark",
+                                character.c_str());
     case LeftOutWhy::PathTooLong:
-        return where + trf("the path is %zu bytes long, past the %zu that KOB takes; KOB leaves the line out",
-                           line.Length, kKobPathBytes);
+        return where + trf_utf8("the path is %zu bytes long, past the %zu that KOB takes; KOB leaves the line out",
+                                line.Length, kKobPathBytes);
     case LeftOutWhy::CommaInPath:
-        return where + tr("the path holds a ',', which would end a menu item; KOB leaves the line out");
+        return where + tr_utf8("the path holds a ',', which would end a menu item; KOB leaves the line out");
     case LeftOutWhy::HoldsNul:
-        return where + tr("the line holds a NUL byte; KOB leaves the line out");
+        return where + tr_utf8("the line holds a NUL byte; KOB leaves the line out");
     case LeftOutWhy::TooLong:
         break;
     }
-    return where + trf("the line is longer than %zu bytes; it is left out", kMaxDefinitionLine);
+    return where + trf_utf8("the line is longer than %zu bytes; it is left out", kMaxDefinitionLine);
 }

@@ -156,7 +156,9 @@ class DefinitionCopier {
 // after them.
 size_t note_lines_kob_leaves_out(std::string_view cp932_lines, size_t number, std::vector<LeftOutLine>* notes);
 
-// The message for a line left out of the copy of the file at path.
+// The message for a line left out of the copy of the file at path, in the
+// person's language, in UTF-8: the character at fault stands as the person
+// wrote it, whatever the locale's encoding or CP932 can hold.
 std::string left_out_message(const std::string& path, const LeftOutLine& line);
 
 #endif  // KOB_KOB_HOST_RUN_DEFINITION_COPY_H_

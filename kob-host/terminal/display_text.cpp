@@ -67,6 +67,19 @@ DisplayText display_decode(std::string_view cp932) {
     return text;
 }
 
+DisplayText display_decode_utf8(std::string_view utf8) {
+    DisplayText text;
+    text.reserve(utf8.size());
+    while (!utf8.empty()) {
+        uint32_t c = 0;
+        size_t n = utf8_decode_char(utf8.data(), utf8.size(), &c);
+        text.push_back(n == 0 ? replacement_char() : c < 0x80 ? ascii_char(static_cast<unsigned char>(c))
+                                                               : shown_char(static_cast<wchar_t>(c)));
+        utf8.remove_prefix(n == 0 ? 1 : n);
+    }
+    return text;
+}
+
 DisplayText display_decode_padded(std::string_view cp932) {
     DisplayText text;
     // The columns that narrow double-byte characters left short of their

@@ -30,6 +30,12 @@ using DisplayText = std::vector<DisplayChar>;
 // REQUIRES: the locale's LC_CTYPE is set (setlocale) for widths beyond ASCII.
 DisplayText display_decode(std::string_view cp932);
 
+// Decodes UTF-8 text (kob-host's own, which may hold any character the
+// person wrote), as display_decode decodes CP932: a byte that is not UTF-8,
+// a control and a character the locale cannot show each become one
+// replacement character.
+DisplayText display_decode_utf8(std::string_view utf8);
+
 // Decodes CP932 that KOB padded by bytes (a menu item, "%c%-32s:%s"), where
 // a double-byte character takes two columns: one that the locale draws one
 // column wide (an ambiguous-width ①, ⅰ or ○) gives its column to the next

@@ -114,6 +114,27 @@ TEST_F(DisplayTextTest, UndecodableAndControlBytesBecomeVisibleReplacements) {
     }
 }
 
+// kob-host's own texts come in UTF-8 with whatever the person wrote in them.
+TEST_F(DisplayTextTest, DecodesUtf8AsCp932IsDecoded) {
+    const struct {
+        const char* Utf8;
+        std::wstring Chars;
+        int Width;
+    } cases[] = {
+        {"C:\\A.TXT", L"C:\\A.TXT", 8},
+        {"\xc2\xa5 \xe6\x97\xa5", L"\u00a5 \u65e5", 4},                 // ¥ 日
+        {"\xf0\x9f\x98\x80", L"\U0001f600", 2},                         // an emoji CP932 lacks
+        {"a\xff" "b", std::wstring(L"a") + kReplacement + L"b", 3},      // not UTF-8
+        {"a\x1b" "b\xc2\x9b", std::wstring(L"a") + kReplacement + L"b" + kReplacement, 4},  // controls
+        {"\xe6\x97", std::wstring(2, kReplacement), 2},                  // a cut character: each byte
+    };
+    for (const auto& c : cases) {
+        DisplayText text = display_decode_utf8(c.Utf8);
+        EXPECT_EQ(chars(text), c.Chars) << c.Utf8;
+        EXPECT_EQ(display_width(text), c.Width) << c.Utf8;
+    }
+}
+
 TEST_F(DisplayTextTest, FitNeverSplitsADoubleWidthCharacter) {
     DisplayText text = display_decode("a\x93\xfa\x96\x7b" "b");  // a日本b: 1+2+2+1
     const struct {

@@ -14,15 +14,21 @@
 
 namespace {
 
-// The message's lines, each at most columns wide, wrapped at blanks with
-// indent blanks before the lines a wrap begins; '\n' starts a new line.
-std::vector<DisplayText> message_lines(const std::string& text, int columns, int indent) {
+// How a box's text is written: KOB's and the catalog's CP932, or UTF-8,
+// which kob-host's own texts use to show the characters a person wrote.
+enum class BoxEncoding { Cp932, Utf8 };
+
+// The message's lines, each at most columns wide, wrapped where
+// display_wrap wraps with indent blanks before the lines a wrap begins;
+// '\n' starts a new line.
+std::vector<DisplayText> message_lines(const std::string& text, BoxEncoding encoding, int columns, int indent) {
     std::vector<DisplayText> lines;
     size_t start = 0;
     for (;;) {
         size_t end = text.find('\n', start);
         std::string piece = text.substr(start, end == std::string::npos ? end : end - start);
-        for (DisplayText& line : display_wrap(display_decode(piece), columns, indent)) lines.push_back(line);
+        DisplayText decoded = encoding == BoxEncoding::Utf8 ? display_decode_utf8(piece) : display_decode(piece);
+        for (DisplayText& line : display_wrap(decoded, columns, indent)) lines.push_back(line);
         if (end == std::string::npos) return lines;
         start = end + 1;
     }
@@ -56,8 +62,10 @@ struct BoxText {
     int First;
 };
 
-BoxText box_text(const std::string& text, int indent, int first) {
-    BoxText b = {.Lines = message_lines(text, std::max(COLS - kMessageMargin - 2, 1), indent), .Rows = 0, .First = 0};
+BoxText box_text(const std::string& text, BoxEncoding encoding, int indent, int first) {
+    BoxText b = {.Lines = message_lines(text, encoding, std::max(COLS - kMessageMargin - 2, 1), indent),
+                 .Rows = 0,
+                 .First = 0};
     int count = static_cast<int>(b.Lines.size());
     b.Rows = std::max(std::min(count, LINES - 2), 1);
     b.First = std::clamp(first, 0, std::max(count - b.Rows, 0));
@@ -124,12 +132,12 @@ int box_scroll_by(const BoxText& b, const Key& key) {
     }
 }
 
-}  // namespace
-
-bool show_box(TerminalState* t, const std::string& text, const std::string& title, int indent) {
+// Shows text in a box until a key closes it, as show_box does.
+bool show_text_box(TerminalState* t, const std::string& text, BoxEncoding encoding, const std::string& title,
+                   int indent) {
     int first = 0;
     for (;;) {
-        BoxText b = box_text(text, indent, first);
+        BoxText b = box_text(text, encoding, indent, first);
         first = b.First;
         draw_message(t, b, title);
         Key key;
@@ -144,6 +152,16 @@ bool show_box(TerminalState* t, const std::string& text, const std::string& titl
         }
         if (closes_box(key)) return true;
     }
+}
+
+}  // namespace
+
+bool show_box(TerminalState* t, const std::string& text, const std::string& title, int indent) {
+    return show_text_box(t, text, BoxEncoding::Cp932, title, indent);
+}
+
+bool show_utf8_box(TerminalState* t, const std::string& utf8) {
+    return show_text_box(t, utf8, BoxEncoding::Utf8, {}, 0);
 }
 
 bool show_help(TerminalState* t) {

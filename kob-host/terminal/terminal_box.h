@@ -18,6 +18,10 @@
 // gone, or a stop signal came.
 bool show_box(TerminalState* t, const std::string& text, const std::string& title, int indent = 0);
 
+// Shows UTF-8 text (kob-host's own, which may hold the characters a person
+// wrote, escaped as shown_text escapes them) in a box as show_box does.
+bool show_utf8_box(TerminalState* t, const std::string& utf8);
+
 // Shows the help box with every key; a description that wraps goes on under
 // its column. Where the column would leave the descriptions less than half
 // the box, each goes under its keys instead. Returns false as show_box does.

@@ -72,7 +72,7 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
             // Told over the first menu; the menu then takes its keys.
             std::string notice = std::move(t->StartNotice);
             t->StartNotice.clear();
-            if (!show_box(t, notice, {})) in = Input::Stopped;
+            if (!show_utf8_box(t, notice)) in = Input::Stopped;
             key = Key{.Kind = KeyKind::Ignored, .Code = 0, .Char = 0, .Mouse = {}};
         } else {
             in = wait_input(t, &key);
@@ -101,7 +101,11 @@ void TerminalHost::message(const std::string& text) {
     show_box(state_.get(), text, {});
 }
 
-void TerminalHost::notice_at_first_menu(const std::string& text) { state_->StartNotice = text; }
+void TerminalHost::notice(const std::string& utf8) {
+    if (state_->Active) show_utf8_box(state_.get(), utf8);
+}
+
+void TerminalHost::notice_at_first_menu(const std::string& utf8) { state_->StartNotice = utf8; }
 
 void TerminalHost::read_entries_from(const std::string& path) { state_->EntriesPath = path; }
 

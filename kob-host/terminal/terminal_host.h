@@ -69,9 +69,13 @@ class TerminalHost {
     // pressed; the next menu redraws the screen.
     void message(const std::string& text);
 
-    // Shows a CP932 text in a box over the first menu, when it appears; the
-    // menu then takes the keys.
-    void notice_at_first_menu(const std::string& text);
+    // Shows kob-host's own UTF-8 text, which may hold the characters a
+    // person wrote, in a box as message() does.
+    void notice(const std::string& utf8);
+
+    // Shows kob-host's own UTF-8 text in a box over the first menu, when it
+    // appears; the menu then takes the keys.
+    void notice_at_first_menu(const std::string& utf8);
 
     // Watches fd, which becomes readable or hangs up when the program ends
     // (a pidfd of it, or the link), while a menu or a message waits for a

@@ -49,7 +49,7 @@ struct TerminalState {
     // The definition file KOB reads its entries from, for the read-only
     // sign; empty for none.
     std::string EntriesPath;
-    // What the person is told in a box when the first menu appears (CP932).
+    // What the person is told in a box when the first menu appears (UTF-8).
     std::string StartNotice;
 };
 

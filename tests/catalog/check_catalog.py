@@ -31,7 +31,7 @@ NOT_PROGRAMS = {"kob/gen_completions.cpp"}
 
 # The functions a message goes through the catalog by: (name, which argument
 # is the msgid). The wrappers take a message format and translate it.
-KEYWORDS = [("tr", 1), ("trf", 1), ("tr_utf8", 1), ("N_", 1),
+KEYWORDS = [("tr", 1), ("trf", 1), ("tr_utf8", 1), ("trf_utf8", 1), ("N_", 1),
             ("cannot", 2),   # kob/main.cpp: an exit code, then the format
             ("failure", 1),  # kob/definition_change.cpp: the format, then a path
             ("say", 1), ("sayf", 1)]  # kob-host/preview/preview_text.cpp: tr_utf8, trf

@@ -696,6 +696,35 @@ LOCALES
   run_env=()
 }
 
+# A warning about a line left out shows the characters the person wrote,
+# as UTF-8 (controls escaped), never what CP932 made of them.
+case_warnings_show_the_persons_characters() {
+  locale -a | grep -qix 'ja_JP\.utf-\?8' || { echo "the locale ja_JP.UTF-8 is missing (scripts/install-deps --test)"; exit 77; }
+  ln -s "$build/kob.exe" "$work/kob.exe"
+  printf 'C:\\A.TXT ;kept\nC:\\¥.TXT ;yen\nC:\\😀.TXT ;smile\nC:\\x\u202ey.TXT ;bidi\n' > "$work/u.def"
+  mkdir -p "$work/c"
+  local variables yen smile bidi
+  # The locale's variables | what the three warnings say of the characters.
+  while IFS='|' read -r variables yen smile bidi; do
+    read -r -a run_env <<<"$variables"
+    launch 100 20 "$work" --print --definition "$work/u.def" --drive "C=$work/c" -- "$work/kob.exe"
+    wait_for "$yen"
+    wait_for "$smile"
+    wait_for "$bidi"
+    keys x
+    wait_for "kept"
+    keys Escape
+    wait_for ENDED
+    expect_exit 130
+    # Standard error, once the screen is back, says the same.
+    wait_for "kob-host: $work/u.def:2: $yen"
+  done <<'LOCALES'
+LANG=C.UTF-8|'¥' (U+00A5) would reach KOB as '\' (U+005C)|'😀' (U+1F600) has no CP932 form|'\u202e' (U+202E) has no CP932 form
+LANG=ja_JP.UTF-8|'¥' (U+00A5) は KOB には '\' (U+005C) として届き|'😀' (U+1F600) は CP932 で書けません|'\u202e' (U+202E) は CP932 で書けません
+LOCALES
+  run_env=()
+}
+
 case_new_file_in_missing_folder() {
   definition <<'DEF'
 C:\NEW\SUB\NEW.TXT ;not there yet
@@ -980,8 +1009,8 @@ C:\LOG\$y$m$d.txt:今日のログ
 C:\PATH_OF_EXACTLY_32_BYTES_XX.TXT;thirty-two
 DEF
   launch 100 24 "$work" --print --definition "$work/u.def" --drive "C=$work/c" -- "$work/kob.exe"
-  # The warnings are shown over the first menu.
-  wait_for "u.def:2: '?' (U+2603) has no CP932 form; the line is left out"
+  # The warnings are shown over the first menu, with the person's own characters.
+  wait_for "u.def:2: '☃' (U+2603) has no CP932 form; the line is left out"
   wait_for "u.def:3: the path ends at the blank before 'space.txt'"
   keys x
   wait_for "caf〓 〓"
