@@ -183,7 +183,8 @@ int run(const Options& options) {
         if (stop_signal() != 0) return kSignalExitBase + stop_signal();
         return fail(folder.definition_unread() ? kExitDefinitionUnread : kExitUsage, err);
     }
-    if (!person && !(person = start_interactive(hand_over_for(options), &err))) return fail(kExitUsage, err);
+    PreviewChoice preview = {.Drives = &drives, .Shown = options.Preview};
+    if (!person && !(person = start_interactive(hand_over_for(options), preview, &err))) return fail(kExitUsage, err);
     person->warn_at_start(warnings);
     person->entries_at(definition_kob_reads(options, folder, argument_zero));
     HostService service(HostSetup{.Version = options.HostVersion, .Absent = options.Absent}, &drives,

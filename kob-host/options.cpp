@@ -124,6 +124,18 @@ bool set_print(const std::string&, Options* o, std::string* why) { return set_pr
 
 bool set_print0(const std::string&, Options* o, std::string* why) { return set_print_form(true, o, why); }
 
+// --preview and --no-preview: the last one given stands, as a later option
+// on the command line overrides an alias's.
+bool set_preview(const std::string&, Options* o, std::string*) {
+    o->Preview = true;
+    return true;
+}
+
+bool set_no_preview(const std::string&, Options* o, std::string*) {
+    o->Preview = false;
+    return true;
+}
+
 bool set_help(const std::string&, Options* o, std::string*) {
     o->Help = true;
     return true;
@@ -169,6 +181,10 @@ constexpr OptionRow kOptions[] = {
      .Set = set_print},
     {.Name = "print0", .Value = nullptr, .Help = N_("the same, each path followed by a NUL (for xargs -0)"),
      .Set = set_print0},
+    {.Name = "preview", .Value = nullptr,
+     .Help = N_("show the preview of what Enter opens beside the menu (at 120 columns or more)"), .Set = set_preview},
+    {.Name = "no-preview", .Value = nullptr, .Help = N_("start with the preview hidden (p shows it)"),
+     .Set = set_no_preview},
     {.Name = "help", .Value = nullptr, .Help = N_("show this help and exit"), .Set = set_help},
     {.Name = "version", .Value = nullptr,
      .Help = N_("show KOB's version and the link's format and exit"),
@@ -282,6 +298,7 @@ std::string usage_text() {
         "  Enter, a double click        open the marked entries, or else the one under the cursor\n"
         "  Left Right, h l              previous or next drive\n"
         "  /                            show only the items whose path or comment holds a text\n"
+        "  p                            show or hide the preview of what Enter opens\n"
         "  ? or F1                      show the keys (Up Down PgUp PgDn scroll them)\n"
         "  Esc, q                       leave without opening anything (Esc drops a filter first)\n"
         "The chosen files then open in $VISUAL, else $EDITOR, else vi.\n"

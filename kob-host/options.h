@@ -33,6 +33,9 @@ struct Options {
     DriveOptions Drives;                        // --drive, --current, --drives
     bool Print = false;                         // --print or --print0
     bool PrintNul = false;                      // --print0: a NUL after each path
+    // --preview (true) or --no-preview (false), the last one given; none:
+    // the terminal shows the preview pane on a screen wide enough for it.
+    std::optional<bool> Preview;
     bool Help = false;                          // --help
     bool Version = false;                       // --version
     std::vector<std::string> Program;           // PROGRAM and its arguments

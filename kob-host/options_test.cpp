@@ -72,12 +72,35 @@ TEST(ParseOptions, PrintFormsAndTheirOrder) {
     }
 }
 
+TEST(ParseOptions, PreviewChoiceTheLastOneStands) {
+    const struct {
+        std::vector<std::string> Words;
+        std::optional<bool> Preview;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{"--preview"}, true},
+        {{"--no-preview"}, false},
+        {{"--preview", "--no-preview"}, false},
+        {{"--no-preview", "--print", "--preview"}, true},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        std::string err;
+        ASSERT_TRUE(parse(c.Words, &o, &err)) << err;
+        EXPECT_EQ(o.Preview, c.Preview) << c.Words.size();
+    }
+    Options o;
+    std::string err;
+    EXPECT_FALSE(parse({"--no-preview=yes"}, &o, &err));
+    EXPECT_EQ(err, "option '--no-preview' doesn't allow an argument");
+}
+
 TEST(Usage, NamesTheKeysTheDefinitionFileAndTheExitCodes) {
     std::string usage = usage_text();
     for (const char* said : {"--print0", "kob.def", "Esc, q", "Space, Tab", "? or F1", "Left Right, h l",
                              "  130 ", "  127, 126 ", "  N ", "125 for a bad option", "128+N",
                              "  1        the choice opened nothing", "and move down", "Esc drops a filter first",
-                             "a leading ~/ is $HOME"}) {
+                             "a leading ~/ is $HOME", "--no-preview", "  p   "}) {
         EXPECT_NE(usage.find(said), std::string::npos) << said;
     }
 }

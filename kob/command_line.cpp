@@ -206,6 +206,8 @@ std::string command_usage_text() {
            tr("\nEvery other option is kob-host's and is passed on, e.g. --print,\n"
            "--print0, --drive D=DIR, --script FILE --transcript FILE (see kob-host\n"
            "--help). Drive C: is / unless --drive C=DIR maps it.\n"
+           "The menu shows what Enter opens in a pane beside it at 120 columns or\n"
+           "more; p shows or hides it, and --preview or --no-preview choose at start.\n"
            "Without a definition file, kob writes a commented starter in its place\n"
            "(the default one only) and exits with 125.\n"
            "--add writes FILE's DOS path on the drive whose folder holds it, in the\n"

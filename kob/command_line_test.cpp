@@ -24,6 +24,7 @@ TEST(ParseCommandLine, TakesTheDefinitionFileAndPassesTheHostOptionsOn) {
         {{"--def", "my.def"}, "my.def", {}},
         {{"--print", "--def=/a b/k.def", "--drive", "D=/tmp"}, "/a b/k.def", {"--print", "--drive", "D=/tmp"}},
         {{"--script", "s", "--transcript=t", "--def", "--x.def"}, "--x.def", {"--script", "s", "--transcript=t"}},
+        {{"--no-preview", "--def", "k.def", "--preview"}, "k.def", {"--no-preview", "--preview"}},
     };
     for (const auto& c : cases) {
         CommandLine line;
@@ -139,7 +140,7 @@ TEST(HostCommand, KeepsDriveCAtTheRootUnlessTheOptionsMapIt) {
 
 TEST(CommandUsage, NamesKobsOwnOptionsAndEveryExit) {
     std::string usage = command_usage_text();
-    for (const char* text : {"--def FILE", "--help", "--version", "  0 ", "  1 ", "  130 ", "  125 "}) {
+    for (const char* text : {"--def FILE", "--help", "--version", "--no-preview", "  0 ", "  1 ", "  130 ", "  125 "}) {
         EXPECT_NE(usage.find(text), std::string::npos) << text;
     }
     CommandLine line;

@@ -58,5 +58,5 @@ offers "kob-host --print no" notes.txt
 # Every option of the tables, none left out: kob's own and kob-host's
 # (but the two kob chooses itself).
 offers "kob --" --absent --add --comment --current --def --dos-log --drive --drives --edit --help \
-    --host-version --print --print0 --script --transcript --version
+    --host-version --no-preview --preview --print --print0 --script --transcript --version
 exit $((failures > 0))

@@ -11,8 +11,10 @@
 #include <stdint.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "kob-host/drives/drive_paths.h"
 #include "kob-host/person/person.h"
 
 // What becomes of the files when KOB has ended.
@@ -22,9 +24,16 @@ enum class HandOver : uint8_t {
     Print0,  // --print0: their paths, each followed by a NUL
 };
 
+// What the menus' preview of what Enter opens is shown with.
+struct PreviewChoice {
+    const DriveMap* Drives = nullptr;  // the run's drives, which outlive the person
+    std::optional<bool> Shown;         // --preview, --no-preview; none: on a wide screen
+};
+
 // Opens the terminal and returns its person, who hands the files over as
-// hand_over says; null with a message in *err when there is no terminal to
-// run on. Curses starts once the program has (Person::ready).
-std::unique_ptr<Person> start_interactive(HandOver hand_over, std::string* err);
+// hand_over says and shows the preview as preview says; null with a message
+// in *err when there is no terminal to run on. Curses starts once the
+// program has (Person::ready).
+std::unique_ptr<Person> start_interactive(HandOver hand_over, const PreviewChoice& preview, std::string* err);
 
 #endif  // KOB_KOB_HOST_PERSON_INTERACTIVE_H_

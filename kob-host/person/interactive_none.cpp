@@ -4,7 +4,7 @@
 
 #include "kob-host/records/language.h"
 
-std::unique_ptr<Person> start_interactive(HandOver, std::string* err) {
+std::unique_ptr<Person> start_interactive(HandOver, const PreviewChoice&, std::string* err) {
     *err = tr("this kob-host has no terminal host; give --script FILE");
     return nullptr;
 }

@@ -20,6 +20,7 @@
 #include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/editor_command.h"
 #include "kob-host/terminal/path_print.h"
+#include "kob-host/terminal/preview_pane.h"
 #include "kob-host/terminal/terminal_host.h"
 #include "kob_texts.h"
 #include "protocol/host_protocol.h"
@@ -41,6 +42,10 @@ class TerminalPerson : public Person {
     bool open(std::string* err) { return terminal_.open(err); }
 
     bool ready(std::string* err) override { return terminal_.start(err); }
+
+    void set_preview(const PreviewChoice& preview) {
+        terminal_.set_preview(PaneSetup{.Drives = preview.Drives, .Shown = preview.Shown});
+    }
 
     MenuReply menu(const MenuShown& shown) override {
         MenuReply reply = terminal_.menu(shown.Width, shown.Entries, shown.Cursor, shown.HostVersion);
@@ -166,8 +171,9 @@ class TerminalPerson : public Person {
 
 }  // namespace
 
-std::unique_ptr<Person> start_interactive(HandOver hand_over, std::string* err) {
+std::unique_ptr<Person> start_interactive(HandOver hand_over, const PreviewChoice& preview, std::string* err) {
     auto person = std::make_unique<TerminalPerson>(hand_over);
     if (!person->open(err)) return nullptr;
+    person->set_preview(preview);
     return person;
 }

@@ -77,7 +77,7 @@ void draw_bottom_edge(const MenuLayout& l, const MenuModel& m) {
     }
 }
 
-// Draws the menu, and sends it to the terminal in one write.
+// Draws the menu, for the frame the caller sends.
 void draw_menu(const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
     werase(stdscr);
     draw_frame(l.Top, l.Left, l.Height, l.Width);
@@ -93,19 +93,19 @@ void draw_menu(const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
         draw_status(s, l);
         wmove(stdscr, l.Top + 1 + std::max(menu_cursor_row(m), 0), l.Left + 1);
     }
-    wrefresh(stdscr);
+    wnoutrefresh(stdscr);
 }
 
-// Moves the cursor's highlight from the row old_row to the cursor's row, and
-// sends the change in one write: curses then looks at two lines, not at
-// every line of the screen, on each key that only moves the cursor.
+// Moves the cursor's highlight from the row old_row to the cursor's row, for
+// the frame the caller sends: curses then looks at two lines, not at every
+// line of the screen, on each key that only moves the cursor.
 void draw_cursor_rows(const MenuScreen& s, const MenuLayout& l, const MenuModel& m,
                       int old_row) {
     int row = menu_cursor_row(m);
     draw_item(s, l, m, old_row);
     if (row != old_row) draw_item(s, l, m, row);
     wmove(stdscr, l.Top + 1 + row, l.Left + 1);
-    wrefresh(stdscr);
+    wnoutrefresh(stdscr);
 }
 
 // A mouse report as a menu answer: a click moves, a double click chooses, the
@@ -142,8 +142,8 @@ MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entri
     return s;
 }
 
-MenuLayout menu_screen_layout(const MenuScreen& s) {
-    MenuLayout l = menu_layout(s.RecordWidth, s.Title, s.Shown, LINES, COLS);
+MenuLayout menu_screen_layout(const MenuScreen& s, int rows, int columns) {
+    MenuLayout l = menu_layout(s.RecordWidth, s.Title, s.Shown, rows, columns);
     l.Columns = item_columns(s.Parts, s.Shown, l.TextWidth);
     return l;
 }

@@ -35,12 +35,14 @@ struct MenuScreen {
 MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entries,
                             const std::vector<bool>& read_only);
 
-// The menu's layout on the screen as it is now, with the columns of items
-// too wide for it.
-MenuLayout menu_screen_layout(const MenuScreen& s);
+// The menu's layout in an area rows x columns at the screen's top left (the
+// whole screen is LINES x COLS), with the columns of items too wide for it.
+MenuLayout menu_screen_layout(const MenuScreen& s, int rows, int columns);
 
 // Brings the screen up to the menu: the cursor's two rows when only the
-// cursor moved since the frame on the screen, else the whole menu.
+// cursor moved since the frame on the screen, else the whole menu. The
+// frame is made ready but not sent: the caller adds the preview pane and
+// sends it in one write (doupdate).
 void show_menu(TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m);
 
 // A key in the menu: moves the cursor, opens the help box or the filter

@@ -8,6 +8,7 @@
 #include "kob-host/terminal/key_decoder.h"
 #include "kob-host/terminal/menu_model.h"
 #include "kob-host/terminal/menu_view.h"
+#include "kob-host/terminal/preview_pane.h"
 #include "kob-host/terminal/read_only_items.h"
 #include "kob-host/terminal/terminal_box.h"
 #include "kob-host/terminal/terminal_input.h"
@@ -15,7 +16,8 @@
 #include "kob-host/terminal/terminal_state.h"
 #include "kob_texts.h"
 
-TerminalHost::TerminalHost() : state_(std::make_unique<TerminalState>()) {}
+TerminalHost::TerminalHost()
+    : state_(std::make_unique<TerminalState>()), pane_(std::make_unique<PreviewPane>(PaneSetup{})) {}
 
 TerminalHost::~TerminalHost() { stop(); }
 
@@ -58,14 +60,21 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
     TerminalState* t = state_.get();
     if (!t->Active) return {.Result = kMenuLeft, .Cursor = cursor};
     std::vector<std::string> items(entries.begin() + (entries.empty() ? 0 : 1), entries.end());
-    MenuScreen screen = menu_screen_make(width, entries, read_only_items(t->EntriesPath, items));
-    MenuLayout layout = menu_screen_layout(screen);
+    std::vector<bool> read_only = read_only_items(t->EntriesPath, items);
+    MenuScreen screen = menu_screen_make(width, entries, read_only);
+    pane_->start_menu(read_only);
+    ScreenArea pane_area;
+    MenuLayout layout = pane_->layout(screen, &pane_area);
     MenuModel model =
         menu_start(static_cast<int>(screen.Items.size()), cursor, layout.Rows, host_version);
     menu_set_filter(&model, screen.Items, t->KeptFilter);
     t->MenuOnScreen.reset();  // another menu: drawn whole
     for (;;) {
+        // The menu first, then the pane as it stands: "looking…" until
+        // the preview comes, so that no frame waits for it.
         show_menu(t, screen, layout, model);
+        pane_->show(screen, model, pane_area);
+        doupdate();
         Key key;
         Input in = Input::Key;
         if (!t->StartNotice.empty()) {
@@ -75,12 +84,14 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
             if (!show_utf8_box(t, notice)) in = Input::Stopped;
             key = Key{.Kind = KeyKind::Ignored, .Code = 0, .Char = 0, .Mouse = {}};
         } else {
-            in = wait_input(t, &key);
+            in = wait_input(t, &key, pane_->ready_fd());
         }
         MenuAnswer answer;
-        if (in == Input::Resize) {
+        if (in == Input::Preview) {
+            pane_->take();
+        } else if (in == Input::Resize || (in == Input::Key && pane_->toggle_key(key, model))) {
             t->MenuOnScreen.reset();
-            layout = menu_screen_layout(screen);
+            layout = pane_->layout(screen, &pane_area);
             menu_set_rows(&model, layout.Rows);
         } else if (in == Input::Key) {
             answer = menu_key(t, &model, screen, layout, key);
@@ -90,6 +101,9 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
             answer = menu_apply(&model, MenuAction::Leave);
         }
         if (!answer) continue;
+        // The host resolves KOB's paths once the answer is back: the
+        // worker must be idle by then.
+        pane_->hold();
         // A toggle shows the same menu again: it keeps the filter.
         t->KeptFilter = answer->Result == kMenuToggled ? model.Filter : std::string();
         return *answer;
@@ -110,6 +124,8 @@ void TerminalHost::notice_at_first_menu(const std::string& utf8) { state_->Start
 void TerminalHost::read_entries_from(const std::string& path) { state_->EntriesPath = path; }
 
 void TerminalHost::watch_link(int fd) { state_->LinkFd = fd; }
+
+void TerminalHost::set_preview(const PaneSetup& setup) { pane_ = std::make_unique<PreviewPane>(setup); }
 
 void TerminalHost::bell() {
     if (!state_->Active) return;

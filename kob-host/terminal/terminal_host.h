@@ -10,7 +10,8 @@
 // menu_filter.h and menu_help.h), the keys' decoding in key_decoder.h and the
 // text's in display_text.h. The curses side is in four rooms: the input
 // (terminal_input.h), the screen (terminal_screen.h), the menu view
-// (menu_view.h) and the boxes (terminal_box.h); this class runs them.
+// (menu_view.h) and the boxes (terminal_box.h); this class runs them, with
+// the preview pane beside the menu (preview_pane.h).
 // Messages returned in *err carry no
 // "kob-host:" prefix; the caller adds it.
 
@@ -28,6 +29,9 @@
 // The terminal in curses mode and what one call leaves for the next
 // (terminal_state.h).
 struct TerminalState;
+// The preview pane and what it needs from the run (preview_pane.h).
+class PreviewPane;
+struct PaneSetup;
 
 class TerminalHost {
   public:
@@ -91,8 +95,13 @@ class TerminalHost {
     // Rings the terminal bell (signal 5).
     void bell();
 
+    // Gives the menus a preview pane on setup's drives; without it they
+    // have none. REQUIRES: the drives outlive the host.
+    void set_preview(const PaneSetup& setup);
+
   private:
     std::unique_ptr<TerminalState> state_;
+    std::unique_ptr<PreviewPane> pane_;
 };
 
 // The controlling terminal, on which the host draws and reads its keys, so

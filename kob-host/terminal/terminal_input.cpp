@@ -33,7 +33,7 @@ bool next_key(TerminalState* t, bool complete, Key* key) {
 
 }  // namespace
 
-Input wait_input(TerminalState* t, Key* key) {
+Input wait_input(TerminalState* t, Key* key, int preview_fd) {
     sigset_t held, outside;
     sigemptyset(&held);
     sigaddset(&held, SIGWINCH);
@@ -58,10 +58,12 @@ Input wait_input(TerminalState* t, Key* key) {
             break;
         }
         if (!t->Pending.empty() && next_key(t, false, key)) break;
-        struct pollfd fds[2] = {{.fd = t->InputFd, .events = POLLIN, .revents = 0},
-                                {.fd = t->LinkFd, .events = POLLIN, .revents = 0}};
+        // poll passes over a descriptor of -1.
+        struct pollfd fds[3] = {{.fd = t->InputFd, .events = POLLIN, .revents = 0},
+                                {.fd = t->LinkFd, .events = POLLIN, .revents = 0},
+                                {.fd = preview_fd, .events = POLLIN, .revents = 0}};
         struct timespec wait = {.tv_sec = 0, .tv_nsec = key_wait_ms(t->Pending.size()) * 1000000L};
-        int ready = ppoll(fds, t->LinkFd >= 0 ? 2 : 1, t->Pending.empty() ? nullptr : &wait, &outside);
+        int ready = ppoll(fds, 3, t->Pending.empty() ? nullptr : &wait, &outside);
         if (ready < 0 && errno != EINTR) {
             result = Input::TerminalGone;
             break;
@@ -75,7 +77,11 @@ Input wait_input(TerminalState* t, Key* key) {
             break;
         }
         if (ready == 0 && next_key(t, true, key)) break;
-        readable = ready > 0;
+        readable = fds[0].revents != 0;
+        if (fds[2].revents != 0 && !readable) {
+            result = Input::Preview;
+            break;
+        }
     }
     sigprocmask(SIG_SETMASK, &outside, nullptr);
     return result;

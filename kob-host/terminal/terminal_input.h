@@ -17,6 +17,7 @@ enum class Input : uint8_t {
     LinkGone,      // the program ended while the host waited for a key
     TerminalGone,  // the keyboard is gone (the terminal closed)
     Stopped,       // a stop signal ends the run (Ctrl-C among them)
+    Preview,       // preview_fd is readable: a preview is done
 };
 
 // Waits for the keyboard, the screen's size, a continue after a stop or the
@@ -24,8 +25,10 @@ enum class Input : uint8_t {
 // *key. A continue after a stop returns as a resize does: every line is then
 // drawn again. SIGWINCH and SIGCONT are held outside ppoll, so that neither
 // is missed between looking and waiting, and a continue that came while a
-// frame was drawn is found before the wait. REQUIRES: curses mode is on.
-Input wait_input(TerminalState* t, Key* key);
+// frame was drawn is found before the wait. When preview_fd is not -1 it
+// is watched too, after the keys: a key that came with it is answered
+// first. REQUIRES: curses mode is on.
+Input wait_input(TerminalState* t, Key* key, int preview_fd = -1);
 
 // The monotonic clock in ms, for double clicks and digit pairs.
 int64_t now_ms();

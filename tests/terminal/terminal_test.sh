@@ -543,7 +543,8 @@ C:\\B.TXT ;second $wide
 DEF
   mkdir -p "$work/c"
   files c/A.TXT c/B.TXT
-  start 300 12 --print
+  # The menu alone, centred: the pane would put it at the left.
+  start 300 12 --print --no-preview
   wait_for "second"
   local row col
   row=$(screen | grep -n 'B\.TXT' | cut -d: -f1)

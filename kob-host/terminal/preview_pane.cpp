@@ -1,0 +1,136 @@
+#include "kob-host/terminal/preview_pane.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+#include "kob-host/preview/entry_preview.h"
+#include "kob-host/records/language.h"
+#include "kob-host/terminal/display_text.h"
+#include "kob-host/terminal/terminal_screen.h"
+#include "kob-host/terminal/terminal_state.h"
+
+namespace {
+
+// The pane's frame takes two rows and two columns; its text stands one
+// column in from the frame on each side.
+constexpr int kFrameCells = 2;
+constexpr int kTextMargin = 1;
+// A head line that wraps goes on this far in.
+constexpr int kWrapIndent = 2;
+
+// The pane's inside: the rows and columns its text has.
+int inner_rows(const ScreenArea& a) { return a.Rows - kFrameCells; }
+int inner_columns(const ScreenArea& a) { return a.Columns - kFrameCells - 2 * kTextMargin; }
+
+// How much one preview keeps for a pane of area's size: no more names or
+// lines than its rows can show.
+PreviewLimits limits_for(const ScreenArea& area) {
+    auto rows = static_cast<size_t>(std::max(inner_rows(area), 1));
+    return {.Names = rows, .Lines = rows};
+}
+
+// The item whose preview the pane shows: the cursor's, when a line shows it.
+int previewed_item(const MenuModel& m) { return m.Count > 0 && menu_cursor_row(m) >= 0 ? m.Cursor : 0; }
+
+// The screen lines of a preview's text for columns: the head wrapped, the
+// body cut, a blank line between them.
+std::vector<DisplayText> pane_lines(const PreviewText& text, int columns) {
+    std::vector<DisplayText> lines;
+    for (const std::string& line : text.Head) {
+        for (DisplayText& part : display_wrap(display_decode_utf8(line), columns, kWrapIndent)) {
+            lines.push_back(std::move(part));
+        }
+    }
+    if (!text.Body.empty()) lines.emplace_back();
+    for (const std::string& line : text.Body) lines.push_back(display_decode_utf8(line));
+    return lines;
+}
+
+}  // namespace
+
+void PreviewPane::start_menu(const std::vector<bool>& read_only) {
+    asked_item_ = 0;
+    text_.reset();
+    read_only_ = read_only;
+}
+
+bool PreviewPane::toggle_key(const Key& key, const MenuModel& m) {
+    if (setup_.Drives == nullptr || key.Kind != KeyKind::Key || key.Code != kPaneKey || m.Finding) return false;
+    chosen_ = !pane_shown(COLS, chosen_);
+    return true;
+}
+
+MenuLayout PreviewPane::layout(const MenuScreen& s, ScreenArea* pane) const {
+    MenuLayout whole = menu_screen_layout(s, LINES, COLS);
+    bool shown = setup_.Drives != nullptr && pane_shown(COLS, chosen_);
+    ScreenSplit split = screen_split(LINES, COLS, whole.Width, whole.Height, shown);
+    *pane = split.Pane;
+    if (split.Pane.Rows == 0) return whole;
+    // The menu's area with the status line's row, which it lays out below
+    // itself; that line stays on the screen's last row. A narrow area cuts
+    // the menu's items as a narrow screen would.
+    MenuLayout l = menu_screen_layout(s, split.Menu.Rows + 1, split.Menu.Columns);
+    l.StatusRow = LINES - 1;
+    return l;
+}
+
+void PreviewPane::show(const MenuScreen& s, const MenuModel& m, const ScreenArea& area) {
+    if (area.Rows == 0) return;
+    int item = previewed_item(m);
+    PreviewLimits limits = limits_for(area);
+    bool resized = limits.Names != asked_limits_.Names || limits.Lines != asked_limits_.Lines;
+    if (item != asked_item_ || (item != 0 && resized)) ask(s, item, limits);
+    draw(area);
+}
+
+void PreviewPane::ask(const MenuScreen& s, int item, const PreviewLimits& limits) {
+    asked_item_ = item;
+    asked_limits_ = limits;
+    text_.reset();
+    if (item == 0 || !error_.empty()) return;
+    if (!worker_) {
+        worker_ = std::make_unique<PreviewWorker>(limits);
+        if (!worker_->started(&error_)) return;
+    }
+    worker_->set_limits(limits);
+    PreviewRequest request = {.DosPath = std::string(item_path_token(s.Items[item - 1])),
+                              .ReadOnly = static_cast<size_t>(item) <= read_only_.size() && read_only_[item - 1]};
+    worker_->ask(*setup_.Drives, request, preview_local_time(time(nullptr)));
+}
+
+int PreviewPane::ready_fd() const { return worker_ && error_.empty() ? worker_->ready_fd() : -1; }
+
+void PreviewPane::take() {
+    if (!worker_) return;
+    if (std::optional<EntryPreview> p = worker_->take()) text_ = preview_text(*p);
+}
+
+void PreviewPane::hold() {
+    if (worker_ && error_.empty()) worker_->hold();
+    // A preview dropped half made is asked for again at the next showing.
+    asked_item_ = 0;
+}
+
+void PreviewPane::draw(const ScreenArea& area) const {
+    int y = getcury(stdscr), x = getcurx(stdscr);
+    wattrset(stdscr, A_NORMAL);
+    clear_inside(area.Top, area.Left, area.Rows, area.Columns);
+    draw_frame(area.Top, area.Left, area.Rows, area.Columns);
+    put_text(area.Top, area.Left + 2, display_decode_utf8(" " + tr_utf8("preview") + " "), area.Columns - 4);
+    PreviewText shown;
+    if (!error_.empty()) {
+        shown.Head.push_back(error_);
+    } else if (asked_item_ != 0) {
+        shown = text_.value_or(PreviewText{.Head = {preview_pending_text()}, .Body = {}});
+    }
+    std::vector<DisplayText> lines = pane_lines(shown, inner_columns(area));
+    int rows = std::min(static_cast<int>(lines.size()), inner_rows(area));
+    for (int row = 0; row < rows; ++row) {
+        // The first line names what Enter opens.
+        wattrset(stdscr, row == 0 && text_ ? A_BOLD : A_NORMAL);
+        put_text(area.Top + 1 + row, area.Left + 1 + kTextMargin, lines[row], inner_columns(area));
+    }
+    wattrset(stdscr, A_NORMAL);
+    wmove(stdscr, y, x);
+}
