@@ -141,12 +141,45 @@ def run_case(build, probe_path, name):
         fail("exit %d after printing %r" % (rc, printed))
 
 
+def script_has_no_preview(build, _probe_path):
+    """--script answers from the script with no terminal: --preview and
+    --no-preview change nothing KOB is told."""
+    with tempfile.TemporaryDirectory(prefix="kob_preview_") as tmp:
+        tmp = os.path.realpath(tmp)
+        make_drive(tmp)
+        definition = os.path.join(tmp, "kob.def")
+        with open(definition, "wb") as f:
+            f.write(b"C:\\DOC\\MEMO.TXT R;memo\r\nC:\\SRC\\*.C ;sources\r\nC:\\LOG\\$y$m$d.TXT ;log\r\n")
+        with open(os.path.join(tmp, "script"), "w") as f:
+            f.write("menu 2 1\nmenu 2 2\nmenu 0 1\n")
+        transcripts = []
+        for option in ([], ["--preview"], ["--no-preview"]):
+            transcript = os.path.join(tmp, "t%d.jsonl" % len(transcripts))
+            command = [os.path.join(build, "kob-host"), "--script", os.path.join(tmp, "script"), "--transcript",
+                       transcript, "--drive", "C=" + tmp, "--definition", definition] + option
+            done = subprocess.run(command, cwd=tmp, stdin=subprocess.DEVNULL, capture_output=True,
+                                  start_new_session=True, timeout=TIMEOUT)
+            if done.returncode != 0:
+                fail("%s: exit %d: %r" % (option, done.returncode, done.stderr))
+            with open(transcript, "rb") as f:
+                transcripts.append(f.read())
+    if b'"call":"open"' not in transcripts[0] or len(set(transcripts)) != 1:
+        fail("the transcripts differ or open nothing: %r" % transcripts)
+
+
+# Cases that are not one entry's preview against its open.
+OTHER_CASES = {"script_has_no_preview": script_has_no_preview}
+
+
 def main():
     if sys.argv[1:] == ["--list"]:
-        print("\n".join(CASES))
+        print("\n".join(list(CASES) + list(OTHER_CASES)))
         return
     build, probe_path, name = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
-    run_case(build, probe_path, name)
+    if name in OTHER_CASES:
+        OTHER_CASES[name](build, probe_path)
+    else:
+        run_case(build, probe_path, name)
     print("ok")
 
 

@@ -1349,5 +1349,157 @@ case_narrow_screen_tells_kob_the_same() {
   grep -q '"mode":2' "$work/t-80.jsonl" || fail "the R entry did not open read-only: $(cat "$work/t-80.jsonl")"
 }
 
+# The preview pane at 160 columns: today's name of a date-macro entry and
+# that it is new, a wildcard's files, the first line of a UTF-8 and of a
+# CP932 file, an 'R' entry read-only; Enter then prints what it named.
+case_preview_names_what_enter_opens() {
+  definition <<'DEF'
+C:\LOG\N$y$m$d.TXT ;daily
+C:\SRC\*.C R;sources
+C:\U.TXT ;utf8
+C:\S.TXT ;sjis
+DEF
+  mkdir -p "$work/c/LOG" "$work/c/SRC"
+  files c/SRC/a.c c/SRC/B.C c/SRC/x.h
+  printf 'héllo UTF-8 ü\nsecond\n' > "$work/c/U.TXT"
+  printf '日本語の CP932\n' | iconv -f UTF-8 -t CP932 > "$work/c/S.TXT"
+  local today
+  today=$(date +%Y%m%d)
+  start 160 40 --print
+  wait_for "─ preview ─"
+  wait_for "C:\\LOG\\N$today.TXT"
+  wait_for "$work/c/LOG/N$today.TXT"
+  wait_for "new file: it is not there yet"
+  wait_for "its folder is there"
+  keys Down
+  wait_for "2 files open"
+  wait_for "opens read-only"
+  wait_for "$work/c/SRC/B.C"
+  wait_for "$work/c/SRC/a.c"
+  screen | grep -qF "x.h" && fail "the wildcard listed x.h"
+  keys Down
+  wait_for "UTF-8 text"
+  wait_for "héllo UTF-8 ü"
+  keys Down
+  wait_for "CP932 text"
+  wait_for "日本語の CP932"
+  keys Home
+  wait_for "new file: it is not there yet"
+  keys Enter
+  wait_for "does not exist. Opening it as a new file"
+  keys x
+  wait_for ENDED
+  expect_exit 0
+  [ "$(screen | grep -- "$work/c/" | grep -v '│')" = "$work/c/LOG/N$today.TXT" ] ||
+    fail "--print did not print what the preview named"
+}
+
+# At 80 x 24 the pane is hidden until p shows it (under the menu), and p
+# hides it again; typed in the filter line p is text; the help gives it.
+# --no-preview hides it at 160 columns too.
+case_preview_hidden_on_a_narrow_screen_until_p() {
+  definition <<'DEF'
+C:\U.TXT ;utf8
+C:\P.TXT ;pear
+DEF
+  mkdir -p "$work/c"
+  printf 'first line\n' > "$work/c/U.TXT"
+  local size
+  for size in "80 24" "160 40 --no-preview"; do
+    start $size --print
+    wait_for "utf8"
+    screen | grep -qF "─ preview ─" && fail "the pane shows at $size"
+    keys p
+    wait_for "─ preview ─"
+    wait_for "first line"
+    keys p
+    wait_gone "─ preview ─"
+    keys Escape
+    wait_for ENDED
+    expect_exit 130
+  done
+  start 80 24 --print
+  wait_for "utf8"
+  keys / p
+  wait_for " /p"
+  wait_for "pear"
+  screen | grep -qF "─ preview ─" && fail "p typed in the filter line showed the pane"
+  keys Enter "?"
+  wait_for "show or hide the preview of what Enter opens"
+  keys x Escape Escape
+  wait_for ENDED
+  expect_exit 130
+}
+
+# Keys over a folder of 50,000 files move the cursor at once: the preview
+# made for an item the cursor has left is never shown, and the folder's
+# count, when the cursor rests on it, is what Enter prints.
+case_preview_keeps_the_keys_over_a_big_folder() {
+  definition <<'DEF'
+C:\BIG\ ;big
+C:\U.TXT ;utf8
+C:\BIG\*.TXT ;big again
+DEF
+  mkdir -p "$work/c/BIG"
+  (cd "$work/c/BIG" && seq -f 'F%05g.TXT' 50000 | xargs touch)
+  printf 'the small one\n' > "$work/c/U.TXT"
+  run_tail="> $(printf '%q' "$work/out")"
+  start 160 40 --print
+  wait_for "─ preview ─"
+  local before after
+  before=$(date +%s%N)
+  keys Down Down Up Down Up Up Down Down Up Down Up
+  wait_for "the small one"
+  after=$(date +%s%N)
+  [ $(((after - before) / 1000000)) -lt 3000 ] || fail "the keys took $(((after - before) / 1000000)) ms"
+  screen | grep -qF "files open" && fail "a preview the cursor left was shown"
+  keys End
+  wait_for "names left out"
+  local count
+  count=$(screen | sed -n 's/.*│ \([0-9]*\) files open .*/\1/p')
+  [ -n "$count" ] || fail "no count of files"
+  keys Enter
+  wait_for "names left out of the list"
+  keys x
+  wait_for ENDED
+  expect_exit 0
+  [ "$(wc -l < "$work/out")" = "$count" ] || fail "Enter printed $(wc -l < "$work/out") files, the preview $count"
+  run_tail=""
+}
+
+# The same keys with the pane shown (and p pressed between them) and with
+# it hidden tell KOB the same: the transcripts are equal, byte for byte.
+case_preview_changes_nothing_kob_is_told() {
+  definition <<'DEF'
+C:\A.TXT ;first
+C:\B.TXT R;second
+C:\C.TXT ;third
+D:\D.TXT ;on drive D
+DEF
+  mkdir -p "$work/c" "$work/d"
+  files c/A.TXT c/B.TXT c/C.TXT d/D.TXT
+  local shown
+  for shown in --preview --no-preview; do
+    local p=()
+    [ "$shown" = --preview ] && p=(p)
+    start 160 40 --print "$shown" --transcript "$work/t$shown.jsonl"
+    wait_for "first"
+    keys Down "${p[@]}" Space
+    wait_for "marked: 1"
+    keys "${p[@]}" Right
+    wait_for "on drive D"
+    keys "${p[@]}" Left
+    wait_for "third"
+    keys Up "${p[@]}" Space "${p[@]}" Down
+    wait_for "marked: 1"
+    keys Enter
+    wait_for ENDED
+    expect_exit 0
+  done
+  cmp -s "$work/t--preview.jsonl" "$work/t--no-preview.jsonl" ||
+    fail "the transcripts differ: $(diff "$work/t--preview.jsonl" "$work/t--no-preview.jsonl")"
+  grep -q '"call":"open"' "$work/t--preview.jsonl" || fail "nothing was opened"
+}
+
 "case_$case_name"
 echo "PASS: $case_name"
