@@ -9,6 +9,8 @@
 #include "kob-host/terminal/display_text.h"
 #include "kob-host/terminal/terminal_screen.h"
 #include "kob-host/terminal/terminal_state.h"
+#include "protocol/host_protocol.h"
+#include "protocol/menu_record.h"
 
 namespace {
 
@@ -30,8 +32,20 @@ PreviewLimits limits_for(const ScreenArea& area) {
     return {.Names = rows, .Lines = rows};
 }
 
-// The item whose preview the pane shows: the cursor's, when a line shows it.
-int previewed_item(const MenuModel& m) { return m.Count > 0 && menu_cursor_row(m) >= 0 ? m.Cursor : 0; }
+// True when item has the form of an entry's item ("%c%-32s:%s"): a mark,
+// the path column and the ':' after it. The empty menu's one line
+// ("Nothing ") has not, and nothing opens from it.
+bool is_entry_item(const std::string& item) {
+    return item.size() > kPathColumnWidth + 1 && (item[0] == kMarked || item[0] == kUnmarked) &&
+           item.find(':', kPathColumnWidth + 1) != std::string::npos;
+}
+
+// The item whose preview the pane shows: the cursor's, when a line shows
+// it and it is an entry's.
+int previewed_item(const MenuScreen& s, const MenuModel& m) {
+    bool shown = m.Count > 0 && menu_cursor_row(m) >= 0 && m.Cursor <= static_cast<int>(s.Items.size());
+    return shown && is_entry_item(s.Items[m.Cursor - 1]) ? m.Cursor : 0;
+}
 
 // The screen lines of a preview's text for columns: the head wrapped, the
 // body cut, a blank line between them.
@@ -77,7 +91,7 @@ MenuLayout PreviewPane::layout(const MenuScreen& s, ScreenArea* pane) const {
 
 void PreviewPane::show(const MenuScreen& s, const MenuModel& m, const ScreenArea& area) {
     if (area.Rows == 0) return;
-    int item = previewed_item(m);
+    int item = previewed_item(s, m);
     PreviewLimits limits = limits_for(area);
     bool resized = limits.Names != asked_limits_.Names || limits.Lines != asked_limits_.Lines;
     if (item != asked_item_ || (item != 0 && resized)) ask(s, item, limits);

@@ -1394,6 +1394,17 @@ DEF
     fail "--print did not print what the preview named"
 }
 
+# The empty menu's one line is no entry: the pane names nothing for it.
+case_preview_of_the_empty_menu_names_nothing() {
+  printf '; no entries\r\n' | definition
+  start 160 40 --print
+  wait_for "Nothing"
+  wait_for "─ preview ─"
+  if screen | grep -qF -e "looking…" -e "/othing"; then fail "the pane previewed the empty menu's line"; fi
+  keys Escape
+  wait_for ENDED
+}
+
 # At 80 x 24 the pane is hidden until p shows it (under the menu), and p
 # hides it again; typed in the filter line p is text; the help gives it.
 # --no-preview hides it at 160 columns too.
