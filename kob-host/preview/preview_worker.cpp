@@ -41,7 +41,9 @@ PreviewWorker::~PreviewWorker() {
 
 bool PreviewWorker::started(std::string* err) const {
     if (error_.empty()) return true;
-    *err = trf("cannot start the preview: %s", error_.c_str());
+    // The pane draws UTF-8; the reason, like the message, is in the locale's
+    // encoding.
+    *err = locale_to_utf8(trf("cannot start the preview: %s", error_.c_str()));
     return false;
 }
 

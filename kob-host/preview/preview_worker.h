@@ -46,8 +46,8 @@ class PreviewWorker {
     PreviewWorker(const PreviewWorker&) = delete;
     PreviewWorker& operator=(const PreviewWorker&) = delete;
 
-    // False, with a message in *err, when the worker could not start: the
-    // view then shows no preview.
+    // False, with a message in *err (in the person's language, UTF-8), when
+    // the worker could not start: the view then shows no preview.
     bool started(std::string* err) const;
 
     // Asks for the preview of request on a copy of drives at the time now.

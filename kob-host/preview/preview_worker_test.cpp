@@ -1,7 +1,10 @@
 #include "kob-host/preview/preview_worker.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +59,23 @@ class PreviewWorkerTest : public ::testing::Test {
 };
 
 TempFolder* PreviewWorkerTest::many_ = nullptr;
+
+// With no descriptor left for its wake-up, the worker does not start and
+// says why (in English: no catalog is loaded here).
+TEST_F(PreviewWorkerTest, SaysWhyItCannotStart) {
+    int lowest_free = dup(0);
+    ASSERT_GE(lowest_free, 0);
+    close(lowest_free);
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit none_left = {.rlim_cur = static_cast<rlim_t>(lowest_free), .rlim_max = before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none_left), 0);
+    PreviewWorker worker(kLimits);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    std::string err;
+    EXPECT_FALSE(worker.started(&err));
+    EXPECT_EQ(err, std::string("cannot start the preview: ") + strerror(EMFILE));
+}
 
 TEST_F(PreviewWorkerTest, AnswersTheRequestOnceItIsDone) {
     PreviewWorker worker(kLimits);
