@@ -1,5 +1,7 @@
 #include "kob-host/terminal/menu_help.h"
 
+#include <stdint.h>
+
 #include <algorithm>
 
 #include "kob-host/records/language.h"
@@ -11,23 +13,40 @@ namespace {
 // The part of a per-drive menu's title that names its drive.
 constexpr std::string_view kDriveMark = "Drive[";
 
+// The menus whose hint line names a key.
+enum class HintFor : uint8_t {
+    Every,    // every menu
+    Drives,   // a menu with drives
+    Preview,  // a view with the preview pane
+};
+
 // A hint and when it gives way to a narrow screen: 1 first, then 2 and on;
 // 0 never.
 struct Hint {
     const char* Text;
     int Drop;
-    bool DriveKey;  // only in a menu with drives
+    HintFor For;
 };
 
 constexpr Hint kHints[] = {
-    {.Text = kTextTermHintMove, .Drop = 5, .DriveKey = false},
-    {.Text = kTextTermHintMark, .Drop = 3, .DriveKey = false},
-    {.Text = kTextTermHintOpen, .Drop = 4, .DriveKey = false},
-    {.Text = kTextTermHintDrive, .Drop = 1, .DriveKey = true},
-    {.Text = kTextTermHintFind, .Drop = 2, .DriveKey = false},
-    {.Text = kTextTermHintHelp, .Drop = 0, .DriveKey = false},
-    {.Text = kTextTermHintQuit, .Drop = 0, .DriveKey = false},
+    {.Text = kTextTermHintMove, .Drop = 6, .For = HintFor::Every},
+    {.Text = kTextTermHintMark, .Drop = 4, .For = HintFor::Every},
+    {.Text = kTextTermHintOpen, .Drop = 5, .For = HintFor::Every},
+    {.Text = kTextTermHintDrive, .Drop = 2, .For = HintFor::Drives},
+    {.Text = kTextTermHintFind, .Drop = 3, .For = HintFor::Every},
+    {.Text = kTextTermHintPreview, .Drop = 1, .For = HintFor::Preview},
+    {.Text = kTextTermHintHelp, .Drop = 0, .For = HintFor::Every},
+    {.Text = kTextTermHintQuit, .Drop = 0, .For = HintFor::Every},
 };
+
+bool offered(const Hint& h, const HintKeys& keys) {
+    switch (h.For) {
+        case HintFor::Every: return true;
+        case HintFor::Drives: return keys.Drives;
+        case HintFor::Preview: return keys.Preview;
+    }
+    return false;
+}
 
 int width_of(std::string_view cp932) { return display_width(display_decode(cp932)); }
 
@@ -55,10 +74,10 @@ bool drop_one(std::vector<const Hint*>* hints) {
 
 bool menu_has_drives(std::string_view title) { return title.find(kDriveMark) != std::string_view::npos; }
 
-std::string menu_hint_line(bool drives, int columns) {
+std::string menu_hint_line(const HintKeys& keys, int columns) {
     std::vector<const Hint*> hints;
     for (const Hint& h : kHints) {
-        if (drives || !h.DriveKey) hints.push_back(&h);
+        if (offered(h, keys)) hints.push_back(&h);
     }
     std::string line = join_hints(hints);
     while (width_of(line) > columns && drop_one(&hints)) line = join_hints(hints);

@@ -18,10 +18,17 @@
 // merged menu of all drives names none.
 bool menu_has_drives(std::string_view title);
 
+// The keys that only some menus offer.
+struct HintKeys {
+    bool Drives = false;   // the menu names a drive (menu_has_drives)
+    bool Preview = false;  // the view has a preview pane, which p shows or hides
+};
+
 // The hint line for a screen columns wide: the hints that fit, in their
-// order, with a blank at each end. Without drives the drive hint is left out.
+// order, with a blank at each end; a key that keys does not offer is left
+// out. The preview's hint goes first on a narrow screen, then the drives'.
 // The line is wider than columns only when the two kept hints are.
-std::string menu_hint_line(bool drives, int columns);
+std::string menu_hint_line(const HintKeys& keys, int columns);
 
 // The help box's lines: each key and what it does, the descriptions lined up
 // in one column; or, stacked for a narrow screen, each description on a line

@@ -19,31 +19,48 @@ class MenuHelpTest : public testing::Test {
 
 bool holds(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
 
-TEST_F(MenuHelpTest, TheDriveHintIsOfferedOnlyWhereTheTitleNamesADrive) {
+TEST_F(MenuHelpTest, TheDriveAndPreviewHintsAreOfferedOnlyWhereTheirKeysMeanSomething) {
     EXPECT_TRUE(menu_has_drives(" KOB 0.9   Drive[C] "));
     EXPECT_FALSE(menu_has_drives(" KOB 0.9   AllSel "));
-    EXPECT_TRUE(holds(menu_hint_line(true, 200), kTextTermHintDrive));
-    EXPECT_FALSE(holds(menu_hint_line(false, 200), kTextTermHintDrive));
+    const struct {
+        HintKeys Keys;
+        bool Drive, Preview;
+    } cases[] = {
+        {{.Drives = true, .Preview = true}, true, true},
+        {{.Drives = true, .Preview = false}, true, false},
+        {{.Drives = false, .Preview = true}, false, true},
+        {{.Drives = false, .Preview = false}, false, false},
+    };
+    for (const auto& c : cases) {
+        std::string line = menu_hint_line(c.Keys, 200);
+        EXPECT_EQ(holds(line, kTextTermHintDrive), c.Drive) << line;
+        EXPECT_EQ(holds(line, kTextTermHintPreview), c.Preview) << line;
+    }
 }
 
 TEST_F(MenuHelpTest, ANarrowScreenDropsTheMiddleHintsAndKeepsHelpAndQuit) {
-    std::string wide = menu_hint_line(true, 200);
+    constexpr HintKeys kAll = {.Drives = true, .Preview = true};
+    std::string wide = menu_hint_line(kAll, 200);
     int full = display_width(display_decode(wide));
-    const char* every[] = {kTextTermHintMove, kTextTermHintMark, kTextTermHintOpen, kTextTermHintDrive,
-                           kTextTermHintFind, kTextTermHintHelp, kTextTermHintQuit};
+    const char* every[] = {kTextTermHintMove, kTextTermHintMark,    kTextTermHintOpen, kTextTermHintDrive,
+                           kTextTermHintFind, kTextTermHintPreview, kTextTermHintHelp, kTextTermHintQuit};
     for (const char* hint : every) EXPECT_TRUE(holds(wide, hint)) << hint;
     for (int columns = full; columns >= 1; --columns) {
-        std::string line = menu_hint_line(true, columns);
+        std::string line = menu_hint_line(kAll, columns);
         int width = display_width(display_decode(line));
         EXPECT_TRUE(holds(line, kTextTermHintHelp)) << columns;
         EXPECT_TRUE(holds(line, kTextTermHintQuit)) << columns;
-        EXPECT_TRUE(width <= columns || line == menu_hint_line(true, 1)) << columns;
+        EXPECT_TRUE(width <= columns || line == menu_hint_line(kAll, 1)) << columns;
     }
-    // The drive hint, in the middle, goes before the cursor keys at the start.
-    std::string narrower = menu_hint_line(true, full - 1);
-    EXPECT_FALSE(holds(narrower, kTextTermHintDrive));
-    EXPECT_TRUE(holds(narrower, kTextTermHintMove));
-    std::string two = menu_hint_line(true, 1);
+    // The preview hint goes first, then the drive hint in the middle, before
+    // the cursor keys at the start.
+    std::string narrower = menu_hint_line(kAll, full - 1);
+    EXPECT_FALSE(holds(narrower, kTextTermHintPreview));
+    EXPECT_TRUE(holds(narrower, kTextTermHintDrive));
+    std::string narrower_still = menu_hint_line(kAll, display_width(display_decode(narrower)) - 1);
+    EXPECT_FALSE(holds(narrower_still, kTextTermHintDrive));
+    EXPECT_TRUE(holds(narrower_still, kTextTermHintMove));
+    std::string two = menu_hint_line(kAll, 1);
     EXPECT_EQ(two, std::string(" ") + kTextTermHintHelp + kTextTermHintGap + kTextTermHintQuit + " ");
 }
 

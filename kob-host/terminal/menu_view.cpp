@@ -45,10 +45,11 @@ void draw_status_line(int row, const DisplayText& left, const DisplayText& right
 void draw_status(const MenuScreen& s, const MenuLayout& l) {
     std::string marked = text_format(screen_text(kTextTermMarked), s.Marked);
     int room = COLS - display_width(display_decode(marked));
-    std::string hints = menu_hint_line(s.Drives, room);
+    HintKeys keys = {.Drives = s.Drives, .Preview = s.Preview};
+    std::string hints = menu_hint_line(keys, room);
     if (display_width(display_decode(hints)) > room) {
         marked.clear();
-        hints = menu_hint_line(s.Drives, COLS);
+        hints = menu_hint_line(keys, COLS);
     }
     draw_status_line(l.StatusRow, display_decode(hints), display_decode(marked));
 }
@@ -126,7 +127,7 @@ MenuAnswer menu_mouse(TerminalState* t, MenuModel* m, const MenuLayout& l, const
 MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entries,
                             const std::vector<bool>& read_only) {
     MenuScreen s = {.RecordWidth = width, .Title = {}, .Items = {}, .Shown = {}, .Parts = {}, .Marked = 0,
-                    .Drives = false};
+                    .Drives = false, .Preview = false};
     if (!entries.empty()) {
         s.Title = display_decode(entries[0]);
         s.Drives = menu_has_drives(entries[0]);

@@ -26,7 +26,8 @@ struct MenuScreen {
     std::vector<DisplayText> Shown;  // the same, decoded whole (item_whole)
     std::vector<ItemParts> Parts;    // the same, taken apart for a narrow screen
     int Marked;
-    bool Drives;  // the menu names a drive, so the drive keys mean something
+    bool Drives;   // the menu names a drive, so the drive keys mean something
+    bool Preview;  // the view has a preview pane, so p means something
 };
 
 // The menu of a record: entries[0] the title, entries[1..] the items (CP932),

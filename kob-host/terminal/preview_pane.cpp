@@ -70,14 +70,14 @@ void PreviewPane::start_menu(const std::vector<bool>& read_only) {
 }
 
 bool PreviewPane::toggle_key(const Key& key, const MenuModel& m) {
-    if (setup_.Drives == nullptr || key.Kind != KeyKind::Key || key.Code != kPaneKey || m.Finding) return false;
+    if (!offered() || key.Kind != KeyKind::Key || key.Code != kPaneKey || m.Finding) return false;
     chosen_ = !pane_shown(COLS, chosen_);
     return true;
 }
 
 MenuLayout PreviewPane::layout(const MenuScreen& s, ScreenArea* pane) const {
     MenuLayout whole = menu_screen_layout(s, LINES, COLS);
-    bool shown = setup_.Drives != nullptr && pane_shown(COLS, chosen_);
+    bool shown = offered() && pane_shown(COLS, chosen_);
     ScreenSplit split = screen_split(LINES, COLS, whole.Width, whole.Height, shown);
     *pane = split.Pane;
     if (split.Pane.Rows == 0) return whole;

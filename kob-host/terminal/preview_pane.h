@@ -45,6 +45,9 @@ class PreviewPane {
     // asked for anew.
     void start_menu(const std::vector<bool>& read_only);
 
+    // True when the menus have the pane: it may be shown.
+    bool offered() const { return setup_.Drives != nullptr; }
+
     // True when key, in the menu m, shows or hides the pane; it has then.
     bool toggle_key(const Key& key, const MenuModel& m);
 

@@ -62,6 +62,7 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
     std::vector<std::string> items(entries.begin() + (entries.empty() ? 0 : 1), entries.end());
     std::vector<bool> read_only = read_only_items(t->EntriesPath, items);
     MenuScreen screen = menu_screen_make(width, entries, read_only);
+    screen.Preview = pane_->offered();
     pane_->start_menu(read_only);
     ScreenArea pane_area;
     MenuLayout layout = pane_->layout(screen, &pane_area);

@@ -1367,6 +1367,7 @@ DEF
   today=$(date +%Y%m%d)
   start 160 40 --print
   wait_for "─ preview ─"
+  wait_for "/ find  p preview  ? help"
   wait_for "C:\\LOG\\N$today.TXT"
   wait_for "$work/c/LOG/N$today.TXT"
   wait_for "new file: it is not there yet"
