@@ -1513,5 +1513,22 @@ DEF
   grep -q '"call":"open"' "$work/t--preview.jsonl" || fail "nothing was opened"
 }
 
+# Beside the pane the menu keeps the narrow screen's rules in its own share
+# of the columns: the file name and each comment's first characters stay.
+# Without the pane it has the screen's width again.
+case_preview_beside_cuts_the_menu_as_a_narrow_screen() {
+  narrow_definition
+  start 60 12 --print --preview
+  wait_for "─ preview ─"
+  wait_for "1  R C:\\…\\README.TXT   :read me… ││"
+  wait_for "2    C:\\NOTES.TXT      :notes o… ││"
+  keys p
+  wait_gone "─ preview ─"
+  wait_for "1  R C:\\home\\user\\proj\\README.TXT    :read me first"
+  keys Escape
+  wait_for ENDED
+  expect_exit 130
+}
+
 "case_$case_name"
 echo "PASS: $case_name"
