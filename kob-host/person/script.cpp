@@ -275,6 +275,18 @@ bool parse_whole_lines(std::string* text, int* number, const std::string& file_n
     return true;
 }
 
+}  // namespace
+
+bool parse_script(std::string_view text, const std::string& file_name, Script* out, std::string* err) {
+    int number = 0;
+    while (!text.empty()) {
+        size_t end = std::min(text.find('\n'), text.size());
+        if (!parse_numbered_line(text.substr(0, end), ++number, file_name, out, err)) return false;
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return true;
+}
+
 // Reads the script on fd a piece at a time, parsing each line as it is
 // whole, so that a script too large, or a line that never ends (as from
 // /dev/zero), is refused without being held.
@@ -305,18 +317,6 @@ bool read_script(int fd, const std::string& path, Script* out, std::string* err)
         }
     }
     return pending.empty() || parse_numbered_line(pending, number + 1, path, out, err);
-}
-
-}  // namespace
-
-bool parse_script(std::string_view text, const std::string& file_name, Script* out, std::string* err) {
-    int number = 0;
-    while (!text.empty()) {
-        size_t end = std::min(text.find('\n'), text.size());
-        if (!parse_numbered_line(text.substr(0, end), ++number, file_name, out, err)) return false;
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return true;
 }
 
 bool load_script(const std::string& path, Script* out, std::string* err) {

@@ -58,6 +58,10 @@ struct Script {
 // kMaxScriptWordBytes among them. A word at fault is quoted by its start.
 bool parse_script(std::string_view text, const std::string& file_name, Script* out, std::string* err);
 
+// Reads and parses the script on fd, named path in messages, a line at a
+// time: what load_script does once the file is open.
+bool read_script(int fd, const std::string& path, Script* out, std::string* err);
+
 // Reads and parses the script file at path, a line at a time. A file larger
 // than kMaxScriptBytes, or one with a word too long, is refused as soon as
 // reading finds it, without holding the rest.
