@@ -1,7 +1,10 @@
 #include "kob-host/person/script.h"
 
+#include <fstream>
+
 #include "gtest/gtest.h"
 #include "kob-host/records/quoted_word.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -118,6 +121,44 @@ TEST(LoadScript, NamesTheFileItCannotRead) {
     std::string err;
     EXPECT_FALSE(load_script("/nonexistent/s.txt", &s, &err));
     EXPECT_NE(err.find("/nonexistent/s.txt"), std::string::npos) << err;
+}
+
+TEST(LoadScript, ReadsAFileInPiecesAsTheParserReadsTheWholeText) {
+    // Scripts far past one read (64 KiB), so that lines and words run across
+    // the reads: the file gives what the whole text gives, the line at fault
+    // named by the same number.
+    std::string answers;
+    while (answers.size() < 200 * 1024) answers += "menu 2 " + std::to_string(answers.size() % 97) + "\n";
+    const std::string long_word(kMaxScriptWordBytes, 'A');
+    // Whole lines up to 4 KiB short of the first read's end.
+    const std::string lines = answers.substr(0, answers.find('\n', 60 * 1024) + 1);
+    const struct {
+        const char* what;
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {"answers", answers, true},
+        {"the last line without its line feed", answers + "open 1", true},
+        {"a fault past the first read", answers + "menu 1 two\nmenu 0\n", false},
+        {"a word at the limit across a read", lines + "# " + long_word + "\nmenu 0\n", true},
+        {"a word past the limit across a read", lines + "list " + long_word + "B\n", false},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        std::string path = folder.path() + "/s.txt";
+        std::ofstream(path, std::ios::binary) << c.text;
+        Script read, whole;
+        std::string read_err, whole_err;
+        EXPECT_EQ(parse_script(c.text, path, &whole, &whole_err), c.accepted) << c.what;
+        EXPECT_EQ(load_script(path, &read, &read_err), c.accepted) << c.what;
+        EXPECT_EQ(read_err, whole_err) << c.what;
+        EXPECT_EQ(read.Menus.size(), whole.Menus.size()) << c.what;
+        EXPECT_EQ(read.Opens, whole.Opens) << c.what;
+        ASSERT_EQ(read.Menus.empty(), whole.Menus.empty()) << c.what;
+        if (!read.Menus.empty()) {
+            EXPECT_EQ(read.Menus.back().Cursor, whole.Menus.back().Cursor) << c.what;
+        }
+    }
 }
 
 TEST(ScriptPerson, AnswersInOrderThenFallsBack) {
