@@ -100,33 +100,42 @@ int print_text(const std::string& text) {
     return 0;
 }
 
+// The definition file KOB derives from argument zero: everything after its
+// last '.' made "def" (none without a '.').
+std::string derived_definition(const std::string& argument_zero) {
+    size_t dot = argument_zero.rfind('.');
+    return dot == std::string::npos ? std::string() : argument_zero.substr(0, dot + 1) + kTextDefinitionExtension;
+}
+
 // The argument zero to run the program at path under: with --definition
 // the name in the run's own folder, which this makes; else --argv0's, or
-// the path. The lines left out of a definition copy are named on standard
-// error and in *warnings (UTF-8). Returns false with a message.
+// the path. The lines KOB will leave out of the definition file (or out of
+// its copy) are named on standard error and in *warnings (UTF-8). Returns
+// false with a message.
 bool choose_argument_zero(const Options& options, const std::string& path, RunFolder* folder,
                           std::string* argument_zero, std::vector<std::string>* warnings, std::string* err) {
-    if (!options.DefinitionPath) {
-        *argument_zero = options.ArgumentZero.value_or(path);
-        return true;
-    }
     std::vector<LeftOutLine> left_out;
-    if (!folder->make(path, *options.DefinitionPath, working_folder(), &left_out, err)) return false;
+    std::string named;  // the file they are in, as the person names it
+    if (options.DefinitionPath) {
+        if (!folder->make(path, *options.DefinitionPath, working_folder(), &left_out, err)) return false;
+        *argument_zero = folder->argument_zero();
+        named = *options.DefinitionPath;
+    } else {
+        *argument_zero = options.ArgumentZero.value_or(path);
+        named = derived_definition(*argument_zero);
+        if (!named.empty()) note_lines_kob_leaves_out_of(named, &left_out);
+    }
     for (const LeftOutLine& line : left_out) {
-        warnings->push_back(left_out_message(*options.DefinitionPath, line));
+        warnings->push_back(left_out_message(named, line));
         tell("kob-host", utf8_to_locale(warnings->back()));
     }
-    *argument_zero = folder->argument_zero();
     return true;
 }
 
 // The definition file KOB reads: the run folder's with --definition, else
-// the one it derives from argument zero, everything after its last '.'
-// made "def" (none without a '.').
+// the one it derives from argument zero.
 std::string definition_kob_reads(const Options& options, const RunFolder& folder, const std::string& argument_zero) {
-    if (options.DefinitionPath) return folder.definition_path();
-    size_t dot = argument_zero.rfind('.');
-    return dot == std::string::npos ? std::string() : argument_zero.substr(0, dot + 1) + kTextDefinitionExtension;
+    return options.DefinitionPath ? folder.definition_path() : derived_definition(argument_zero);
 }
 
 // The line that names the definition file KOB could not read (named in

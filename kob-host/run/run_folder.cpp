@@ -140,6 +140,17 @@ bool RunFolder::make(const std::string& program_path, const std::string& definit
     return false;
 }
 
+void note_lines_kob_leaves_out_of(const std::string& path, std::vector<LeftOutLine>* left_out) {
+    // Non-blocking, so that a FIFO no one writes to cannot hold the open.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        note_what_kob_leaves_out(fd, static_cast<uint64_t>(st.st_size), left_out);
+    }
+    close(fd);
+}
+
 bool RunFolder::place_definition(const std::string& source, std::vector<LeftOutLine>* left_out,
                                  std::string* err) {
     // Non-blocking, so that a FIFO no one writes to cannot hold the open.

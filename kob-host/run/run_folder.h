@@ -93,6 +93,11 @@ class RunFolder {
     bool gone_ = false;              // it could not be placed when last tried
 };
 
+// Names the lines of the definition file at path that KOB, reading it as
+// it is, will leave out (as make() names them for a file it places). A file
+// that cannot be read gives none: KOB tells that itself.
+void note_lines_kob_leaves_out_of(const std::string& path, std::vector<LeftOutLine>* left_out);
+
 // Makes a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) remove the
 // folder of the run in progress before kob-host dies of it. Call once.
 void run_folder_remove_on_crash();

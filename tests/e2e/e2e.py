@@ -110,10 +110,11 @@ CASES = {
                          r"D:\B.TXT ;b", " @DispMode Merge", "@DispMode Merge"),
         script="menu -1\n", rc=0),
     # A NUL would cut the path and hide the 'R' marker after it: the line is
-    # left out.
+    # left out, and kob-host says so at the start.
     "nul_in_entry_line": dict(
         definition=b"C:\\EVIL\0.TXT R;x\r\nC:\\OK.TXT ;ok\r\n",
-        script="menu -1\n", rc=0),
+        script="menu -1\n", rc=0,
+        stderr="kob-host: $DIR/kob.def:1: the line holds a NUL byte; KOB leaves the line out\n"),
     # Lines that end in a bare LF, as files written on Linux do: the path
     # ends at the LF, and a path of 79 bytes still fits.
     "bare_line_feed": dict(
@@ -137,8 +138,6 @@ CASES = {
                                  script="menu 0 1\n", rc=2, stderr="kob.def: cannot read the definition file: not a regular file"),
     "definition_is_a_device": dict(definition_kind="device", expect="missing_definition",
                                    script="menu 0 1\n", rc=2, stderr="kob.def: cannot read the definition file: not a regular file"),
-    # A program in a folder with a Japanese name: its path reaches the host
-    # in CP932, as every path of KOB's does.
     # A CP932 definition whose lines KOB will leave out: each is told at the
     # start, as a UTF-8 file's are, and the menu shows the rest.
     "cp932_lines_kob_leaves_out": dict(
@@ -148,6 +147,17 @@ CASES = {
                "kob-host: $DIR/kob.def:2: the path holds a ','",
         check=lambda records: [[e.split()[0] for e in r["entries"][1:]] for r in records
                                if r.get("call") == "menu"] == [["C:\\OK.TXT"]] or fail("the menus: %r" % records)),
+    # The same lines in the definition file KOB reads itself, beside the
+    # program: each is told at the start all the same.
+    "cp932_lines_kob_leaves_out_beside_the_program": dict(
+        definition=lines("C:\\" + "長" * 40 + ".TXT ;long", r"C:\A,B.TXT ;comma", r"C:\OK.TXT ;ok"),
+        script="", rc=0,
+        stderr="kob-host: $DIR/kob.def:1: the path is 87 bytes long, past the 79 that KOB takes; KOB leaves the line "
+               "out\nkob-host: $DIR/kob.def:2: the path holds a ',', which would end a menu item; KOB leaves the line out\n",
+        check=lambda records: [[e.split()[0] for e in r["entries"][1:]] for r in records
+                               if r.get("call") == "menu"] == [["C:\\OK.TXT"]] or fail("the menus: %r" % records)),
+    # A program in a folder with a Japanese name: its path reaches the host
+    # in CP932, as every path of KOB's does.
     "program_in_japanese_folder": dict(program="日本語/kob.exe", definition=None, script="", rc=2,
                                        stderr="/日本語/kob.def: cannot read the definition file"),
 }
