@@ -8,12 +8,19 @@ locales and checks standard error (decoded in the locale's own encoding).
     locale_e2e.py BUILD CASE       run one
 """
 
+import fcntl
 import os
+import pty
+import select
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import time
 
 TIMEOUT = 10  # seconds
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The locale variables a case sets; every other is cleared.
 LOCALE_VARIABLES = ("LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG", "LANGUAGE")
@@ -140,11 +147,67 @@ def transcripts_are_the_same_in_every_locale(build):
         fail("the transcripts differ between the locales: %r" % transcripts)
 
 
+def at_terminal(command, env, texts, encoding):
+    """Runs command at a pseudo-terminal of 80 x 24 until what it draws,
+    in encoding, has shown each of texts in turn, a key answering each but
+    the last; then quits the menu with q. Returns the exit code and every
+    byte drawn."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+    # Curses keeps what it allocated: not kob-host's leak (a sanitized build).
+    env = dict(env, TERM="xterm-256color",
+               LSAN_OPTIONS="suppressions=" + os.path.join(HERE, "..", "terminal", "lsan.supp"))
+    child = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, env=env, start_new_session=True,
+                             preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+    os.close(slave)
+    drawn, deadline = b"", time.monotonic() + TIMEOUT
+    try:
+        for at, text in enumerate(texts):
+            while text.encode(encoding) not in drawn:
+                if time.monotonic() > deadline:
+                    fail("%s: the screen never showed %r: %r" % (env["LANG"], text, drawn))
+                if select.select([master], [], [], 0.1)[0]:
+                    drawn += os.read(master, 65536)
+            os.write(master, b"x" if at + 1 < len(texts) else b"q")
+        code = child.wait(timeout=TIMEOUT)
+        while select.select([master], [], [], 0)[0]:
+            try:
+                drawn += os.read(master, 65536)
+            except OSError:  # the terminal's last end is gone
+                break
+        return code, drawn
+    finally:
+        child.kill()
+        os.close(master)
+
+
+def screen_in_the_locales_encoding(build):
+    """Under each Japanese locale the screen comes in that locale's own
+    encoding, every byte of it: a warning's box (kob-host's catalog, made
+    UTF-8 for the box), KOB's own CP932 text and the hint line."""
+    with tempfile.TemporaryDirectory(prefix="kob_locale_") as tmp:
+        definition = os.path.join(tmp, "s.def")
+        with open(definition, "wb") as f:
+            f.write("C:\\A,B.TXT ;カンマ\r\nC:\\予定.TXT ;予定表\r\n".encode("cp932"))
+        command = [os.path.join(build, "kob-host"), "--print", "--definition", definition, "--drive", "C=" + tmp,
+                   "--", os.path.join(build, "kob.exe")]
+        texts = ["KOB はこの行を読み飛ばします", "予定表", "Esc 終了"]
+        for name in generated(["ja_JP.UTF-8", "ja_JP.eucJP", "ja_JP.SJIS"]):
+            code, drawn = at_terminal(command, environment(LANG=name), texts, ENCODINGS[name])
+            try:
+                drawn.decode(ENCODINGS[name])
+            except UnicodeDecodeError as e:
+                fail("%s: the screen is not %s (%s): %r" % (name, ENCODINGS[name], e, drawn))
+            if code != 130:
+                fail("%s: exit %d: %r" % (name, code, drawn))
+
+
 CASES = {
     "system_errors_are_the_persons": system_errors_are_the_persons,
     "messages_in_the_locales_encoding": messages_in_the_locales_encoding,
     "help_is_the_persons": help_is_the_persons,
     "transcripts_are_the_same_in_every_locale": transcripts_are_the_same_in_every_locale,
+    "screen_in_the_locales_encoding": screen_in_the_locales_encoding,
 }
 
 
