@@ -1,10 +1,13 @@
 #include "kob-host/preview/entry_preview.h"
 
+#include <ftw.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
+#include <tuple>
 
 #include "gtest/gtest.h"
 #include "kob-host/preview/preview_text.h"
@@ -123,6 +126,36 @@ TEST_F(EntryPreviewTest, AListKeepsAtMostItsLimitOfNames) {
                                    PreviewLimits{.Names = 2, .Lines = 1});
     EXPECT_EQ(p.List.Count, 3u);
     EXPECT_EQ(p.List.Paths.size(), 2u);
+}
+
+// Every name below root with its size and modification time, links
+// not followed.
+using TreeState = std::map<std::string, std::tuple<off_t, time_t, long>>;
+TreeState* WalkedTree = nullptr;  // the state tree_state() is filling
+
+int note_name(const char* path, const struct stat* st, int, struct FTW*) {
+    (*WalkedTree)[path] = {st->st_size, st->st_mtim.tv_sec, st->st_mtim.tv_nsec};
+    return 0;
+}
+
+TreeState tree_state(const std::string& root) {
+    TreeState state;
+    WalkedTree = &state;
+    nftw(root.c_str(), note_name, 16, FTW_PHYS);
+    WalkedTree = nullptr;
+    return state;
+}
+
+// A preview of every kind writes nothing and makes nothing: not the new
+// file, nor its missing folder, nor a date macro's folder.
+TEST_F(EntryPreviewTest, LeavesTheDriveAsItWas) {
+    TreeState before = tree_state(root_);
+    for (const char* dos : {"C:\\DOC\\MEMO.TXT", "C:\\DOC\\SJIS.TXT", "C:\\DOC\\NEW.TXT", "C:\\NODIR\\NEW.TXT",
+                            "C:\\LOG\\$y\\L$m$d.TXT", "C:\\SRC\\", "C:\\SRC\\*.C", "C:\\NODIR\\*.*", "C:\\$y\\",
+                            "C:\\SRC", "C:\\PIPE", "C:\\NULL"}) {
+        EXPECT_NE(preview(dos, true).Kind, PreviewKind::Unresolved) << dos;
+        EXPECT_EQ(tree_state(root_), before) << dos;
+    }
 }
 
 TEST_F(EntryPreviewTest, StopsWhenCancelled) {
