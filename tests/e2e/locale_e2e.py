@@ -147,13 +147,13 @@ def transcripts_are_the_same_in_every_locale(build):
         fail("the transcripts differ between the locales: %r" % transcripts)
 
 
-def at_terminal(command, env, texts, encoding):
-    """Runs command at a pseudo-terminal of 80 x 24 until what it draws,
-    in encoding, has shown each of texts in turn, a key answering each but
-    the last; then quits the menu with q. Returns the exit code and every
-    byte drawn."""
+def at_terminal(command, env, steps, encoding):
+    """Runs command at a pseudo-terminal of 160 x 40 (where the preview pane
+    shows) through steps: each waits until what it draws, in encoding, has
+    shown a text, then types its keys. Returns the exit code and every byte
+    drawn."""
     master, slave = pty.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 160, 0, 0))
     # Curses keeps what it allocated: not kob-host's leak (a sanitized build).
     env = dict(env, TERM="xterm-256color",
                LSAN_OPTIONS="suppressions=" + os.path.join(HERE, "..", "terminal", "lsan.supp"))
@@ -162,13 +162,13 @@ def at_terminal(command, env, texts, encoding):
     os.close(slave)
     drawn, deadline = b"", time.monotonic() + TIMEOUT
     try:
-        for at, text in enumerate(texts):
+        for text, keys in steps:
             while text.encode(encoding) not in drawn:
                 if time.monotonic() > deadline:
                     fail("%s: the screen never showed %r: %r" % (env["LANG"], text, drawn))
                 if select.select([master], [], [], 0.1)[0]:
                     drawn += os.read(master, 65536)
-            os.write(master, b"x" if at + 1 < len(texts) else b"q")
+            os.write(master, keys)
         code = child.wait(timeout=TIMEOUT)
         while select.select([master], [], [], 0)[0]:
             try:
@@ -184,16 +184,17 @@ def at_terminal(command, env, texts, encoding):
 def screen_in_the_locales_encoding(build):
     """Under each Japanese locale the screen comes in that locale's own
     encoding, every byte of it: a warning's box (kob-host's catalog, made
-    UTF-8 for the box), KOB's own CP932 text and the hint line."""
+    UTF-8 for the box), KOB's own CP932 text, the preview pane and the hint
+    line."""
     with tempfile.TemporaryDirectory(prefix="kob_locale_") as tmp:
         definition = os.path.join(tmp, "s.def")
         with open(definition, "wb") as f:
             f.write("C:\\A,B.TXT ;カンマ\r\nC:\\予定.TXT ;予定表\r\n".encode("cp932"))
         command = [os.path.join(build, "kob-host"), "--print", "--definition", definition, "--drive", "C=" + tmp,
                    "--", os.path.join(build, "kob.exe")]
-        texts = ["KOB はこの行を読み飛ばします", "予定表", "Esc 終了"]
+        steps = [("KOB はこの行を読み飛ばします", b"x"), ("予定表", b""), ("新規ファイル", b""), ("Esc 終了", b"q")]
         for name in generated(["ja_JP.UTF-8", "ja_JP.eucJP", "ja_JP.SJIS"]):
-            code, drawn = at_terminal(command, environment(LANG=name), texts, ENCODINGS[name])
+            code, drawn = at_terminal(command, environment(LANG=name), steps, ENCODINGS[name])
             try:
                 drawn.decode(ENCODINGS[name])
             except UnicodeDecodeError as e:
