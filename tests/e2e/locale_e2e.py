@@ -52,20 +52,27 @@ def run(command, env, cwd=None):
 
 def system_errors_are_the_persons(build):
     """The C library's error texts come in the person's language, never as
-    question marks: kob --add of a missing folder, kob-host --script of a
-    missing file."""
+    question marks, and in the language of the programs' own words, LANGUAGE
+    included: kob --add of a missing folder, kob-host --script of a missing
+    file."""
     with tempfile.TemporaryDirectory(prefix="kob_locale_") as tmp:
         commands = [[os.path.join(build, "kob-command"), "--def", os.path.join(tmp, "k.def"), "--add",
                      "/nonexistent/zz.txt"],
                     [os.path.join(build, "kob-host"), "--script", "/nonexistent", "/bin/true"]]
-        wants = {"ja_JP.UTF-8": "そのようなファイルやディレクトリはありません",
-                 "C.UTF-8": "No such file or directory"}
-        for name, want in wants.items():
+        ja = ["そのようなファイルやディレクトリはありません"]
+        en = ["No such file or directory", "cannot"]
+        # The locale's variables, the encoding, the texts standard error holds
+        readings = [(dict(LANG="ja_JP.UTF-8"), "utf-8", ja), (dict(LANG="C.UTF-8"), "utf-8", en),
+                    (dict(LANG="ja_JP.UTF-8", LANGUAGE="en"), "utf-8", en),
+                    (dict(LANG="C.UTF-8", LANGUAGE="ja"), "utf-8", ja),
+                    (dict(LANG="C", LANGUAGE="ja"), "ascii", en)]
+        for variables, encoding, wants in readings:
             for command in commands:
-                done = run(command, environment(LANG=name), cwd=tmp)
-                err = done.stderr.decode(ENCODINGS[name])
-                if done.returncode != 125 or want not in err or "?" in err:
-                    fail("%s: %s: exit %d, %r" % (name, command[0], done.returncode, err))
+                done = run(command, environment(**variables), cwd=tmp)
+                err = done.stderr.decode(encoding)
+                mixed = "cannot" in err if wants is ja else not err.isascii()
+                if done.returncode != 125 or any(w not in err for w in wants) or "?" in err or mixed:
+                    fail("%s: %s: exit %d, %r" % (variables, command[0], done.returncode, err))
 
 
 def generated(names):
