@@ -95,7 +95,7 @@ bool open_standard_descriptors() {
 // is kob-host's failure.
 int print_text(const std::string& text) {
     if (fputs(text.c_str(), stdout) < 0 || fflush(stdout) != 0) {
-        return fail(kExitUsage, trf("cannot write standard output: %s", strerror(errno)));
+        return fail(kExitUsage, trf("cannot write standard output: %s", system_error(errno)));
     }
     return 0;
 }
@@ -149,7 +149,7 @@ std::string unread_definition_line(const std::string& cp932_path, const Options&
     }
     struct stat st;
     bool gone = stat(path.c_str(), &st) != 0;
-    std::string why = gone ? strerror(errno) : S_ISREG(st.st_mode) ? tr("it could not be read while KOB ran")
+    std::string why = gone ? system_error(errno) : S_ISREG(st.st_mode) ? tr("it could not be read while KOB ran")
                                                                    : tr("not a regular file");
     return trf("%s: cannot read the definition file: %s", path.c_str(), why.c_str());
 }
@@ -226,7 +226,10 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     if (!open_standard_descriptors()) return kExitUsage;
-    start_messages(own_folder());
+    // The locale and the catalogs are loaded by the first message, or else
+    // while the program starts (run_with_link): a run that starts it well
+    // has needed neither before.
+    place_messages(own_folder());
     Options options;
     std::string err;
     if (!parse_options(argc, argv, &options, &err)) {
@@ -239,7 +242,10 @@ int main(int argc, char** argv) {
         return print_text(version_line("kob-host") + " (link version " + std::to_string(kLinkWireVersion) +
                           ")\n" + link_format_text());
     }
-    if (options.DosLogPath) return dos_log_main(*options.DosLogPath, options.TranscriptPath);
+    if (options.DosLogPath) {
+        start_messages();  // no program to start meanwhile
+        return dos_log_main(*options.DosLogPath, options.TranscriptPath);
+    }
     // Like a shell waiting for its command: the keyboard's quit is for the
     // program, and kob-host stays to report how it ended. Interrupt, hangup
     // and terminate end the whole run.

@@ -37,7 +37,7 @@ bool map_drive(const std::string& mapping, DriveMap* out, std::string* err) {
     struct stat st;
     if (realpath(dir.c_str(), real) == nullptr || stat(real, &st) != 0) {
         *err = errno == ENOENT ? trf("--drive %s: %s does not exist", mapping.c_str(), dir.c_str())
-                               : trf("--drive %s: %s: %s", mapping.c_str(), dir.c_str(), strerror(errno));
+                               : trf("--drive %s: %s: %s", mapping.c_str(), dir.c_str(), system_error(errno));
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -108,7 +108,7 @@ std::vector<std::string> drive_map_warnings(const DriveMap& drives) {
         const std::string& folder = drives.Folders[d];
         if (folder.empty() || access(folder.c_str(), R_OK | X_OK) == 0) continue;
         warnings.push_back(trf("drive %c: cannot read %s: %s", static_cast<char>('A' + d), folder.c_str(),
-                               strerror(errno)));
+                               system_error(errno)));
     }
     return warnings;
 }

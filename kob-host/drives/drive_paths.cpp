@@ -285,7 +285,7 @@ std::string local_file_fault(const std::string& path) {
     }
     if (errno == ENOENT) return "";
     if (errno == ELOOP) return tr("is a link that leads round in a loop");
-    return trf("cannot be reached: %s", strerror(errno));
+    return trf("cannot be reached: %s", system_error(errno));
 }
 
 int16_t default_open_answer(const DriveMap& drives, std::string_view dos_path, std::string* local) {

@@ -207,11 +207,11 @@ int run_with_link(const std::string& path, const std::string& argument_zero, con
                   HostService* service, ChildEnd* end, std::string* err) {
     int link[2], report[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, link) != 0) {
-        *err = trf("cannot make the link: %s", strerror(errno));
+        *err = trf("cannot make the link: %s", system_error(errno));
         return kExitUsage;
     }
     if (pipe2(report, O_CLOEXEC) != 0) {
-        *err = trf("cannot make the link: %s", strerror(errno));
+        *err = trf("cannot make the link: %s", system_error(errno));
         close_all({link[0], link[1]});
         return kExitUsage;
     }
@@ -223,10 +223,13 @@ int run_with_link(const std::string& path, const std::string& argument_zero, con
     pid_t host = getpid();
     stop_signal_hold();
     pid_t pid = start_child(host, link[1], report[1], path.c_str(), argv.data(), envp.data());
+    int e = errno;
+    // The locale and the catalogs, which the first frame needs and the
+    // program's start does not, are loaded while the program starts.
+    start_messages();
     if (pid < 0) {
-        int e = errno;
         stop_signal_follow(0);
-        *err = trf("cannot start %s: %s", path.c_str(), strerror(e));
+        *err = trf("cannot start %s: %s", path.c_str(), system_error(e));
         close_all({link[0], link[1], report[0], report[1]});
         return kExitNotExecutable;
     }
@@ -242,7 +245,7 @@ int run_with_link(const std::string& path, const std::string& argument_zero, con
     if (got == sizeof exec_errno) {
         close(link[0]);
         wait_for(pid);
-        *err = trf("cannot start %s: %s", path.c_str(), strerror(exec_errno));
+        *err = trf("cannot start %s: %s", path.c_str(), system_error(exec_errno));
         return exec_errno == ENOENT ? kExitNotFound : kExitNotExecutable;
     }
     // The program's own end, watched beside the link: a process it left

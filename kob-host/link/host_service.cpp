@@ -202,7 +202,7 @@ void HostService::file_list(HostCall* call) {
         *call->Names = std::move(found.Names);
         unheld = found.LeftOut;
         if (!found.Unread.empty()) {
-            person_->notice(pattern_notice(call->Payload, trf(": cannot read its folder: %s", strerror(found.Error))));
+            person_->notice(pattern_notice(call->Payload, trf(": cannot read its folder: %s", system_error(found.Error))));
         }
     }
     uint32_t cut = fit_list_area(call->Names);

@@ -76,7 +76,7 @@ void take_drive_answer(const DosLogRecord& record, DriveMap* drives) {
 bool dos_log_to_transcript(const std::string& log_path, Transcript* transcript, std::string* err) {
     std::ifstream file(log_path, std::ios::binary);
     if (!file) {
-        *err = trf("cannot open log %s: %s", log_path.c_str(), strerror(errno));
+        *err = trf("cannot open log %s: %s", log_path.c_str(), system_error(errno));
         return false;
     }
     std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -155,7 +155,7 @@ class TerminalPerson : public Person {
         // A reader that closed the pipe chose to (--print | head -1): a quiet
         // end, with the code of a writer that SIGPIPE ended, as coreutils'.
         if (errno == EPIPE) return kSignalExitBase + SIGPIPE;
-        tell("kob-host", trf("cannot write standard output: %s", strerror(errno)));
+        tell("kob-host", trf("cannot write standard output: %s", system_error(errno)));
         return kExitUsage;
     }
 

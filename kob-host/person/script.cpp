@@ -299,7 +299,7 @@ bool read_script(int fd, const std::string& path, Script* out, std::string* err)
         ssize_t got = ::read(fd, buf.data(), buf.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            *err = trf("cannot read script %s: %s", path.c_str(), strerror(errno));
+            *err = trf("cannot read script %s: %s", path.c_str(), system_error(errno));
             return false;
         }
         if (got == 0) break;
@@ -322,7 +322,7 @@ bool read_script(int fd, const std::string& path, Script* out, std::string* err)
 bool load_script(const std::string& path, Script* out, std::string* err) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        *err = trf("cannot read script %s: %s", path.c_str(), strerror(errno));
+        *err = trf("cannot read script %s: %s", path.c_str(), system_error(errno));
         return false;
     }
     bool ok = read_script(fd, path, out, err);

@@ -110,16 +110,33 @@ std::string fill(std::string_view english, const std::vector<std::string_view>& 
     return out;
 }
 
+// Where the catalogs lie, and whether the locale and they have been started:
+// the run's one locale, kept for the whole process.
+struct MessageStart {
+    std::string ProgramFolder = ".";
+    bool Started = false;
+};
+
+MessageStart* message_start() {
+    static MessageStart* start = new MessageStart;
+    return start;
+}
+
 }  // namespace
 
-void start_messages(const std::string& program_folder) {
+void place_messages(const std::string& program_folder) { message_start()->ProgramFolder = program_folder; }
+
+void start_messages() {
+    MessageStart* start = message_start();
+    if (start->Started) return;
+    start->Started = true;
     // The whole locale, so that the C library's own texts (strerror) come in
     // the person's language and encoding; numbers stay in "C", the form the
     // options, scripts and transcripts read and write.
     setlocale(LC_ALL, "");
     setlocale(LC_NUMERIC, "C");
     for (const char* folder : kCatalogFolders) {
-        std::string catalogs = program_folder + folder;
+        std::string catalogs = start->ProgramFolder + folder;
         struct stat st;
         if (stat((catalogs + kJapaneseCatalog).c_str(), &st) != 0) continue;
         bindtextdomain(kMessageDomain, catalogs.c_str());
@@ -130,7 +147,18 @@ void start_messages(const std::string& program_folder) {
     bind_textdomain_codeset(kMessageDomain, nl_langinfo(CODESET));
 }
 
+void start_messages(const std::string& program_folder) {
+    place_messages(program_folder);
+    start_messages();
+}
+
+const char* system_error(int error) {
+    start_messages();
+    return strerror(error);
+}
+
 std::string locale_to_utf8(std::string_view text) {
+    start_messages();
     if (strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return std::string(text);
     std::string out;
     mbstate_t state = {};
@@ -154,6 +182,7 @@ std::string locale_to_utf8(std::string_view text) {
 std::string utf8_to_locale(std::string_view utf8) {
     // A single-byte locale (C, POSIX) has no form for most characters: the
     // bytes stand as they are, as they always have under it.
+    start_messages();
     if (strcmp(nl_langinfo(CODESET), "UTF-8") == 0 || MB_CUR_MAX == 1) return std::string(utf8);
     std::string out;
     mbstate_t state = {};
@@ -180,7 +209,10 @@ std::string utf8_to_locale(std::string_view utf8) {
 
 std::string tr_utf8(const char* msgid) { return locale_to_utf8(tr(msgid)); }
 
-const char* tr(const char* msgid) { return dgettext(kMessageDomain, msgid); }
+const char* tr(const char* msgid) {
+    start_messages();
+    return dgettext(kMessageDomain, msgid);
+}
 
 std::string format_arguments(const char* format, va_list args) {
     va_list again;

@@ -18,23 +18,39 @@
 // The gettext domain of kob-host's and kob's messages.
 inline constexpr char kMessageDomain[] = "kob";
 
+// Says where the catalogs lie, from the program's folder: share/locale
+// beside its bin/ folder, else the build folder's locale/ beside it. Nothing
+// is loaded yet: the messages start (start_messages) at the first call
+// below that needs them, or when the caller starts them, so that a run that
+// needs no message before it starts its program does that work while the
+// program starts.
+void place_messages(const std::string& program_folder);
+
 // Sets the whole locale from the environment, but for numbers, which stay
-// in "C", and finds the catalogs: share/locale beside the program's bin/ folder, else
-// the build folder's locale/ beside the program.
+// in "C", and finds the catalogs where place_messages said; only the first
+// call does anything. Every function of this header that reads the locale
+// or a catalog calls it first.
+void start_messages();
+
+// place_messages and start_messages at once.
 void start_messages(const std::string& program_folder);
+
+// The C library's text for the error number, in the person's language and
+// the locale's encoding: strerror once the messages have started. Text
+// formed before anything else started them takes its error texts from here.
+const char* system_error(int error);
 
 // msgid in the person's language (itself when no catalog has it), in the
 // locale's encoding, as standard error carries it.
 const char* tr(const char* msgid);
 
 // Text in the locale's encoding as UTF-8; a byte that does not decode is
-// kept as it is. REQUIRES: start_messages has run.
+// kept as it is.
 std::string locale_to_utf8(std::string_view text);
 
 // UTF-8 text in the locale's encoding, for standard error; a character the
 // locale cannot write stands as \uNNNN (or \UNNNNNNNN); under a
-// single-byte locale the text is left as it is. REQUIRES:
-// start_messages has run.
+// single-byte locale the text is left as it is.
 std::string utf8_to_locale(std::string_view utf8);
 
 // msgid in the person's language, in UTF-8, for the screen's texts.
@@ -58,7 +74,6 @@ std::string trf_utf8(const char* format, ...) __attribute__((format(printf, 1, 2
 // True when gettext translates into Japanese: it has chosen the Japanese
 // catalog by its own rules (LANGUAGE, unless the messages' locale is "C";
 // then the locale of LC_ALL, LC_MESSAGES or LANG), whose header says so.
-// REQUIRES: start_messages has run.
 bool catalog_is_japanese();
 
 // True when the person reads Japanese: catalog_is_japanese, decided once

@@ -107,7 +107,7 @@ Transcript::~Transcript() {
 bool Transcript::open(const std::string& path, std::string* err) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kNewFileMode);
     if (fd_ < 0) {
-        *err = trf("cannot open transcript %s: %s", path.c_str(), strerror(errno));
+        *err = trf("cannot open transcript %s: %s", path.c_str(), system_error(errno));
         return false;
     }
     path_ = path;
@@ -124,7 +124,7 @@ bool Transcript::write(const JsonLine& line) {
         ssize_t wrote = ::write(fd_, rest.data(), rest.size());
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
-            error_ = trf("cannot write transcript %s: %s", path_.c_str(), strerror(wrote < 0 ? errno : ENOSPC));
+            error_ = trf("cannot write transcript %s: %s", path_.c_str(), system_error(wrote < 0 ? errno : ENOSPC));
             return false;
         }
         rest.remove_prefix(static_cast<size_t>(wrote));

@@ -21,7 +21,7 @@ constexpr int kMakeAttempts = 8;
 
 std::string base_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-std::string failure(const std::string& path) { return path + ": " + strerror(errno); }
+std::string failure(const std::string& path) { return path + ": " + system_error(errno); }
 
 }  // namespace
 

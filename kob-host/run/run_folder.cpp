@@ -34,7 +34,7 @@ std::string absolute(const std::string& path, const std::string& working_folder)
     return path.starts_with('/') ? path : working_folder + "/" + path;
 }
 
-std::string failure(const std::string& path) { return path + ": " + strerror(errno); }
+std::string failure(const std::string& path) { return path + ": " + system_error(errno); }
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

@@ -117,7 +117,7 @@ int wait_for(pid_t pid) {
 // The code for an editor that could not be started with errno error, as a
 // shell gives it, with the message.
 int start_failure(const std::string& value, int error, std::string* err) {
-    *err = trf(kTextTermEditorFailed, value.c_str(), strerror(error));
+    *err = trf(kTextTermEditorFailed, value.c_str(), system_error(error));
     return error == ENOENT ? kEditorNotFound : kEditorNotRunnable;
 }
 

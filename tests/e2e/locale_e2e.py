@@ -53,26 +53,34 @@ def run(command, env, cwd=None):
 def system_errors_are_the_persons(build):
     """The C library's error texts come in the person's language, never as
     question marks, and in the language of the programs' own words, LANGUAGE
-    included: kob --add of a missing folder, kob-host --script of a missing
-    file."""
+    included: kob --add of a missing folder; kob-host's script, transcript
+    and definition file, each missing, which it meets before any message of
+    its own has been needed."""
     with tempfile.TemporaryDirectory(prefix="kob_locale_") as tmp:
-        commands = [[os.path.join(build, "kob-command"), "--def", os.path.join(tmp, "k.def"), "--add",
-                     "/nonexistent/zz.txt"],
-                    [os.path.join(build, "kob-host"), "--script", "/nonexistent", "/bin/true"]]
+        host = os.path.join(build, "kob-host")
+        empty = os.path.join(tmp, "empty.txt")
+        open(empty, "w").close()
+        # (command, exit code)
+        commands = [([os.path.join(build, "kob-command"), "--def", os.path.join(tmp, "k.def"), "--add",
+                      "/nonexistent/zz.txt"], 125),
+                    ([host, "--script", "/nonexistent", "/bin/true"], 125),
+                    ([host, "--script", empty, "--transcript", "/nonexistent/t.jsonl", "/bin/true"], 125),
+                    ([host, "--script", empty, "--definition", "/nonexistent/k.def", "--",
+                      os.path.join(build, "kob.exe")], 2)]
         ja = ["そのようなファイルやディレクトリはありません"]
-        en = ["No such file or directory", "cannot"]
+        en = ["No such file or directory"]
         # The locale's variables, the encoding, the texts standard error holds
         readings = [(dict(LANG="ja_JP.UTF-8"), "utf-8", ja), (dict(LANG="C.UTF-8"), "utf-8", en),
                     (dict(LANG="ja_JP.UTF-8", LANGUAGE="en"), "utf-8", en),
                     (dict(LANG="C.UTF-8", LANGUAGE="ja"), "utf-8", ja),
                     (dict(LANG="C", LANGUAGE="ja"), "ascii", en)]
         for variables, encoding, wants in readings:
-            for command in commands:
+            for command, code in commands:
                 done = run(command, environment(**variables), cwd=tmp)
                 err = done.stderr.decode(encoding)
                 mixed = "cannot" in err if wants is ja else not err.isascii()
-                if done.returncode != 125 or any(w not in err for w in wants) or "?" in err or mixed:
-                    fail("%s: %s: exit %d, %r" % (variables, command[0], done.returncode, err))
+                if done.returncode != code or any(w not in err for w in wants) or "?" in err or mixed:
+                    fail("%s: %s: exit %d, %r" % (variables, command, done.returncode, err))
 
 
 def generated(names):
