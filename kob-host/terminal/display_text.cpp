@@ -145,6 +145,7 @@ DisplayChar display_ellipsis() {
 
 std::wstring display_string(const DisplayText& text) {
     std::wstring s;
+    s.reserve(text.size());
     for (const DisplayChar& c : text) s.push_back(c.Char);
     return s;
 }

@@ -1,6 +1,7 @@
 #include "kob-host/terminal/menu_view.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "kob-host/records/language.h"
 #include "kob-host/terminal/menu_columns.h"
@@ -14,16 +15,37 @@
 
 namespace {
 
-// One row of the window: the item's number and text, in reverse video under
-// the cursor and bold when marked.
+// Room for an item's number as "%d" writes an int: ten digits and a sign,
+// and more than any width an item's number is given.
+constexpr int kNumberChars = 12;
+
+// The item's number right-aligned in width columns, as "%*d" writes it, cut
+// to width: each row drawn without a printf and a decoding of its number.
+void put_number(int y, int x, int number, int width) {
+    char digits[kNumberChars];
+    int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    wchar_t shown[kNumberChars];
+    int pad = std::clamp(width - n, 0, kNumberChars - n);
+    std::fill(shown, shown + pad, L' ');
+    std::copy(digits, digits + n, shown + pad);
+    mvwaddnwstr(stdscr, y, x, shown, std::clamp(width, 0, pad + n));
+}
+
+// How an item's row looks: in reverse video under the cursor, bold when
+// marked.
+attr_t item_attrs(const MenuScreen& s, const MenuModel& m, int item) {
+    attr_t attrs = item == m.Cursor ? A_REVERSE : A_NORMAL;
+    if (s.Items[item - 1][0] == kMarked) attrs |= A_BOLD;
+    return attrs;
+}
+
+// One row of the window: the item's number and text, as item_attrs says.
 void draw_item(const MenuScreen& s, const MenuLayout& l, const MenuModel& m, int row) {
     int item = menu_line_item(m, m.Top + row);
     int y = l.Top + 1 + row;
-    attr_t attrs = item == m.Cursor ? A_REVERSE : A_NORMAL;
-    if (s.Items[item - 1][0] == kMarked) attrs |= A_BOLD;
-    wattrset(stdscr, attrs);
+    wattrset(stdscr, item_attrs(s, m, item));
     mvwhline(stdscr, y, l.Left + 1, ' ', l.Width - 2);
-    put_ascii(y, l.Left + 2, text_format("%*d", l.NumberWidth, item), l.NumberWidth);
+    put_number(y, l.Left + 2, item, l.NumberWidth);
     put_text(y, l.Left + 3 + l.NumberWidth, item_row(s.Parts[item - 1], s.Shown[item - 1], l.Columns), l.TextWidth);
     wattrset(stdscr, A_NORMAL);
 }
@@ -97,14 +119,23 @@ void draw_menu(const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
     wnoutrefresh(stdscr);
 }
 
+// Gives the row of the window the look its item has now (item_attrs),
+// keeping its characters: the same cells as draw_item draws, the row
+// already showing the item.
+void restyle_item(const MenuScreen& s, const MenuLayout& l, const MenuModel& m, int row) {
+    int item = menu_line_item(m, m.Top + row);
+    mvwchgat(stdscr, l.Top + 1 + row, l.Left + 1, l.Width - 2, item_attrs(s, m, item), 0, nullptr);
+}
+
 // Moves the cursor's highlight from the row old_row to the cursor's row, for
 // the frame the caller sends: curses then looks at two lines, not at every
-// line of the screen, on each key that only moves the cursor.
+// line of the screen, on each key that only moves the cursor, and neither
+// row's text is put again.
 void draw_cursor_rows(const MenuScreen& s, const MenuLayout& l, const MenuModel& m,
                       int old_row) {
     int row = menu_cursor_row(m);
-    draw_item(s, l, m, old_row);
-    if (row != old_row) draw_item(s, l, m, row);
+    restyle_item(s, l, m, old_row);
+    if (row != old_row) restyle_item(s, l, m, row);
     wmove(stdscr, l.Top + 1 + row, l.Left + 1);
     wnoutrefresh(stdscr);
 }

@@ -147,4 +147,7 @@ void PreviewPane::draw(const ScreenArea& area) const {
     }
     wattrset(stdscr, A_NORMAL);
     wmove(stdscr, y, x);
+    // Into the frame the caller sends: the menu's own note of stdscr came
+    // before the pane was drawn.
+    wnoutrefresh(stdscr);
 }

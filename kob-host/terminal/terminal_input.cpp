@@ -4,23 +4,39 @@
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "kob-host/run/stop_signal.h"
 #include "kob-host/terminal/job_control.h"
 
 namespace {
 
+// The most keyboard bytes taken in one read: a burst of keys or mouse
+// reports larger than this is read in turns.
+constexpr size_t kKeyboardReadBytes = 256;
+
 // Moves the bytes curses has for us into the pending ones; true when it
 // reported a resize among them. Curses reads raw bytes (keypad is off), so the decoding
-// is key_decode's.
-bool take_bytes(TerminalState* t, bool* any) {
+// is key_decode's. It reads through its own pad, so a read never draws: a
+// resize then brings one frame, the menu laid out anew, not the old screen
+// first.
+bool take_bytes(TerminalState* t) {
     bool resized = false;
-    for (int c; (c = wgetch(stdscr)) != ERR;) {
+    for (int c; (c = wgetch(t->Keyboard)) != ERR;) {
         if (c == KEY_RESIZE) resized = true;
         else if (c >= 0 && c <= 0xFF) t->Pending.push_back(static_cast<char>(c));
-        *any = true;
     }
     return resized;
+}
+
+// Reads what the keyboard has, which the wait said it has, into the pending
+// bytes in one read, where curses would read it a byte at a time. False
+// when there is nothing to read: the terminal is gone.
+bool read_keyboard(TerminalState* t) {
+    char bytes[kKeyboardReadBytes];
+    ssize_t n = read(t->InputFd, bytes, sizeof bytes);
+    if (n > 0) t->Pending.append(bytes, static_cast<size_t>(n));
+    return n > 0 || (n < 0 && (errno == EINTR || errno == EAGAIN));
 }
 
 // The next key from the pending bytes, decoding what waited in vain as it stands.
@@ -40,7 +56,6 @@ Input wait_input(TerminalState* t, Key* key, int preview_fd) {
     sigaddset(&held, SIGCONT);
     sigprocmask(SIG_BLOCK, &held, &outside);
     Input result = Input::Key;
-    bool readable = false;  // the last wait said the keyboard had something
     for (;;) {
         if (job_control_resumed()) {
             // Back from a stop: every line is drawn again.
@@ -48,13 +63,10 @@ Input wait_input(TerminalState* t, Key* key, int preview_fd) {
             result = Input::Resize;
             break;
         }
-        bool any = false;
-        if (take_bytes(t, &any)) {
+        // Curses is asked first: it reports a resize, and the bytes that
+        // came since the last wait.
+        if (take_bytes(t)) {
             result = Input::Resize;
-            break;
-        }
-        if (readable && !any) {
-            result = Input::TerminalGone;  // readable, yet nothing to read: the end
             break;
         }
         if (!t->Pending.empty() && next_key(t, false, key)) break;
@@ -76,9 +88,12 @@ Input wait_input(TerminalState* t, Key* key, int preview_fd) {
             result = Input::LinkGone;
             break;
         }
+        if (ready > 0 && fds[0].revents != 0 && !read_keyboard(t)) {
+            result = Input::TerminalGone;  // readable, yet nothing to read: the end
+            break;
+        }
         if (ready == 0 && next_key(t, true, key)) break;
-        readable = fds[0].revents != 0;
-        if (fds[2].revents != 0 && !readable) {
+        if (fds[2].revents != 0 && fds[0].revents == 0) {
             result = Input::Preview;
             break;
         }

@@ -62,7 +62,11 @@ bool screen_start(TerminalState* t) {
     noecho();
     nonl();
     // No keypad: key_decode reads the keyboard's bytes, every sequence whole.
-    nodelay(stdscr, TRUE);
+    t->Keyboard = newpad(1, 1);
+    nodelay(t->Keyboard, TRUE);
+    // A frame is drawn whole even when keys wait: curses would otherwise
+    // look at the keyboard every few lines and leave the rest for later.
+    typeahead(-1);
     curs_set(0);
     // Out of curses mode and back once: ncurses (6.4) empties its buffer at
     // every cursor move only until then, and afterwards once a refresh, so
@@ -81,6 +85,8 @@ void screen_stop(TerminalState* t) {
     set_mouse_reports(t, kMouseOff);
     if (t->Backdrop != nullptr) delwin(t->Backdrop);
     t->Backdrop = nullptr;
+    if (t->Keyboard != nullptr) delwin(t->Keyboard);
+    t->Keyboard = nullptr;
     t->MenuOnScreen.reset();
     endwin();
     delscreen(t->Screen);

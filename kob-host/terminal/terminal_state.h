@@ -28,6 +28,10 @@ struct TerminalState {
     FILE* In = nullptr;
     SCREEN* Screen = nullptr;
     int InputFd = -1;  // the keyboard curses reads
+    // The window curses reads the keys through: a pad of one cell, as
+    // curses draws a window that it reads through when the window has
+    // changed, and never a pad.
+    WINDOW* Keyboard = nullptr;
     int LinkFd = -1;   // the program's link, watched beside the keyboard; -1 for none
     struct termios Saved;
     // Keyboard bytes read but not yet decoded (the start of a sequence).
