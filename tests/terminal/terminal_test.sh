@@ -393,17 +393,21 @@ DEF
   return 0
 }
 
-# The numbers of the items shown in reverse video, one a line.
-highlighted() { tmux_ capture-pane -p -e | grep -a $'\e\\[7m  *[0-9]' | sed 's/.*\x1b\[7m *\([0-9]*\).*/\1/'; }
+# The numbers of the items shown with the SGR parameters $1 (default 7,
+# reverse video; 1 bold, 1;7 both), one a line.
+highlighted() {
+  local sgr=${1:-7}
+  tmux_ capture-pane -p -e | grep -a $'\e\\['"$sgr"'m  *[0-9]' | sed 's/.*\x1b\['"$sgr"'m *\([0-9]*\).*/\1/'
+}
 
-# Waits until item $1 alone is in reverse video.
+# Waits until item $1 alone is shown with the SGR parameters $2 (default 7).
 expect_highlight() {
   local i
   for ((i = 0; i < 200; i++)); do
-    [ "$(highlighted)" = "$1" ] && return 0
+    [ "$(highlighted "${2:-7}")" = "$1" ] && return 0
     sleep 0.05
   done
-  fail "the highlight is on [$(highlighted | tr '\n' ' ')], not on item $1 alone"
+  fail "the style ${2:-7} is on [$(highlighted "${2:-7}" | tr '\n' ' ')], not on item $1 alone"
 }
 
 # Only the item under the cursor is in reverse video, whether the cursor
@@ -430,6 +434,15 @@ case_highlight_follows_the_cursor() {
   expect_highlight 39
   keys Up
   expect_highlight 38
+  # A marked item stays bold as the cursor reaches and leaves it.
+  keys Space  # marks 38; the cursor moves on to 39
+  expect_highlight 39
+  expect_highlight 38 1
+  keys Up
+  expect_highlight 38 '1;7'
+  keys Down
+  expect_highlight 39
+  expect_highlight 38 1
   keys Escape
   wait_for ENDED
   expect_exit 130
