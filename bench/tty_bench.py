@@ -23,6 +23,8 @@ With --floor, the floor program (bench/floor.c, built static) runs in the same r
 starts a child that makes kob.exe's calls up to its menu and writes kob-host's own frames,
 taken from one run of kob-host on the same pty before the rounds, so that each of kob-host's
 figures is also a ratio to the least a host of its kind can do.
+Each run's peak memory is taken after its last resize: the VmHWM of the program and of every
+process it started (kob-host's kob.exe, the floor's child), added up.
 Then, to see where kob-host's time goes, the same measure of a bare curses program that draws
 20 lines (CURSES_FRAME, when given), and the time to exit of a few programs run the same way.
 
@@ -123,6 +125,18 @@ def timed_bursts(pid, fd, argv, quit_key, what, count, act):
     return times, first_bytes
 
 
+def peak_kb(pid):
+    """The peak resident memory (VmHWM) of pid and of every process below it, added up, in KB."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            own = next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            children = [int(c) for c in f.read().split()]
+    except (OSError, StopIteration):
+        return 0
+    return own + sum(peak_kb(child) for child in children)
+
+
 def one_run(argv, expect, quit_key, keys, resizes=0):
     """One run's first frame, the median of its redraws after keys keys and of its frames
     after resizes resizes (None for none), and the bytes of the first of each kind."""
@@ -137,9 +151,10 @@ def one_run(argv, expect, quit_key, keys, resizes=0):
     redraws, down_bytes = timed_bursts(pid, fd, argv, quit_key, "a key", keys, lambda i: os.write(fd, DOWN))
     resized, resize_bytes = timed_bursts(pid, fd, argv, quit_key, "a resize", resizes,
                                          lambda i: set_rows(fd, ROWS + 1 - i % 2))
+    memory = peak_kb(pid)
     end(pid, fd, quit_key)
     median = lambda xs: statistics.median(xs) if xs else None
-    return (first, median(redraws), median(resized)), (data, down_bytes, resize_bytes)
+    return (first, median(redraws), median(resized), memory), (data, down_bytes, resize_bytes)
 
 
 def measure(tools, rounds):
@@ -147,7 +162,7 @@ def measure(tools, rounds):
     first frames and redraws of each round. Each round runs every tool once; the order turns
     by one each round."""
     names = list(tools)
-    times = {name: ([], [], []) for name in names}
+    times = {name: ([], [], [], []) for name in names}
     for r in range(rounds):
         turn = r % len(names)
         for name in names[turn:] + names[:turn]:
@@ -256,14 +271,16 @@ def main():
     times = measure(tools, rounds)
     print(f"{rounds} rounds, {KEYS_PER_RUN} keys and {RESIZES_PER_RUN} resizes a run; load average {load:.1f} before, "
           f"{os.getloadavg()[0]:.1f} after, on {os.cpu_count()} processors")
-    for name, (firsts, redraws, resized) in times.items():
+    for name, (firsts, redraws, resized, _) in times.items():
         line = f"{name:9s} first frame {statistics.median(firsts) * 1e3:7.2f} ms"
         if redraws[0] is not None:
             line += f"   keypress to redraw {statistics.median(redraws) * 1e3:6.2f} ms"
         if resized[0] is not None:
             line += f"   resize to frame {statistics.median(resized) * 1e3:6.2f} ms"
         print(line)
-    kob_first, kob_redraw, kob_resize = times["kob-host"]
+    print("peak memory, the program and the processes it started (VmHWM, median KB): " +
+          ", ".join(f"{name} {statistics.median(kinds[3]):.0f}" for name, kinds in times.items()))
+    kob_first, kob_redraw, kob_resize, _ = times["kob-host"]
     ratio_line("first frame: kob-host / dialog", kob_first, times["dialog"][0], 0.6)
     ratio_line("keypress to redraw: kob-host / fzf", kob_redraw, times["fzf"][1], 0.75)
     if args.floor:
