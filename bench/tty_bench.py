@@ -25,10 +25,14 @@ taken from one run of kob-host on the same pty before the rounds, so that each o
 figures is also a ratio to the least a host of its kind can do.
 Each run's peak memory is taken after its last resize: the VmHWM of the program and of every
 process it started (kob-host's kob.exe, the floor's child), added up.
+With --preview, only kob-host runs, --preview beside --no-preview in the same rounds (each
+entry's file on the drive, so that the pane has text to show): the first frame with the preview
+shown against the frame with it hidden. --size COLSxROWS sets the pty's size (80x24 unless told).
 Then, to see where kob-host's time goes, the same measure of a bare curses program that draws
 20 lines (CURSES_FRAME, when given), and the time to exit of a few programs run the same way.
 
     tty_bench.py BUILD_DIR [ROUNDS [CURSES_FRAME]] [--baseline OTHER_BUILD_DIR] [--floor FLOOR]
+                 [--size COLSxROWS] [--preview]
 """
 import argparse, fcntl, json, os, re, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, termios, time
 
@@ -227,9 +231,26 @@ def exit_time(argv, runs):
     return statistics.median(times)
 
 
-def kob_tool(build, work):
-    argv = [f"{build}/kob-host", "--print", "--drive", f"C={work}/c", "--", f"{work}/kob.exe"]
+def kob_tool(build, work, *options):
+    argv = [f"{build}/kob-host", "--print", *options, "--drive", f"C={work}/c", "--", f"{work}/kob.exe"]
     return argv, b"FILE001", b"q", KEYS_PER_RUN, RESIZES_PER_RUN
+
+
+def preview_bench(build, work, rounds):
+    """kob-host's first frame with the preview shown beside the frame with it hidden."""
+    os.mkdir(f"{work}/c/doc")
+    for i in range(1, ITEMS + 1):
+        with open(f"{work}/c/doc/file{i:03d}.txt", "w") as f:
+            f.write("".join(f"line {n} of file {i}\r\n" for n in range(1, 60)))
+    tools = {"shown": kob_tool(build, work, "--preview"), "hidden": kob_tool(build, work, "--no-preview")}
+    load = os.getloadavg()[0]
+    times = measure(tools, rounds)
+    print(f"{rounds} rounds at {COLS} x {ROWS}; load average {load:.1f} before, {os.getloadavg()[0]:.1f} after")
+    for name, (firsts, redraws, _, _) in times.items():
+        print(f"{name:7s} first frame {statistics.median(firsts) * 1e3:7.2f} ms"
+              f"   keypress to redraw {statistics.median(redraws) * 1e3:6.2f} ms")
+    ratio_line("first frame: preview shown / hidden", times["shown"][0], times["hidden"][0], 1.1)
+    ratio_line("keypress to redraw: shown / hidden", times["shown"][1], times["hidden"][1], "-")
 
 
 def main():
@@ -239,7 +260,12 @@ def main():
     parser.add_argument("curses_frame", nargs="?")
     parser.add_argument("--baseline", help="another build of kob-host to run in the same rounds")
     parser.add_argument("--floor", help="the floor program (bench/floor.c), to run in the same rounds")
+    parser.add_argument("--size", default="80x24", help="the pty's size, COLSxROWS")
+    parser.add_argument("--preview", action="store_true",
+                        help="kob-host alone, its first frame with the preview shown beside hidden")
     args = parser.parse_args()
+    global COLS, ROWS
+    COLS, ROWS = map(int, args.size.split("x"))
     build = os.path.abspath(args.build)
     rounds = args.rounds
     work = tempfile.mkdtemp()
@@ -250,6 +276,10 @@ def main():
         f.write("".join(l + "\n" for l in lines))
     os.symlink(f"{build}/kob.exe", f"{work}/kob.exe")
     os.mkdir(f"{work}/c")
+    if args.preview:
+        preview_bench(build, work, rounds)
+        subprocess.run(["rm", "-rf", work])
+        return
     tools = {
         "kob-host": kob_tool(build, work),
         "fzf": (["sh", "-c", f"exec fzf --layout=reverse < {work}/lines.txt"], b"FILE001", b"\x03", KEYS_PER_RUN),
