@@ -54,9 +54,12 @@ bool read_lines(int fd, uint64_t limit, const Take& take, const TooLong& too_lon
     std::string buf;
     bool skipping = false;  // within a line that was too long
     for (uint64_t left = limit;;) {
+        // Grown by what is left to read, not a whole chunk: resize fills
+        // what it adds, and a definition file is mostly far below 1 MB.
         size_t had = buf.size();
-        buf.resize(had + kReadChunk);
-        ssize_t got = left == 0 ? 0 : read_some(fd, buf.data() + had, std::min<uint64_t>(kReadChunk, left));
+        size_t want = static_cast<size_t>(std::min<uint64_t>(kReadChunk, left));
+        buf.resize(had + want);
+        ssize_t got = want == 0 ? 0 : read_some(fd, buf.data() + had, want);
         if (got < 0) return false;
         buf.resize(had + static_cast<size_t>(got));
         left -= static_cast<uint64_t>(got);
