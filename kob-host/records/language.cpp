@@ -130,11 +130,13 @@ void start_messages() {
     MessageStart* start = message_start();
     if (start->Started) return;
     start->Started = true;
-    // The whole locale, so that the C library's own texts (strerror) come in
-    // the person's language and encoding; numbers stay in "C", the form the
-    // options, scripts and transcripts read and write.
-    setlocale(LC_ALL, "");
-    setlocale(LC_NUMERIC, "C");
+    // The two parts of the locale that kob-host reads: the encoding (and the
+    // widths curses draws by), and the language of the messages, the C
+    // library's own texts (strerror) among them. The rest stays "C": numbers
+    // in the form the options, scripts and transcripts read and write, and
+    // none of the other categories' files is opened.
+    setlocale(LC_CTYPE, "");
+    setlocale(LC_MESSAGES, "");
     for (const char* folder : kCatalogFolders) {
         std::string catalogs = start->ProgramFolder + folder;
         struct stat st;

@@ -26,8 +26,8 @@ inline constexpr char kMessageDomain[] = "kob";
 // program starts.
 void place_messages(const std::string& program_folder);
 
-// Sets the whole locale from the environment, but for numbers, which stay
-// in "C", and finds the catalogs where place_messages said; only the first
+// Sets the locale's encoding (LC_CTYPE) and messages (LC_MESSAGES) from the
+// environment, the rest staying "C", and finds the catalogs where place_messages said; only the first
 // call does anything. Every function of this header that reads the locale
 // or a catalog calls it first.
 void start_messages();

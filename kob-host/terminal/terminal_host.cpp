@@ -33,16 +33,17 @@ bool TerminalHost::start(std::string* err) {
     TerminalState* t = state_.get();
     if (t->Active) return true;
     if (!open(err)) return false;
+    ScreenStart started = screen_start(t);
+    if (started == ScreenStart::Started) return true;
     const char* term = getenv("TERM");
-    if (!screen_moves_cursor(t)) {
+    if (term == nullptr) term = "";
+    if (started == ScreenStart::CannotMoveCursor) {
         *err = trf("the terminal (TERM=%s) cannot move the cursor, which the menu needs: set TERM to the "
                    "terminal's type, or give --script FILE",
-                   term != nullptr ? term : "");
-        screen_close_terminal(t);
-        return false;
+                   term);
+    } else {
+        *err = trf(kTextTermStartFailed, term);
     }
-    if (screen_start(t)) return true;
-    *err = trf(kTextTermStartFailed, term != nullptr ? term : "");
     return false;
 }
 

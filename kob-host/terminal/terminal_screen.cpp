@@ -10,6 +10,12 @@
 
 namespace {
 
+// True when the terminal curses has just started on can move the cursor.
+bool terminal_moves_cursor() {
+    const char* move = tigetstr("cup");
+    return move != nullptr && move != reinterpret_cast<char*>(-1);
+}
+
 // Turns on xterm's click reports in the SGR form, which carries any column.
 constexpr char kMouseOn[] = "\033[?1000h\033[?1006h";
 // Turns off every xterm mouse mode.
@@ -48,14 +54,24 @@ bool screen_open_terminal(TerminalState* t) {
     return false;
 }
 
-bool screen_start(TerminalState* t) {
+ScreenStart screen_start(TerminalState* t) {
     setlocale(LC_CTYPE, "");
     tcgetattr(t->Fd, &t->Saved);
     job_control_install();
     t->Screen = newterm(nullptr, t->Out, t->In);
     if (t->Screen == nullptr) {
         screen_close_terminal(t);
-        return false;
+        return ScreenStart::UnknownTerminal;
+    }
+    // Asked of the description newterm read, not of one read again: the
+    // terminfo file is read and parsed once a run.
+    if (!terminal_moves_cursor()) {
+        endwin();
+        delscreen(t->Screen);
+        t->Screen = nullptr;
+        tcsetattr(t->Fd, TCSANOW, &t->Saved);
+        screen_close_terminal(t);
+        return ScreenStart::CannotMoveCursor;
     }
     t->InputFd = fileno(t->In);
     cbreak();
@@ -76,7 +92,7 @@ bool screen_start(TerminalState* t) {
     set_mouse_reports(t, kMouseOn);
     job_control_start(t->Fd, t->Saved, kMouseOn, kMouseOff);
     t->Active = true;
-    return true;
+    return ScreenStart::Started;
 }
 
 void screen_stop(TerminalState* t) {
@@ -117,17 +133,4 @@ void draw_frame(int top, int left, int height, int width) {
 
 void clear_inside(int top, int left, int height, int width) {
     for (int y = top + 1; y < top + height - 1; ++y) mvwhline(stdscr, y, left + 1, ' ', width - 2);
-}
-
-// term.h makes names such as "lines" and "columns" macros: it comes last, for
-// the one function that reads the terminal's description.
-#include <term.h>
-
-bool screen_moves_cursor(const TerminalState* t) {
-    int error = 0;
-    if (setupterm(nullptr, t->Fd, &error) != OK) return true;
-    const char* move = tigetstr("cup");
-    bool moves = move != nullptr && move != reinterpret_cast<char*>(-1);
-    del_curterm(cur_term);
-    return moves;
 }

@@ -22,18 +22,20 @@ bool screen_open_terminal(TerminalState* t);
 // none is open.
 void screen_close_terminal(TerminalState* t);
 
-// False when the terminal that TERM names cannot move the cursor (TERM=dumb):
-// curses would show only the last line of each frame there. True for a TERM
-// curses does not know, which screen_start reports. REQUIRES: the terminal
-// is open, curses mode is off.
-bool screen_moves_cursor(const TerminalState* t);
+// How screen_start went.
+enum class ScreenStart {
+    Started,
+    UnknownTerminal,   // curses does not know the TERM
+    CannotMoveCursor,  // the TERM cannot move the cursor (TERM=dumb): curses
+                       // would show only the last line of each frame there
+};
 
 // Enters curses mode on the open terminal: cbreak, no echo, the keyboard's
 // bytes raw for key_decode, the cursor hidden, SGR mouse reports on, and the
-// stop and continue handled (job_control.h). False, with the terminal
-// closed, when curses cannot start there (an unknown TERM). REQUIRES: the
-// terminal is open, curses mode is off.
-bool screen_start(TerminalState* t);
+// stop and continue handled (job_control.h). Unless Started, the terminal is
+// left as it was and closed. REQUIRES: the terminal is open, curses mode is
+// off.
+ScreenStart screen_start(TerminalState* t);
 
 // Leaves curses mode: mouse reports off, the terminal's modes as they were,
 // and the terminal closed. REQUIRES: curses mode is on.
