@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "kob-host/records/language.h"
@@ -24,14 +25,23 @@ namespace {
 // elsewhere, asleep.
 constexpr std::chrono::microseconds kSpinTime{100};
 
+// Room for the largest request and a byte more, which tells one too large.
+constexpr size_t kReceiveBytes = kLinkMaxMessage + 1;
+
+// Where requests are received: size bytes at Bytes.
+struct ReceiveBuffer {
+    char* Bytes;
+    size_t Size;
+};
+
 // Tries for the next request without waiting until kSpinTime has passed,
 // giving the CPU away between tries: on one CPU the yield is what lets the
 // program run and send it. Returns false when none came in time, or a stop
 // signal came; else true with what the receive returned in *got.
-bool receive_spinning(int fd, std::vector<char>* buf, ssize_t* got) {
+bool receive_spinning(int fd, ReceiveBuffer buf, ssize_t* got) {
     auto until = std::chrono::steady_clock::now() + kSpinTime;
     for (;;) {
-        *got = recv(fd, buf->data(), buf->size(), MSG_TRUNC | MSG_DONTWAIT);
+        *got = recv(fd, buf.Bytes, buf.Size, MSG_TRUNC | MSG_DONTWAIT);
         if (*got >= 0 || (errno != EAGAIN && errno != EINTR)) return true;
         if (stop_signal() != 0 || std::chrono::steady_clock::now() >= until) return false;
         sched_yield();
@@ -42,7 +52,7 @@ bool receive_spinning(int fd, std::vector<char>* buf, ssize_t* got) {
 // the buffer), 0 when the other end has closed, the program has ended
 // (program_fd, a pidfd, is readable: a process the program left behind may
 // still hold the link open) or a stop signal came.
-size_t receive(int fd, int program_fd, std::vector<char>* buf) {
+size_t receive(int fd, int program_fd, ReceiveBuffer buf) {
     ssize_t spun;
     if (receive_spinning(fd, buf, &spun)) return spun > 0 ? static_cast<size_t>(spun) : 0;
     if (stop_signal() != 0) return 0;
@@ -53,7 +63,7 @@ size_t receive(int fd, int program_fd, std::vector<char>* buf) {
         if (ready < 0 && (errno != EINTR || stop_signal() != 0)) return 0;
         if (ready <= 0) continue;
         if (fds[1].revents != 0) return 0;
-        ssize_t got = recv(fd, buf->data(), buf->size(), MSG_TRUNC | MSG_DONTWAIT);
+        ssize_t got = recv(fd, buf.Bytes, buf.Size, MSG_TRUNC | MSG_DONTWAIT);
         if (got >= 0) return static_cast<size_t>(got);
         if (errno != EAGAIN && errno != EINTR) return 0;
         if (stop_signal() != 0) return 0;
@@ -124,22 +134,24 @@ void build_reply(const DosRegs& regs, const std::vector<std::string>& names, con
 }  // namespace
 
 bool serve_link(int fd, int program_fd, HostService* service, std::string* fault) {
-    std::vector<char> in(kLinkMaxMessage + 1);
+    // Left as the allocator gives it, not zeroed: only the pages that a
+    // message reaches are ever touched, the first few for most runs.
+    std::unique_ptr<char[]> in(new char[kReceiveBytes]);
     std::vector<char> out;
     std::vector<std::string> names;
     for (;;) {
-        size_t size = receive(fd, program_fd, &in);
+        size_t size = receive(fd, program_fd, ReceiveBuffer{.Bytes = in.get(), .Size = kReceiveBytes});
         if (size == 0) return true;
         LinkHeader header;
         if (size < sizeof header) {
             *fault = tr("the program sent a malformed request (shorter than its header)");
             return false;
         }
-        memcpy(&header, in.data(), sizeof header);
+        memcpy(&header, in.get(), sizeof header);
         if (!valid_request(fd, header, size, fault)) return false;
         DosRegs regs = header.Regs;
         ReplyFault fault =
-            service->answer(&regs, std::string_view(in.data() + sizeof header, header.PayloadBytes), &names);
+            service->answer(&regs, std::string_view(in.get() + sizeof header, header.PayloadBytes), &names);
         if (fault.Hangup) return true;
         build_reply(regs, names, fault, &out);
         if (!send_message(fd, out)) return true;

@@ -34,7 +34,13 @@ DisplayChar shown_char(wchar_t c) {
 
 // Decodes the character at the start of *in from the built-in tables;
 // advances *in and *left past it (past one byte when it does not decode).
-DisplayChar decode_one(const char** in, size_t* left) {
+DisplayChar decode_char(const char** in, size_t* left) {
+    unsigned char byte = static_cast<unsigned char>(**in);
+    if (byte < 0x80) {
+        *in += 1;
+        *left -= 1;
+        return ascii_char(byte);
+    }
     uint32_t c = 0;
     size_t n = cp932_decode_char(*in, *left, &c);
     if (n == 0) {
@@ -54,16 +60,7 @@ DisplayText display_decode(std::string_view cp932) {
     text.reserve(cp932.size());
     const char* in = cp932.data();
     size_t left = cp932.size();
-    while (left > 0) {
-        unsigned char byte = static_cast<unsigned char>(*in);
-        if (byte < 0x80) {
-            text.push_back(ascii_char(byte));
-            ++in;
-            --left;
-            continue;
-        }
-        text.push_back(decode_one(&in, &left));
-    }
+    while (left > 0) text.push_back(decode_char(&in, &left));
     return text;
 }
 
@@ -82,19 +79,25 @@ DisplayText display_decode_utf8(std::string_view utf8) {
 
 DisplayText display_decode_padded(std::string_view cp932) {
     DisplayText text;
+    text.reserve(cp932.size());
     // The columns that narrow double-byte characters left short of their
     // bytes, given to the next padding.
     size_t short_by = 0;
     for (size_t at = 0; at < cp932.size();) {
         size_t bytes = cp932_char_size(cp932.data() + at, cp932.size() - at);
-        DisplayText one = display_decode(cp932.substr(at, bytes));
+        // The character's bytes decode to one character, or to one a byte
+        // when they do not decode together.
+        const char* in = cp932.data() + at;
+        size_t left = bytes;
+        DisplayChar first = decode_char(&in, &left);
         at += bytes;
-        if (one[0].Char == L' ' && !text.empty() && text.back().Char == L' ') {
+        if (first.Char == L' ' && !text.empty() && text.back().Char == L' ') {
             text.insert(text.end(), short_by, DisplayChar{L' ', 1});
             short_by = 0;
         }
-        if (one.size() == 1 && static_cast<size_t>(one[0].Width) < bytes) short_by += bytes - one[0].Width;
-        text.insert(text.end(), one.begin(), one.end());
+        if (left == 0 && static_cast<size_t>(first.Width) < bytes) short_by += bytes - first.Width;
+        text.push_back(first);
+        while (left > 0) text.push_back(decode_char(&in, &left));
     }
     return text;
 }

@@ -16,11 +16,14 @@
 #include <string_view>
 #include <vector>
 
-// One character on the screen and the columns it takes (1 or 2).
+// One character on the screen and the columns it takes (1 or 2), in four
+// bytes: every character Unicode has fits in 24 bits, and a menu holds a
+// few thousand of them, each a cell of memory its first frame touches.
 struct DisplayChar {
-    wchar_t Char;
-    int Width;
+    wchar_t Char : 24;
+    int Width : 8;
 };
+static_assert(sizeof(DisplayChar) == 4);
 
 // A decoded text, one entry per character.
 using DisplayText = std::vector<DisplayChar>;

@@ -166,6 +166,8 @@ MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entri
     }
     // The sign column stands only in a menu with a read-only item.
     bool signs = std::find(read_only.begin(), read_only.end(), true) != read_only.end();
+    s.Parts.reserve(s.Items.size());
+    s.Shown.reserve(s.Items.size());
     for (size_t i = 0; i < s.Items.size(); ++i) {
         s.Parts.push_back(item_parts(s.Items[i], signs, i < read_only.size() && read_only[i]));
         s.Shown.push_back(item_whole(s.Items[i], s.Parts.back()));
