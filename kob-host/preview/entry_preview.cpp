@@ -1,5 +1,6 @@
 #include "kob-host/preview/entry_preview.h"
 
+#include <errno.h>
 #include <sys/stat.h>
 
 #include "deffile/entry_line.h"
@@ -61,6 +62,12 @@ void preview_list(const DriveMap& drives, const PreviewLimits& limits, const std
     }
 }
 
+// Nothing is at out's local path: it opens as a new file.
+void as_new_file(EntryPreview* out) {
+    out->Kind = PreviewKind::NewFile;
+    out->FolderExists = is_folder(parent_of(out->LocalPath));
+}
+
 // One file, as host_open resolves it and the terminal host then takes it or
 // leaves it.
 void preview_file(const DriveMap& drives, const PreviewLimits& limits, EntryPreview* out) {
@@ -70,6 +77,23 @@ void preview_file(const DriveMap& drives, const PreviewLimits& limits, EntryPrev
         return;
     }
     out->LocalPath = local.Path;
+    // One look tells the usual cases apart: a regular file, a folder,
+    // nothing there. What is left (a FIFO, a device, a loop, a fault on
+    // the way) goes the careful way below.
+    struct stat seen;
+    bool there = stat(local.Path.c_str(), &seen) == 0;
+    if (there && S_ISREG(seen.st_mode) && glance_file(local.Path, limits.Lines, &out->File)) {
+        out->Kind = PreviewKind::File;
+        return;
+    }
+    if (there && S_ISDIR(seen.st_mode)) {
+        out->Kind = PreviewKind::FolderAsFile;
+        return;
+    }
+    if (!there && errno == ENOENT) {
+        as_new_file(out);
+        return;
+    }
     out->Fault = local_file_fault(local.Path);
     if (!out->Fault.empty()) {
         out->Kind = PreviewKind::NotRegular;
@@ -83,8 +107,7 @@ void preview_file(const DriveMap& drives, const PreviewLimits& limits, EntryPrev
         out->Fault = local_file_fault(local.Path);
         if (out->Fault.empty()) out->Fault = tr("is not a regular file");
     } else {
-        out->Kind = PreviewKind::NewFile;
-        out->FolderExists = is_folder(parent_of(local.Path));
+        as_new_file(out);
     }
 }
 

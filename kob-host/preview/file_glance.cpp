@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "kob-host/records/cp932.h"
 #include "kob-host/records/shown_text.h"
 
@@ -130,17 +132,25 @@ int open_for_reading(int at, const std::string& path) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Reads up to kGlanceReadBytes from fd. Returns false with errno set when a
-// read fails.
-bool read_start(int fd, std::string* bytes) {
-    bytes->resize(kGlanceReadBytes);
+// Reads up to kGlanceReadBytes from fd, a file of size bytes when it was
+// looked at: room for that and one byte more, grown to kGlanceReadBytes
+// only when the file holds more (a file whose size says 0 may still hold
+// text), and no read past the size seen once it is all in. Returns false
+// with errno set when a read fails.
+bool read_start(int fd, uint64_t size, std::string* bytes) {
+    bytes->resize(static_cast<size_t>(std::min<uint64_t>(size + 1, kGlanceReadBytes)));
     size_t got = 0;
-    while (got < kGlanceReadBytes) {
-        ssize_t n = read(fd, bytes->data() + got, kGlanceReadBytes - got);
+    for (;;) {
+        if (got == bytes->size()) {
+            if (got == kGlanceReadBytes) break;
+            bytes->resize(kGlanceReadBytes);
+        }
+        ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
         got += static_cast<size_t>(n);
+        if (got == size && got < bytes->size()) break;
     }
     bytes->resize(got);
     return true;
@@ -194,7 +204,7 @@ bool glance_file(const std::string& path, size_t max_lines, FileGlance* out) {
         return false;
     }
     std::string bytes;
-    bool read = read_start(fd, &bytes);
+    bool read = read_start(fd, out->Size, &bytes);
     out->Error = read ? 0 : errno;
     close(fd);
     if (!read) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "gtest/gtest.h"
@@ -85,6 +86,27 @@ TEST_F(GlanceFileTest, ReadsNoMoreThanItsLimit) {
     EXPECT_EQ(out.Size, kGlanceReadBytes * 2);
     EXPECT_EQ(out.Lines.size(), kGlanceReadBytes);
     EXPECT_TRUE(out.More);
+}
+
+// The read is sized by the file's size: each size around the limit is read
+// whole up to it, with More set only past it.
+TEST_F(GlanceFileTest, ReadsAFileOfEverySizeUpToItsLimit) {
+    for (size_t size : {size_t{1}, kGlanceReadBytes - 1, kGlanceReadBytes, kGlanceReadBytes + 1}) {
+        std::string path = write("lines.txt", std::string(size, '\n'));
+        FileGlance out;
+        ASSERT_TRUE(glance_file(path, kGlanceReadBytes * 2, &out)) << size;
+        EXPECT_EQ(out.Lines.size(), std::min(size, kGlanceReadBytes)) << size;
+        EXPECT_EQ(out.More, size > kGlanceReadBytes) << size;
+    }
+}
+
+// A regular file whose size says 0 may still hold text, as /proc's do.
+TEST_F(GlanceFileTest, ReadsAFileWhoseSizeSaysNothing) {
+    FileGlance out;
+    ASSERT_TRUE(glance_file("/proc/self/status", 100, &out));
+    EXPECT_EQ(out.Size, 0u);
+    ASSERT_FALSE(out.Lines.empty());
+    EXPECT_EQ(out.Lines[0].rfind("Name:", 0), 0u) << out.Lines[0];
 }
 
 TEST_F(GlanceFileTest, ABinaryFileHasOnlyItsSize) {

@@ -102,15 +102,18 @@ void PreviewWorker::run() {
 }
 
 // The eventfd's counter goes up by one a preview and is read back to 0 as
-// it is taken: it never comes near overflowing, so a write cannot fail, and
-// a read of a counter at 0 fails with EAGAIN (or, when the worker never
-// started, EBADF), which leaves nothing to take either way.
+// it is taken: it never comes near overflowing, so a write cannot fail.
+// It is read only when a preview was signalled since, so that a request
+// costs no read of an empty counter.
 void PreviewWorker::signal_ready() {
     uint64_t one = 1;
     [[maybe_unused]] ssize_t n = write(ready_fd_, &one, sizeof one);
+    signalled_ = true;
 }
 
 void PreviewWorker::drain_ready() {
+    if (!signalled_) return;
     uint64_t count;
     [[maybe_unused]] ssize_t n = read(ready_fd_, &count, sizeof count);
+    signalled_ = false;
 }

@@ -91,6 +91,7 @@ class PreviewWorker {
     uint64_t asked_ = 0;                    // the id of the last request
     bool busy_ = false;                     // the thread is making a preview
     bool quit_ = false;
+    bool signalled_ = false;                // ready_fd_ was written since it was last read
     std::atomic<bool> cancel_{false};       // the preview in hand is superseded
     int ready_fd_ = -1;
     std::string error_;

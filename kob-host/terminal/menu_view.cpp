@@ -182,13 +182,15 @@ MenuLayout menu_screen_layout(const MenuScreen& s, int rows, int columns) {
     return l;
 }
 
-void show_menu(TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
-    if (t->MenuOnScreen && menu_moves_cursor_only(*t->MenuOnScreen, m)) {
-        draw_cursor_rows(s, l, m, t->MenuOnScreen->CursorRow);
-    } else {
+bool show_menu(TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
+    bool whole = !t->MenuOnScreen || !menu_moves_cursor_only(*t->MenuOnScreen, m);
+    if (whole) {
         draw_menu(s, l, m);
+    } else {
+        draw_cursor_rows(s, l, m, t->MenuOnScreen->CursorRow);
     }
     t->MenuOnScreen = menu_frame(m);
+    return whole;
 }
 
 MenuAnswer menu_key(TerminalState* t, MenuModel* m, const MenuScreen& s, const MenuLayout& l, const Key& key) {

@@ -43,8 +43,9 @@ MenuLayout menu_screen_layout(const MenuScreen& s, int rows, int columns);
 // Brings the screen up to the menu: the cursor's two rows when only the
 // cursor moved since the frame on the screen, else the whole menu. The
 // frame is made ready but not sent: the caller adds the preview pane and
-// sends it in one write (doupdate).
-void show_menu(TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m);
+// sends it in one write (doupdate). True when the whole menu was drawn, on
+// a screen erased first.
+bool show_menu(TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m);
 
 // A key in the menu: moves the cursor, opens the help box or the filter
 // line, or gives the answer for KOB.

@@ -65,6 +65,7 @@ std::vector<DisplayText> pane_lines(const PreviewText& text, int columns) {
 
 void PreviewPane::start_menu(const std::vector<bool>& read_only) {
     asked_item_ = 0;
+    to_ask_ = false;
     text_.reset();
     read_only_ = read_only;
 }
@@ -89,27 +90,32 @@ MenuLayout PreviewPane::layout(const MenuScreen& s, ScreenArea* pane) const {
     return l;
 }
 
-void PreviewPane::show(const MenuScreen& s, const MenuModel& m, const ScreenArea& area) {
+void PreviewPane::show(const MenuScreen& s, const MenuModel& m, const ScreenArea& area, bool whole) {
     if (area.Rows == 0) return;
     int item = previewed_item(s, m);
     PreviewLimits limits = limits_for(area);
     bool resized = limits.Names != asked_limits_.Names || limits.Lines != asked_limits_.Lines;
-    if (item != asked_item_ || (item != 0 && resized)) ask(s, item, limits);
-    draw(area);
+    if (item != asked_item_ || (item != 0 && resized)) {
+        asked_item_ = item;
+        asked_limits_ = limits;
+        text_.reset();
+        to_ask_ = item != 0;
+    }
+    draw(area, whole);
 }
 
-void PreviewPane::ask(const MenuScreen& s, int item, const PreviewLimits& limits) {
-    asked_item_ = item;
-    asked_limits_ = limits;
-    text_.reset();
-    if (item == 0 || !error_.empty()) return;
+void PreviewPane::ask(const MenuScreen& s) {
+    if (!to_ask_) return;
+    to_ask_ = false;
+    if (!error_.empty()) return;
     if (!worker_) {
-        worker_ = std::make_unique<PreviewWorker>(limits);
+        worker_ = std::make_unique<PreviewWorker>(asked_limits_);
         if (!worker_->started(&error_)) return;
     }
-    worker_->set_limits(limits);
-    PreviewRequest request = {.DosPath = std::string(item_path_token(s.Items[item - 1])),
-                              .ReadOnly = static_cast<size_t>(item) <= read_only_.size() && read_only_[item - 1]};
+    worker_->set_limits(asked_limits_);
+    PreviewRequest request = {.DosPath = std::string(item_path_token(s.Items[asked_item_ - 1])),
+                              .ReadOnly = static_cast<size_t>(asked_item_) <= read_only_.size() &&
+                                          read_only_[asked_item_ - 1]};
     worker_->ask(*setup_.Drives, request, preview_local_time(time(nullptr)));
 }
 
@@ -124,14 +130,10 @@ void PreviewPane::hold() {
     if (worker_ && error_.empty()) worker_->hold();
     // A preview dropped half made is asked for again at the next showing.
     asked_item_ = 0;
+    to_ask_ = false;
 }
 
-void PreviewPane::draw(const ScreenArea& area) const {
-    int y = getcury(stdscr), x = getcurx(stdscr);
-    wattrset(stdscr, A_NORMAL);
-    clear_inside(area.Top, area.Left, area.Rows, area.Columns);
-    draw_frame(area.Top, area.Left, area.Rows, area.Columns);
-    put_text(area.Top, area.Left + 2, display_decode_utf8(" " + tr_utf8("preview") + " "), area.Columns - 4);
+std::vector<PreviewPane::Row> PreviewPane::rows_for(const ScreenArea& area) const {
     PreviewText shown;
     if (!error_.empty()) {
         shown.Head.push_back(error_);
@@ -139,12 +141,39 @@ void PreviewPane::draw(const ScreenArea& area) const {
         shown = text_.value_or(PreviewText{.Head = {preview_pending_text()}, .Body = {}});
     }
     std::vector<DisplayText> lines = pane_lines(shown, inner_columns(area));
-    int rows = std::min(static_cast<int>(lines.size()), inner_rows(area));
-    for (int row = 0; row < rows; ++row) {
+    std::vector<Row> rows(static_cast<size_t>(std::max(inner_rows(area), 0)));
+    for (size_t row = 0; row < rows.size() && row < lines.size(); ++row) {
+        const DisplayText& line = lines[row];
+        rows[row].Text = display_string(line).substr(0, display_fit(line, inner_columns(area)));
         // The first line names what Enter opens.
-        wattrset(stdscr, row == 0 && text_ ? A_BOLD : A_NORMAL);
-        put_text(area.Top + 1 + row, area.Left + 1 + kTextMargin, lines[row], inner_columns(area));
+        rows[row].Bold = row == 0 && text_.has_value();
     }
+    return rows;
+}
+
+void PreviewPane::draw(const ScreenArea& area, bool whole) {
+    std::vector<Row> rows = rows_for(area);
+    // A screen drawn anew is blank where the pane stands; a pane of another
+    // size has every row put again.
+    if (whole) on_screen_.assign(rows.size(), Row{});
+    bool every_row = rows.size() != on_screen_.size();
+    if (!whole && !every_row && rows == on_screen_) return;
+    int y = getcury(stdscr), x = getcurx(stdscr);
+    wattrset(stdscr, A_NORMAL);
+    if (whole || every_row) {
+        draw_frame(area.Top, area.Left, area.Rows, area.Columns);
+        put_text(area.Top, area.Left + 2, display_decode_utf8(" " + tr_utf8("preview") + " "), area.Columns - 4);
+    }
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (!every_row && rows[row] == on_screen_[row]) continue;
+        int line = area.Top + 1 + static_cast<int>(row);
+        wattrset(stdscr, A_NORMAL);
+        mvwhline(stdscr, line, area.Left + 1, ' ', area.Columns - kFrameCells);
+        wattrset(stdscr, rows[row].Bold ? A_BOLD : A_NORMAL);
+        mvwaddnwstr(stdscr, line, area.Left + 1 + kTextMargin, rows[row].Text.c_str(),
+                    static_cast<int>(rows[row].Text.size()));
+    }
+    on_screen_ = std::move(rows);
     wattrset(stdscr, A_NORMAL);
     wmove(stdscr, y, x);
     // Into the frame the caller sends: the menu's own note of stdscr came

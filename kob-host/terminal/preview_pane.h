@@ -4,12 +4,16 @@
 // The pane asks the preview worker (preview/preview_worker.h) for the item
 // under the cursor whenever the cursor moves and goes back to the keys at
 // once; it shows "looking…" until the worker's answer comes (its ready_fd
-// is watched beside the keyboard), so the menu is drawn first and a big
-// folder never stalls the cursor. It is the view's alone: the p key never
-// reaches KOB, and nothing KOB is told depends on it. Its worker starts the
-// first time the pane is shown; hold() must run before a menu's answer
-// goes back to KOB, since the drives' folder names are shared with the
-// host's own lookups.
+// is watched beside the keyboard), so a big folder never stalls the cursor.
+// A frame never waits for the preview: show() draws the pane's box and
+// "looking…" into the frame, and only once the frame is sent does ask()
+// start the worker (the first time) and hand it the item, so that neither
+// the thread's start nor a look at the file comes before the menu is on
+// the screen. The pane keeps what its rows show and puts again only the
+// rows that change, its frame only when the screen was drawn anew. It is
+// the view's alone: the p key never reaches KOB, and nothing KOB is told
+// depends on it. hold() must run before a menu's answer goes back to KOB,
+// since the drives' folder names are shared with the host's own lookups.
 
 #ifndef KOB_KOB_HOST_TERMINAL_PREVIEW_PANE_H_
 #define KOB_KOB_HOST_TERMINAL_PREVIEW_PANE_H_
@@ -55,11 +59,18 @@ class PreviewPane {
     // pane when that shows; the pane's area goes to *pane (no rows: none).
     MenuLayout layout(const MenuScreen& s, ScreenArea* pane) const;
 
-    // Brings the pane in area up to the menu m: asks for the cursor's item
-    // when it is another than the one shown, or the pane's size changed,
-    // and draws what the pane holds (without sending it: the caller sends
-    // the frame). Nothing when area has no rows.
-    void show(const MenuScreen& s, const MenuModel& m, const ScreenArea& area);
+    // Brings the pane in area up to the menu m, for the frame the caller
+    // sends: when the cursor's item is another than the one shown, or the
+    // pane's size changed, the pane shows "looking…" for it and notes it
+    // for ask(). whole says the screen was drawn anew (menu_view.h's
+    // show_menu): the frame is drawn again, and every row. Asks nothing
+    // and looks at no file. Nothing when area has no rows.
+    void show(const MenuScreen& s, const MenuModel& m, const ScreenArea& area, bool whole);
+
+    // Asks the worker for the item that show() noted, starting the worker
+    // the first time; nothing when none waits. Called once the frame is
+    // sent, so that the frame waits for neither.
+    void ask(const MenuScreen& s);
 
     // A descriptor readable while a preview waits to be taken; -1 when no
     // preview was asked for.
@@ -73,17 +84,27 @@ class PreviewPane {
     void hold();
 
   private:
-    void ask(const MenuScreen& s, int item, const PreviewLimits& limits);
-    void draw(const ScreenArea& area) const;
+    // One row of the pane's inside as the screen shows it: the characters
+    // put there, and whether they are bold.
+    struct Row {
+        std::wstring Text;
+        bool Bold = false;
+        bool operator==(const Row&) const = default;
+    };
+
+    void draw(const ScreenArea& area, bool whole);
+    std::vector<Row> rows_for(const ScreenArea& area) const;
 
     PaneSetup setup_;
     std::optional<bool> chosen_ = setup_.Shown;  // the person's choice, once made
     std::unique_ptr<PreviewWorker> worker_;      // started when first needed
     std::vector<bool> read_only_;                // the menu's items that open read-only
-    int asked_item_ = 0;                         // the item asked for last, 0 for none
-    PreviewLimits asked_limits_;                 // and the pane's size then
+    int asked_item_ = 0;                         // the item shown (or looked for) last, 0 for none
+    bool to_ask_ = false;                        // and the worker is still to be asked for it
+    PreviewLimits asked_limits_;                 // the pane's size then
     std::optional<PreviewText> text_;            // its preview; none while it is made
     std::string error_;                          // why there is no worker
+    std::vector<Row> on_screen_;                 // what the pane's rows show now
 };
 
 #endif  // KOB_KOB_HOST_TERMINAL_PREVIEW_PANE_H_

@@ -73,10 +73,12 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
     t->MenuOnScreen.reset();  // another menu: drawn whole
     for (;;) {
         // The menu first, then the pane as it stands: "looking…" until
-        // the preview comes, so that no frame waits for it.
-        show_menu(t, screen, layout, model);
-        pane_->show(screen, model, pane_area);
+        // the preview comes. The worker is asked once the frame is out,
+        // so that no frame waits for it.
+        bool whole = show_menu(t, screen, layout, model);
+        pane_->show(screen, model, pane_area, whole);
         doupdate();
+        pane_->ask(screen);
         Key key;
         Input in = Input::Key;
         if (!t->StartNotice.empty()) {
