@@ -27,12 +27,16 @@ Each run's peak memory is taken after its last resize: the VmHWM of the program 
 process it started (kob-host's kob.exe, the floor's child), added up.
 With --preview, only kob-host runs, --preview beside --no-preview in the same rounds (each
 entry's file on the drive, so that the pane has text to show): the first frame with the preview
-shown against the frame with it hidden. --size COLSxROWS sets the pty's size (80x24 unless told).
+shown against the frame with it hidden. Each burst is then timed twice: to the menu, the read that
+brings the menu's last text (the status line's count on the first frame, which curses sends last
+as it sends the rows top down; after Down, the row the cursor reached), and to its end as above,
+the pane's text in. With --baseline the other build's kob-host runs, shown and hidden, in the same
+rounds. --size COLSxROWS sets the pty's size (80x24 unless told).
 Then, to see where kob-host's time goes, the same measure of a bare curses program that draws
 20 lines (CURSES_FRAME, when given), and the time to exit of a few programs run the same way.
 
     tty_bench.py BUILD_DIR [ROUNDS [CURSES_FRAME]] [--baseline OTHER_BUILD_DIR] [--floor FLOOR]
-                 [--size COLSxROWS] [--preview]
+                 [--size COLSxROWS] [--preview [--baseline OTHER_BUILD_DIR]]
 """
 import argparse, fcntl, json, os, re, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, termios, time
 
@@ -71,8 +75,9 @@ def spawn(argv, prepared):
     return pid, master
 
 
-def burst(fd, since):
-    """Reads one burst of output; the time its last byte came and the bytes, or None."""
+def burst(fd, since, reads=None):
+    """Reads one burst of output; the time its last byte came and the bytes, or None. Each read's
+    time and the bytes read by then go into reads, when given."""
     last, data = None, b""
     while True:
         wait = QUIET if last is not None else max(LIMIT - (time.perf_counter() - since), 0)
@@ -87,6 +92,8 @@ def burst(fd, since):
             return last, data
         last = time.perf_counter()
         data += chunk
+        if reads is not None:
+            reads.append((last, len(data)))
         if POSITION_QUERY in chunk:
             os.write(fd, POSITION_REPLY)
 
@@ -161,16 +168,16 @@ def one_run(argv, expect, quit_key, keys, resizes=0):
     return (first, median(redraws), median(resized), memory), (data, down_bytes, resize_bytes)
 
 
-def measure(tools, rounds):
+def measure(tools, rounds, run=one_run, kinds=4):
     """Per tool (argv, the text its first frame shows, its quit key, the keys to time), the
-    first frames and redraws of each round. Each round runs every tool once; the order turns
-    by one each round."""
+    figures run gives (kinds of them: first frames, redraws...) of each round. Each round runs
+    every tool once; the order turns by one each round."""
     names = list(tools)
-    times = {name: ([], [], [], []) for name in names}
+    times = {name: tuple([] for _ in range(kinds)) for name in names}
     for r in range(rounds):
         turn = r % len(names)
         for name in names[turn:] + names[:turn]:
-            figures, _ = one_run(*tools[name])
+            figures, _ = run(*tools[name])
             for kind, figure in zip(times[name], figures):
                 kind.append(figure)
     return times
@@ -236,21 +243,84 @@ def kob_tool(build, work, *options):
     return argv, b"FILE001", b"q", KEYS_PER_RUN, RESIZES_PER_RUN
 
 
-def preview_bench(build, work, rounds):
-    """kob-host's first frame with the preview shown beside the frame with it hidden."""
+# The status line's count, the last text of the menu's first frame (the bench's locale is English).
+MENU_DONE = b"marked: 0"
+
+
+def arrived(reads, data, marker, since):
+    """The time from since to the read that brought marker's last byte, the first time data
+    holds it; None when it never came."""
+    at = data.find(marker)
+    if at < 0:
+        return None
+    done = at + len(marker)
+    return next(t for t, got in reads if got >= done) - since
+
+
+def preview_run(argv, expect, quit_key, keys):
+    """One run's first frame to the menu and to the pane's text in, and the medians of its
+    redraws after keys Downs, to the row the cursor reached and to the pane's text in."""
+    prepared = prepare(argv)
+    start = time.perf_counter()
+    pid, fd = spawn(argv, prepared)
+    reads = []
+    at, data = burst(fd, start, reads)
+    menu = arrived(reads, data, MENU_DONE, start) if at is not None and expect in data else None
+    if menu is None:
+        end(pid, fd, quit_key)
+        raise SystemExit(f"{argv[0]}: no first frame showing {expect!r} and {MENU_DONE!r}")
+    first = at - start
+    cursor, whole = [], []
+    for i in range(keys):
+        reads = []
+        began = time.perf_counter()
+        os.write(fd, DOWN)
+        at, data = burst(fd, began, reads)
+        # The cursor goes from item i + 1 to item i + 2, whose row is sent after the one it left.
+        moved = arrived(reads, data, f"FILE{i + 2:03d}".encode(), began) if at is not None else None
+        if moved is None:
+            end(pid, fd, quit_key)
+            raise SystemExit(f"{argv[0]}: no redraw of item {i + 2} after Down")
+        cursor.append(moved)
+        whole.append(at - began)
+    end(pid, fd, quit_key)
+    return (menu, first, statistics.median(cursor), statistics.median(whole)), None
+
+
+def preview_bench(build, work, rounds, baseline=None):
+    """kob-host's first frame with the preview shown beside the frame with it hidden, to the menu
+    and to the pane's text in; with baseline, the other build's beside."""
     os.mkdir(f"{work}/c/doc")
     for i in range(1, ITEMS + 1):
         with open(f"{work}/c/doc/file{i:03d}.txt", "w") as f:
             f.write("".join(f"line {n} of file {i}\r\n" for n in range(1, 60)))
-    tools = {"shown": kob_tool(build, work, "--preview"), "hidden": kob_tool(build, work, "--no-preview")}
+    tools = {"shown": kob_tool(build, work, "--preview")[:4], "hidden": kob_tool(build, work, "--no-preview")[:4]}
+    if baseline:
+        os.mkdir(f"{work}/base")
+        os.symlink(f"{baseline}/kob.exe", f"{work}/base/kob.exe")
+        shutil.copy(f"{work}/kob.def", f"{work}/base/kob.def")
+        for name, option in (("b-shown", "--preview"), ("b-hidden", "--no-preview")):
+            tools[name] = ([f"{baseline}/kob-host", "--print", option, "--drive", f"C={work}/c", "--",
+                            f"{work}/base/kob.exe"], b"FILE001", b"q", KEYS_PER_RUN)
     load = os.getloadavg()[0]
-    times = measure(tools, rounds)
+    times = measure(tools, rounds, preview_run)
     print(f"{rounds} rounds at {COLS} x {ROWS}; load average {load:.1f} before, {os.getloadavg()[0]:.1f} after")
-    for name, (firsts, redraws, _, _) in times.items():
-        print(f"{name:7s} first frame {statistics.median(firsts) * 1e3:7.2f} ms"
-              f"   keypress to redraw {statistics.median(redraws) * 1e3:6.2f} ms")
-    ratio_line("first frame: preview shown / hidden", times["shown"][0], times["hidden"][0], 1.1)
-    ratio_line("keypress to redraw: shown / hidden", times["shown"][1], times["hidden"][1], "-")
+    ms = lambda xs: statistics.median(xs) * 1e3
+    for name, (menus, firsts, cursors, redraws) in times.items():
+        print(f"{name:8s} first frame {ms(menus):7.2f} ms, the pane's text in {ms(firsts):7.2f} ms"
+              f"   keypress to redraw {ms(cursors):6.2f} ms, the pane's text in {ms(redraws):6.2f} ms")
+    for pre in ("", "b-") if baseline else ("",):
+        shown, hidden = times[f"{pre}shown"], times[f"{pre}hidden"]
+        what = "baseline " if pre else ""
+        ratio_line(f"{what}first frame: preview shown / hidden", shown[0], hidden[0], 1.1)
+        ratio_line(f"{what}  the pane's text in / hidden frame", shown[1], hidden[1], "-")
+        ratio_line(f"{what}keypress to redraw: shown / hidden", shown[2], hidden[2], "-")
+        ratio_line(f"{what}  the pane's text in / hidden redraw", shown[3], hidden[3], "-")
+    if baseline:
+        for what, kind in (("first frame", 0), ("  the pane's text in", 1), ("keypress to redraw", 2),
+                           ("  the pane's text in", 3)):
+            ratio_line(f"shown, {what}: build / baseline", times["shown"][kind], times["b-shown"][kind], "-")
+        ratio_line("hidden, first frame: build / baseline", times["hidden"][0], times["b-hidden"][0], "-")
 
 
 def main():
@@ -258,7 +328,7 @@ def main():
     parser.add_argument("build")
     parser.add_argument("rounds", nargs="?", type=int, default=15)
     parser.add_argument("curses_frame", nargs="?")
-    parser.add_argument("--baseline", help="another build of kob-host to run in the same rounds")
+    parser.add_argument("--baseline", help="another build of kob-host to run in the same rounds (with --preview too)")
     parser.add_argument("--floor", help="the floor program (bench/floor.c), to run in the same rounds")
     parser.add_argument("--size", default="80x24", help="the pty's size, COLSxROWS")
     parser.add_argument("--preview", action="store_true",
@@ -277,7 +347,7 @@ def main():
     os.symlink(f"{build}/kob.exe", f"{work}/kob.exe")
     os.mkdir(f"{work}/c")
     if args.preview:
-        preview_bench(build, work, rounds)
+        preview_bench(build, work, rounds, os.path.abspath(args.baseline) if args.baseline else None)
         subprocess.run(["rm", "-rf", work])
         return
     tools = {

@@ -100,6 +100,9 @@ void PreviewPane::show(const MenuScreen& s, const MenuModel& m, const ScreenArea
         asked_limits_ = limits;
         text_.reset();
         to_ask_ = item != 0;
+        // A move over a menu on the screen has the worker look while its
+        // frame is sent; a menu drawn whole waits for nothing of it.
+        if (!whole && worker_) ask(s);
     }
     draw(area, whole);
 }

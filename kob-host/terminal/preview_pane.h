@@ -5,14 +5,16 @@
 // under the cursor whenever the cursor moves and goes back to the keys at
 // once; it shows "looking…" until the worker's answer comes (its ready_fd
 // is watched beside the keyboard), so a big folder never stalls the cursor.
-// A frame never waits for the preview: show() draws the pane's box and
-// "looking…" into the frame, and only once the frame is sent does ask()
+// A menu's frame never waits for the preview: show() draws the pane's box
+// and "looking…" into the frame, and only once the frame is sent does ask()
 // start the worker (the first time) and hand it the item, so that neither
 // the thread's start nor a look at the file comes before the menu is on
-// the screen. The pane keeps what its rows show and puts again only the
-// rows that change, its frame only when the screen was drawn anew. It is
-// the view's alone: the p key never reaches KOB, and nothing KOB is told
-// depends on it. hold() must run before a menu's answer goes back to KOB,
+// the screen. A cursor move over a menu already there asks the running
+// worker at once, so that it looks while the move's frame is sent. The
+// pane keeps what its rows show and puts again only the rows that change,
+// its frame only when the screen was drawn anew. It is the view's alone:
+// the p key never reaches KOB, and nothing KOB is told depends on it.
+// hold() must run before a menu's answer goes back to KOB,
 // since the drives' folder names are shared with the host's own lookups.
 
 #ifndef KOB_KOB_HOST_TERMINAL_PREVIEW_PANE_H_
@@ -63,8 +65,9 @@ class PreviewPane {
     // sends: when the cursor's item is another than the one shown, or the
     // pane's size changed, the pane shows "looking…" for it and notes it
     // for ask(). whole says the screen was drawn anew (menu_view.h's
-    // show_menu): the frame is drawn again, and every row. Asks nothing
-    // and looks at no file. Nothing when area has no rows.
+    // show_menu): the frame is drawn again, and every row, and nothing is
+    // asked; else a worker already running is asked at once. Looks at no
+    // file itself. Nothing when area has no rows.
     void show(const MenuScreen& s, const MenuModel& m, const ScreenArea& area, bool whole);
 
     // Asks the worker for the item that show() noted, starting the worker

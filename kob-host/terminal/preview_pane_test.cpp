@@ -100,7 +100,8 @@ TEST_F(PreviewPaneTest, AFrameAsksNothingTillItIsSent) {
 
 // Each showing puts only the rows that change, yet leaves none of what the
 // item before showed: the cursor's next item says "looking…" alone, then
-// its own shorter text; a screen drawn anew gets its frame and rows back.
+// its own shorter text, asked for as the cursor moved; a screen drawn anew
+// gets its frame and rows back.
 TEST_F(PreviewPaneTest, RowsThatChangeArePutAndNoneIsLeftOver) {
     pane_.start_menu({});
     pane_.show(menu_, model_, kArea, true);
@@ -113,7 +114,7 @@ TEST_F(PreviewPaneTest, RowsThatChangeArePutAndNoneIsLeftOver) {
     pane_.show(menu_, model_, kArea, false);
     EXPECT_EQ(row(0), " looking#");
     for (int r = 1; r < kArea.Rows - 2; ++r) EXPECT_EQ(row(r), "") << "row " << r;
-    pane_.ask(menu_);
+    // A move over the menu on the screen has asked the running worker.
     take();
     pane_.show(menu_, model_, kArea, false);
     EXPECT_EQ(row(0), " C:\\TWO.TXT");

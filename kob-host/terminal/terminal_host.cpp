@@ -73,8 +73,9 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
     t->MenuOnScreen.reset();  // another menu: drawn whole
     for (;;) {
         // The menu first, then the pane as it stands: "looking…" until
-        // the preview comes. The worker is asked once the frame is out,
-        // so that no frame waits for it.
+        // the preview comes. A menu drawn whole has the worker asked only
+        // once its frame is out, so that the frame waits for nothing of
+        // the preview.
         bool whole = show_menu(t, screen, layout, model);
         pane_->show(screen, model, pane_area, whole);
         doupdate();
