@@ -1,11 +1,13 @@
 #include "kob-host/terminal/read_only_items.h"
 
+#include <errno.h>
 #include <fcntl.h>
-#include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "deffile/entry_line.h"
 #include "deffile/line_limits.h"
@@ -33,29 +35,62 @@ struct ShownLine {
 // or holding a ','.
 bool shown_line(std::string_view record, ShownLine* shown) {
     uint16_t length = static_cast<uint16_t>(record.size());
-    std::string text(record);  // NUL-terminated for the rules that look for one
-    if (length == 0 || !is_entry_line(text.c_str()) || holds_nul(text.data(), length)) return false;
-    uint16_t token = token_length_within(text.data(), length);
-    if (token > kPathTokenMax || text.find(kItemSeparator) < token) return false;
+    char text[kLineBytes + 1];  // NUL-terminated for the rules that look for one
+    memcpy(text, record.data(), length);
+    text[length] = '\0';
+    if (length == 0 || !is_entry_line(text) || holds_nul(text, length)) return false;
+    uint16_t token = token_length_within(text, length);
+    if (token > kPathTokenMax || memchr(text, kItemSeparator, token) != nullptr) return false;
     char comment_text[kCommentTextSize];
     EntryComment comment;
-    shown->ReadOnly = walk_entry_comment(text.data(), length, comment_text, &comment) == kOpenReadOnly;
-    shown->Path = text.substr(0, token);
+    shown->ReadOnly = walk_entry_comment(text, length, comment_text, &comment) == kOpenReadOnly;
+    shown->Path.assign(text, token);
     shown->Comment.assign(comment.Text, comment.Length);
     std::replace(shown->Comment.begin(), shown->Comment.end(), kItemSeparator, kSeparatorStandIn);
     return true;
 }
 
-// Reads the next line of file as KOB does into *record; false at the end.
-bool read_record(FILE* file, std::string* record) {
-    record->clear();
-    int c;
-    while ((c = getc_unlocked(file)) != EOF) {
-        if (record->size() < kLineBytes) record->push_back(static_cast<char>(c));
-        if (c == '\n') break;
+// A file's lines as KOB reads them, taken through one buffer: each record
+// is the first kLineBytes bytes of a line, its LF among them when it fits.
+class RecordReader {
+  public:
+    explicit RecordReader(int fd) : fd_(fd), buffer_(new char[kReadBytes]) {}
+
+    // The next record into *record; false at the end (or a failed read).
+    bool next(std::string* record) {
+        record->clear();
+        bool any = false;
+        for (;;) {
+            if (at_ == end_ && !fill()) return any;
+            any = true;
+            const char* start = buffer_.get() + at_;
+            const char* lf = static_cast<const char*>(memchr(start, '\n', end_ - at_));
+            size_t take = lf != nullptr ? static_cast<size_t>(lf - start) + 1 : end_ - at_;
+            size_t room = kLineBytes - std::min(record->size(), kLineBytes);
+            record->append(start, std::min(take, room));
+            at_ += take;
+            if (lf != nullptr) return true;
+        }
     }
-    return !record->empty() || c != EOF;
-}
+
+  private:
+    // The bytes read at a time: a menu's lines are usually all in the first.
+    static constexpr size_t kReadBytes = 16 * 1024;
+
+    bool fill() {
+        ssize_t got;
+        do {
+            got = read(fd_, buffer_.get(), kReadBytes);
+        } while (got < 0 && errno == EINTR);
+        at_ = 0;
+        end_ = got > 0 ? static_cast<size_t>(got) : 0;
+        return got > 0;
+    }
+
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
+    size_t at_ = 0, end_ = 0;  // the bytes of the buffer not yet taken
+};
 
 }  // namespace
 
@@ -87,14 +122,12 @@ std::vector<bool> read_only_items(const std::string& path, const std::vector<std
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return finder.read_only();
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return finder.read_only();
-    FILE* file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
-    if (file == nullptr) {
-        close(fd);
-        return finder.read_only();
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        RecordReader reader(fd);
+        std::string record;
+        while (reader.next(&record) && finder.line(record)) {
+        }
     }
-    std::string record;
-    while (read_record(file, &record) && finder.line(record)) {
-    }
-    fclose(file);
+    close(fd);
     return finder.read_only();
 }

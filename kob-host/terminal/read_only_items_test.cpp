@@ -95,4 +95,31 @@ TEST(ReadOnlyItemsTest, ReadsOnlyARegularFile) {
     rmdir(folder);
 }
 
+TEST(ReadOnlyItemsTest, LinesThatStraddleTheReadsAreWhole) {
+    char folder[] = "/tmp/kob-read-only-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/kob.def";
+    // Remarks up to a few bytes before each 16 KB mark, then a line across it:
+    // an item's line, then a long remark whose marker comes after its first
+    // 255 bytes, then the next item's line.
+    std::string text;
+    auto fill_to = [&text](size_t mark) {
+        while (text.size() + 40 < mark) text += "; " + std::string(36, 'r') + "\r\n";
+        text += std::string(mark - 5 - text.size(), ';') + "\r\n";
+    };
+    fill_to(16 * 1024);
+    text += "C:\\C.TXT R;c\r\n";
+    fill_to(32 * 1024);
+    text += "; " + std::string(600, 'x') + "C:\\D.TXT R;d\r\n";
+    text += "C:\\D.TXT ;d\r\n";
+    FILE* f = fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    EXPECT_EQ(read_only_items(file, {item("C:\\C.TXT", "c"), item("C:\\D.TXT", "d")}),
+              (std::vector<bool>{true, false}));
+    unlink(file.c_str());
+    rmdir(folder);
+}
+
 }  // namespace
