@@ -1,10 +1,11 @@
 #include "kob-host/link/resident_log.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "kob-host/link/host_service.h"
@@ -63,6 +64,27 @@ bool read_header(std::string_view log, DosLogHeader* out, std::string* why) {
     return true;
 }
 
+// Reads the whole file at path into *out. Returns false with errno when it
+// cannot be opened or read. (A plain read, not a stream: the streams would
+// bring the C++ library's locales into kob-host, which every run loads.)
+bool read_whole_file(const std::string& path, std::string* out) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    constexpr size_t kReadBytes = 64 * 1024;
+    char buf[kReadBytes];
+    for (;;) {
+        ssize_t got = read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            int error = errno;
+            close(fd);
+            errno = error;
+            return got == 0;
+        }
+        out->append(buf, static_cast<size_t>(got));
+    }
+}
+
 // Sets the drives so that HostService answers a drive service as DOS did.
 void take_drive_answer(const DosLogRecord& record, DriveMap* drives) {
     uint8_t function = record.Asked.AX >> 8;
@@ -74,12 +96,11 @@ void take_drive_answer(const DosLogRecord& record, DriveMap* drives) {
 }  // namespace
 
 bool dos_log_to_transcript(const std::string& log_path, Transcript* transcript, std::string* err) {
-    std::ifstream file(log_path, std::ios::binary);
-    if (!file) {
+    std::string log;
+    if (!read_whole_file(log_path, &log)) {
         *err = trf("cannot open log %s: %s", log_path.c_str(), system_error(errno));
         return false;
     }
-    std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     DosLogHeader header;
     std::string why;
     if (!read_header(log, &header, &why)) {
