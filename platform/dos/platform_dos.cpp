@@ -2,7 +2,7 @@
 // INT 21h calls. KOB.COM runs in the tiny model, so a near pointer is an
 // offset in the one segment that CS, DS, ES and SS all hold.
 
-#include "platform/dos/format_dos.h"
+#include "platform/format_text.h"
 #include "platform/dos/int21_dos.h"
 #include "platform/line_search.h"
 #include "platform/platform.h"
@@ -146,14 +146,6 @@ void platform_file_close(int16_t handle) {
     regs.BX = f->Handle;
     dos_int21(&regs);
     f->Open = false;
-}
-
-int16_t platform_format(char* dst, uint16_t capacity, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int16_t n = format_text(dst, capacity, format, args);
-    va_end(args);
-    return n;
 }
 
 int16_t platform_print(PlatformStream stream, const char* format, ...) {

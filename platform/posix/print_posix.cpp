@@ -6,12 +6,12 @@
 
 #include <errno.h>
 #include <stdarg.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include "platform/format_text.h"
 #include "platform/platform.h"
 #include "platform/posix/runtime_posix.h"
 #include "protocol/cp932_unicode.h"
@@ -78,22 +78,14 @@ bool write_all(int fd, const char* p, size_t n) {
 
 }  // namespace
 
-int16_t platform_format(char* dst, uint16_t capacity, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int n = vsnprintf(dst, capacity, format, args);
-    va_end(args);
-    return n < 0 || n >= capacity ? -1 : static_cast<int16_t>(n);
-}
-
 int16_t platform_print(PlatformStream stream, const char* format, ...) {
     char text[kPrintBytes];
     va_list args;
     va_start(args, format);
-    int n = vsnprintf(text, sizeof text, format, args);
+    int16_t n = format_text(text, sizeof text, format, args);
     va_end(args);
-    if (n < 0) return 1;
-    size_t length = static_cast<size_t>(n) < sizeof text ? n : sizeof text - 1;
+    // A text too long for the buffer is written as far as it fitted.
+    size_t length = n >= 0 ? static_cast<size_t>(n) : strlen(text);
     return posix_emit(stream, text, length) ? 0 : 1;
 }
 

@@ -1,5 +1,6 @@
-#include "platform/dos/format_dos.h"
+#include "platform/format_text.h"
 
+#include "platform/platform.h"
 #include "protocol/bytes.h"
 
 namespace {
@@ -117,4 +118,13 @@ int16_t format_text(char* dst, uint16_t capacity, const char* format, va_list ar
     }
     if (capacity > 0) dst[out.Length < capacity ? out.Length : capacity - 1u] = '\0';
     return out.Length < capacity ? static_cast<int16_t>(out.Length) : -1;
+}
+
+// The seam's formatting, the same on both sides.
+int16_t platform_format(char* dst, uint16_t capacity, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int16_t n = format_text(dst, capacity, format, args);
+    va_end(args);
+    return n;
 }
