@@ -136,13 +136,14 @@ def timed_bursts(pid, fd, argv, quit_key, what, count, act):
     return times, first_bytes
 
 
-def peak_kb(pid):
-    """The peak resident memory (VmHWM) of pid and of every process below it, added up, in KB."""
+def peak_kb(pid, below=True):
+    """The peak resident memory (VmHWM) of pid and, unless below is False, of every process
+    below it, added up, in KB."""
     try:
         with open(f"/proc/{pid}/status") as f:
             own = next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
         with open(f"/proc/{pid}/task/{pid}/children") as f:
-            children = [int(c) for c in f.read().split()]
+            children = [int(c) for c in f.read().split()] if below else []
     except (OSError, StopIteration):
         return 0
     return own + sum(peak_kb(child) for child in children)
@@ -150,7 +151,8 @@ def peak_kb(pid):
 
 def one_run(argv, expect, quit_key, keys, resizes=0):
     """One run's first frame, the median of its redraws after keys keys and of its frames
-    after resizes resizes (None for none), and the bytes of the first of each kind."""
+    after resizes resizes (None for none), its peak memory with and without the processes it
+    started, and the bytes of the first of each kind."""
     prepared = prepare(argv)
     start = time.perf_counter()
     pid, fd = spawn(argv, prepared)
@@ -162,13 +164,13 @@ def one_run(argv, expect, quit_key, keys, resizes=0):
     redraws, down_bytes = timed_bursts(pid, fd, argv, quit_key, "a key", keys, lambda i: os.write(fd, DOWN))
     resized, resize_bytes = timed_bursts(pid, fd, argv, quit_key, "a resize", resizes,
                                          lambda i: set_rows(fd, ROWS + 1 - i % 2))
-    memory = peak_kb(pid)
+    memory, own = peak_kb(pid), peak_kb(pid, below=False)
     end(pid, fd, quit_key)
     median = lambda xs: statistics.median(xs) if xs else None
-    return (first, median(redraws), median(resized), memory), (data, down_bytes, resize_bytes)
+    return (first, median(redraws), median(resized), memory, own), (data, down_bytes, resize_bytes)
 
 
-def measure(tools, rounds, run=one_run, kinds=4):
+def measure(tools, rounds, run=one_run, kinds=5):
     """Per tool (argv, the text its first frame shows, its quit key, the keys to time), the
     figures run gives (kinds of them: first frames, redraws...) of each round. Each round runs
     every tool once; the order turns by one each round."""
@@ -303,7 +305,7 @@ def preview_bench(build, work, rounds, baseline=None):
             tools[name] = ([f"{baseline}/kob-host", "--print", option, "--drive", f"C={work}/c", "--",
                             f"{work}/base/kob.exe"], b"FILE001", b"q", KEYS_PER_RUN)
     load = os.getloadavg()[0]
-    times = measure(tools, rounds, preview_run)
+    times = measure(tools, rounds, preview_run, 4)
     print(f"{rounds} rounds at {COLS} x {ROWS}; load average {load:.1f} before, {os.getloadavg()[0]:.1f} after")
     ms = lambda xs: statistics.median(xs) * 1e3
     for name, (menus, firsts, cursors, redraws) in times.items():
@@ -371,7 +373,7 @@ def main():
     times = measure(tools, rounds)
     print(f"{rounds} rounds, {KEYS_PER_RUN} keys and {RESIZES_PER_RUN} resizes a run; load average {load:.1f} before, "
           f"{os.getloadavg()[0]:.1f} after, on {os.cpu_count()} processors")
-    for name, (firsts, redraws, resized, _) in times.items():
+    for name, (firsts, redraws, resized, _, _) in times.items():
         line = f"{name:9s} first frame {statistics.median(firsts) * 1e3:7.2f} ms"
         if redraws[0] is not None:
             line += f"   keypress to redraw {statistics.median(redraws) * 1e3:6.2f} ms"
@@ -380,7 +382,11 @@ def main():
         print(line)
     print("peak memory, the program and the processes it started (VmHWM, median KB): " +
           ", ".join(f"{name} {statistics.median(kinds[3]):.0f}" for name, kinds in times.items()))
-    kob_first, kob_redraw, kob_resize, _ = times["kob-host"]
+    print("  of which the program itself / what it started (medians): " +
+          ", ".join(f"{name} {statistics.median(kinds[4]):.0f} / "
+                    f"{statistics.median([a - b for a, b in zip(kinds[3], kinds[4])]):.0f}"
+                    for name, kinds in times.items() if kinds[3] != kinds[4]))
+    kob_first, kob_redraw, kob_resize, _, _ = times["kob-host"]
     ratio_line("first frame: kob-host / dialog", kob_first, times["dialog"][0], 0.6)
     ratio_line("keypress to redraw: kob-host / fzf", kob_redraw, times["fzf"][1], 0.75)
     if args.floor:
