@@ -111,6 +111,8 @@ TEST_F(DisplayTextTest, UndecodableAndControlBytesBecomeVisibleReplacements) {
         DisplayText text = display_decode(c.Bytes);
         EXPECT_EQ(chars(text), c.Chars) << c.Bytes;
         EXPECT_EQ(display_width(text), static_cast<int>(c.Chars.size())) << c.Bytes;
+        // A menu item's bytes decode alike: no run of blanks to pad here.
+        EXPECT_EQ(chars(display_decode_padded(c.Bytes)), c.Chars) << c.Bytes;
     }
 }
 
