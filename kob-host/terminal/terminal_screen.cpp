@@ -54,6 +54,20 @@ bool screen_open_terminal(TerminalState* t) {
     return false;
 }
 
+namespace {
+
+// Ends curses mode on the terminal, puts back the modes it had before
+// curses started, and closes it.
+void leave_screen(TerminalState* t) {
+    endwin();
+    delscreen(t->Screen);
+    t->Screen = nullptr;
+    tcsetattr(t->Fd, TCSANOW, &t->Saved);
+    screen_close_terminal(t);
+}
+
+}  // namespace
+
 ScreenStart screen_start(TerminalState* t) {
     setlocale(LC_CTYPE, "");
     tcgetattr(t->Fd, &t->Saved);
@@ -66,11 +80,7 @@ ScreenStart screen_start(TerminalState* t) {
     // Asked of the description newterm read, not of one read again: the
     // terminfo file is read and parsed once a run.
     if (!terminal_moves_cursor()) {
-        endwin();
-        delscreen(t->Screen);
-        t->Screen = nullptr;
-        tcsetattr(t->Fd, TCSANOW, &t->Saved);
-        screen_close_terminal(t);
+        leave_screen(t);
         return ScreenStart::CannotMoveCursor;
     }
     t->InputFd = fileno(t->In);
@@ -104,11 +114,7 @@ void screen_stop(TerminalState* t) {
     if (t->Keyboard != nullptr) delwin(t->Keyboard);
     t->Keyboard = nullptr;
     t->MenuOnScreen.reset();
-    endwin();
-    delscreen(t->Screen);
-    t->Screen = nullptr;
-    tcsetattr(t->Fd, TCSANOW, &t->Saved);
-    screen_close_terminal(t);
+    leave_screen(t);
 }
 
 void put_text(int y, int x, const DisplayText& text, int columns) {
