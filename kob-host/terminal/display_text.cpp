@@ -18,10 +18,13 @@ DisplayChar replacement_char() {
     return {L'?', 1};
 }
 
-// An ASCII byte as shown: itself, one column wide, when printable (as every
-// locale has it), without asking the locale.
+// True for a printable ASCII byte, which every locale shows as itself,
+// one column wide: most of any menu, decoded without asking the locale.
+bool is_printable_ascii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+
+// An ASCII byte as shown: itself when printable, else the replacement.
 DisplayChar ascii_char(unsigned char byte) {
-    if (byte >= 0x20 && byte < 0x7F) return {static_cast<wchar_t>(byte), 1};
+    if (is_printable_ascii(byte)) return {static_cast<wchar_t>(byte), 1};
     return replacement_char();
 }
 
@@ -60,7 +63,16 @@ DisplayText display_decode(std::string_view cp932) {
     text.reserve(cp932.size());
     const char* in = cp932.data();
     size_t left = cp932.size();
-    while (left > 0) text.push_back(decode_char(&in, &left));
+    while (left > 0) {
+        unsigned char byte = static_cast<unsigned char>(*in);
+        if (is_printable_ascii(byte)) {
+            text.push_back({static_cast<wchar_t>(byte), 1});
+            ++in;
+            --left;
+        } else {
+            text.push_back(decode_char(&in, &left));
+        }
+    }
     return text;
 }
 
@@ -84,6 +96,18 @@ DisplayText display_decode_padded(std::string_view cp932) {
     // bytes, given to the next padding.
     size_t short_by = 0;
     for (size_t at = 0; at < cp932.size();) {
+        unsigned char byte = static_cast<unsigned char>(cp932[at]);
+        if (is_printable_ascii(byte)) {
+            // One byte, one column: a blank after a blank is padding, which
+            // takes the columns owed to it, as below.
+            if (byte == ' ' && short_by > 0 && !text.empty() && text.back().Char == L' ') {
+                text.insert(text.end(), short_by, DisplayChar{L' ', 1});
+                short_by = 0;
+            }
+            text.push_back({static_cast<wchar_t>(byte), 1});
+            ++at;
+            continue;
+        }
         size_t bytes = cp932_char_size(cp932.data() + at, cp932.size() - at);
         // The character's bytes decode to one character, or to one a byte
         // when they do not decode together.

@@ -68,8 +68,11 @@ ItemParts item_parts(std::string_view item, bool signs, bool read_only) {
 
 DisplayText item_whole(std::string_view item, const ItemParts& parts) {
     if (!parts.Cuttable) return display_decode_padded(item);
-    DisplayText whole = parts.Lead;
-    append(&whole, display_decode_padded(item_shown(item).substr(1)));
+    // Decoded with its mark, one character of one byte, which the lead then
+    // stands in for: the item's one vector.
+    DisplayText whole = display_decode_padded(item_shown(item));
+    whole[0] = parts.Lead[0];
+    whole.insert(whole.begin() + 1, parts.Lead.begin() + 1, parts.Lead.end());
     return whole;
 }
 

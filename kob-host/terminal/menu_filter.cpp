@@ -39,7 +39,7 @@ ItemFields item_fields(std::string_view item) {
     // written right after it.
     size_t end = 0;
     while (end < rest.size() && rest[end] != ' ' && !(end >= kPathColumnWidth && rest[end] == ':')) {
-        end += char_length(rest.substr(end));
+        end += cp932_char_size(rest.data() + end, rest.size() - end);
     }
     end = end < rest.size() ? end : rest.size();
     ItemFields fields = {.Path = rest.substr(0, end), .Comment = rest.substr(end)};

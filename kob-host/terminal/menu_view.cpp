@@ -46,7 +46,8 @@ void draw_item(const MenuScreen& s, const MenuLayout& l, const MenuModel& m, int
     wattrset(stdscr, item_attrs(s, m, item));
     mvwhline(stdscr, y, l.Left + 1, ' ', l.Width - 2);
     put_number(y, l.Left + 2, item, l.NumberWidth);
-    put_text(y, l.Left + 3 + l.NumberWidth, item_row(s.Parts[item - 1], s.Shown[item - 1], l.Columns), l.TextWidth);
+    put_text_on_blanks(y, l.Left + 3 + l.NumberWidth, item_row(s.Parts[item - 1], s.Shown[item - 1], l.Columns),
+                       l.TextWidth);
     wattrset(stdscr, A_NORMAL);
 }
 

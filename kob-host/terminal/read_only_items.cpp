@@ -13,6 +13,13 @@
 #include "deffile/line_limits.h"
 #include "protocol/host_protocol.h"
 
+// The room a line is judged in: the line NUL-terminated for the rules that
+// look for one, and its comment as the menu shows it.
+struct ReadOnlyLineRoom {
+    char Line[kLineBufferSize];
+    char Comment[kCommentTextSize];
+};
+
 namespace {
 
 // The bytes of a line KOB judges; the rest of a longer line is passed over.
@@ -23,19 +30,20 @@ constexpr size_t kLineBytes = kLineBufferSize - 1;
 constexpr char kItemSeparator = ',';
 constexpr char kSeparatorStandIn = ' ';
 
-// An entry line as KOB's menu shows it: its path token and its comment.
+// An entry line as KOB's menu shows it: its path token and its comment,
+// each where the finder keeps the line (ReadOnlyLineRoom), good until the next.
 struct ShownLine {
-    std::string Path;
-    std::string Comment;
+    std::string_view Path;
+    std::string_view Comment;
     bool ReadOnly;
 };
 
 // The line as an item, or false when KOB's menu builder takes no item from
 // it: not an entry line, cut by a NUL, or a path token too long for an item
 // or holding a ','.
-bool shown_line(std::string_view record, ShownLine* shown) {
+bool shown_line(std::string_view record, ReadOnlyLineRoom* room, ShownLine* shown) {
     uint16_t length = static_cast<uint16_t>(record.size());
-    char text[kLineBytes + 1];  // NUL-terminated for the rules that look for one
+    char* text = room->Line;
     memcpy(text, record.data(), length);
     text[length] = '\0';
     if (length == 0 || !is_entry_line(text) || holds_nul(text, length)) return false;
@@ -44,9 +52,9 @@ bool shown_line(std::string_view record, ShownLine* shown) {
     char comment_text[kCommentTextSize];
     EntryComment comment;
     shown->ReadOnly = walk_entry_comment(text, length, comment_text, &comment) == kOpenReadOnly;
-    shown->Path.assign(text, token);
-    shown->Comment.assign(comment.Text, comment.Length);
-    std::replace(shown->Comment.begin(), shown->Comment.end(), kItemSeparator, kSeparatorStandIn);
+    shown->Path = std::string_view(text, token);
+    std::replace_copy(comment.Text, comment.Text + comment.Length, room->Comment, kItemSeparator, kSeparatorStandIn);
+    shown->Comment = std::string_view(room->Comment, comment.Length);
     return true;
 }
 
@@ -94,13 +102,17 @@ class RecordReader {
 
 }  // namespace
 
-ReadOnlyFinder::ReadOnlyFinder(const std::vector<std::string>& items) : read_only_(items.size(), false) {
+ReadOnlyFinder::ReadOnlyFinder(std::span<const std::string> items)
+    : read_only_(items.size(), false), room_(std::make_unique<ReadOnlyLineRoom>()) {
+    items_.reserve(items.size());
     for (const std::string& item : items) items_.push_back(item_fields(item));
 }
 
+ReadOnlyFinder::~ReadOnlyFinder() = default;
+
 bool ReadOnlyFinder::line(std::string_view record) {
     ShownLine shown;
-    if (next_ < items_.size() && shown_line(record, &shown)) {
+    if (next_ < items_.size() && shown_line(record, room_.get(), &shown)) {
         // The next item's line, or a later item's when an earlier one's was
         // never found: one line that does not match leaves the rest matched.
         for (size_t i = next_; i < items_.size(); ++i) {
@@ -113,7 +125,7 @@ bool ReadOnlyFinder::line(std::string_view record) {
     return next_ < items_.size();
 }
 
-std::vector<bool> read_only_items(const std::string& path, const std::vector<std::string>& items) {
+std::vector<bool> read_only_items(const std::string& path, std::span<const std::string> items) {
     ReadOnlyFinder finder(items);
     if (path.empty() || items.empty()) return finder.read_only();
     // A FIFO or a device is never opened, nor waited for: what is opened is

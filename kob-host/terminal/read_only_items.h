@@ -13,6 +13,8 @@
 
 #include <stddef.h>
 
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +25,8 @@
 class ReadOnlyFinder {
   public:
     // REQUIRES: items (CP932, as the record holds them) outlive the finder.
-    explicit ReadOnlyFinder(const std::vector<std::string>& items);
+    explicit ReadOnlyFinder(std::span<const std::string> items);
+    ~ReadOnlyFinder();
 
     // Takes the file's next line as KOB reads it (its first 255 bytes, up to
     // and including its LF). Returns false once every item has its line.
@@ -36,12 +39,13 @@ class ReadOnlyFinder {
   private:
     std::vector<ItemFields> items_;
     std::vector<bool> read_only_;
+    std::unique_ptr<struct ReadOnlyLineRoom> room_;  // where each line is judged
     size_t next_ = 0;  // the first item whose line is still to come
 };
 
 // The read-only items of a menu whose entries KOB read from the file at
 // path: all false when path is empty or names no regular file that can be
 // read. Reads at most the lines up to the last item's.
-std::vector<bool> read_only_items(const std::string& path, const std::vector<std::string>& items);
+std::vector<bool> read_only_items(const std::string& path, std::span<const std::string> items);
 
 #endif  // KOB_KOB_HOST_TERMINAL_READ_ONLY_ITEMS_H_

@@ -116,7 +116,8 @@ TEST(ReadOnlyItemsTest, LinesThatStraddleTheReadsAreWhole) {
     ASSERT_NE(f, nullptr);
     fwrite(text.data(), 1, text.size(), f);
     fclose(f);
-    EXPECT_EQ(read_only_items(file, {item("C:\\C.TXT", "c"), item("C:\\D.TXT", "d")}),
+    std::vector<std::string> items = {item("C:\\C.TXT", "c"), item("C:\\D.TXT", "d")};
+    EXPECT_EQ(read_only_items(file, items),
               (std::vector<bool>{true, false}));
     unlink(file.c_str());
     rmdir(folder);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <memory>
+#include <span>
 
 #include "kob-host/records/language.h"
 #include "kob-host/terminal/key_decoder.h"
@@ -60,7 +61,7 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
                              int16_t cursor, uint16_t host_version) {
     TerminalState* t = state_.get();
     if (!t->Active) return {.Result = kMenuLeft, .Cursor = cursor};
-    std::vector<std::string> items(entries.begin() + (entries.empty() ? 0 : 1), entries.end());
+    std::span<const std::string> items(entries.begin() + (entries.empty() ? 0 : 1), entries.end());
     std::vector<bool> read_only = read_only_items(t->EntriesPath, items);
     MenuScreen screen = menu_screen_make(width, entries, read_only);
     screen.Preview = pane_->offered();

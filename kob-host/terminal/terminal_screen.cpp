@@ -10,6 +10,10 @@
 
 namespace {
 
+// The most cells put_text_on_blanks copies in at once: wider than any row
+// of a terminal it meets; a longer text takes put_text's way.
+constexpr size_t kCopiedCellsMax = 512;
+
 // True when the terminal curses has just started on can move the cursor.
 bool terminal_moves_cursor() {
     const char* move = tigetstr("cup");
@@ -120,6 +124,21 @@ void screen_stop(TerminalState* t) {
 void put_text(int y, int x, const DisplayText& text, int columns) {
     std::wstring s = display_string(text);
     mvwaddnwstr(stdscr, y, x, s.c_str(), static_cast<int>(display_fit(text, columns)));
+}
+
+void put_text_on_blanks(int y, int x, const DisplayText& text, int columns) {
+    size_t n = display_fit(text, columns);
+    chtype cells[kCopiedCellsMax];
+    bool ascii = n <= kCopiedCellsMax;
+    for (size_t i = 0; ascii && i < n; ++i) {
+        ascii = text[i].Char >= 0x20 && text[i].Char < 0x7F;
+        if (ascii) cells[i] = static_cast<chtype>(text[i].Char) | getattrs(stdscr);
+    }
+    if (!ascii) {
+        put_text(y, x, text, columns);
+        return;
+    }
+    mvwaddchnstr(stdscr, y, x, cells, static_cast<int>(n));
 }
 
 void put_ascii(int y, int x, const std::string& text, int columns) {

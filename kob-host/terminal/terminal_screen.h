@@ -44,6 +44,13 @@ void screen_stop(TerminalState* t);
 // Puts as much of text as fits in columns at row y, column x.
 void put_text(int y, int x, const DisplayText& text, int columns);
 
+// The same onto cells that hold blanks (a row just erased or cleared), with
+// the window's attributes. A text of printable ASCII, most of any menu, is
+// copied into the cells whole rather than a character at a time through
+// curses' wide-character path; any other text is put as put_text puts it.
+// Where the cursor is left is not said: a caller that draws on moves it.
+void put_text_on_blanks(int y, int x, const DisplayText& text, int columns);
+
 // The same for CP932 bytes, decoded here: kob-host's own texts and numbers.
 void put_ascii(int y, int x, const std::string& text, int columns);
 
