@@ -21,14 +21,17 @@ constexpr int kNumberChars = 12;
 
 // The item's number right-aligned in width columns, as "%*d" writes it, cut
 // to width: each row drawn without a printf and a decoding of its number.
+// Its cells hold blanks (draw_item clears the row first), so the digits are
+// copied into them whole, with the window's attributes.
 void put_number(int y, int x, int number, int width) {
     char digits[kNumberChars];
     int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-    wchar_t shown[kNumberChars];
+    chtype attrs = static_cast<chtype>(getattrs(stdscr));
+    chtype shown[kNumberChars];
     int pad = std::clamp(width - n, 0, kNumberChars - n);
-    std::fill(shown, shown + pad, L' ');
-    std::copy(digits, digits + n, shown + pad);
-    mvwaddnwstr(stdscr, y, x, shown, std::clamp(width, 0, pad + n));
+    std::fill(shown, shown + pad, static_cast<chtype>(' ') | attrs);
+    for (int i = 0; i < n; ++i) shown[pad + i] = static_cast<chtype>(static_cast<unsigned char>(digits[i])) | attrs;
+    mvwaddchnstr(stdscr, y, x, shown, std::clamp(width, 0, pad + n));
 }
 
 // How an item's row looks: in reverse video under the cursor, bold when

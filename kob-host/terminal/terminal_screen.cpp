@@ -129,10 +129,11 @@ void put_text(int y, int x, const DisplayText& text, int columns) {
 void put_text_on_blanks(int y, int x, const DisplayText& text, int columns) {
     size_t n = display_fit(text, columns);
     chtype cells[kCopiedCellsMax];
+    chtype attrs = static_cast<chtype>(getattrs(stdscr));
     bool ascii = n <= kCopiedCellsMax;
     for (size_t i = 0; ascii && i < n; ++i) {
         ascii = text[i].Char >= 0x20 && text[i].Char < 0x7F;
-        if (ascii) cells[i] = static_cast<chtype>(text[i].Char) | getattrs(stdscr);
+        if (ascii) cells[i] = static_cast<chtype>(text[i].Char) | attrs;
     }
     if (!ascii) {
         put_text(y, x, text, columns);
