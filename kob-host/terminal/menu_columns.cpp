@@ -52,6 +52,12 @@ DisplayText padded(DisplayText text, int columns) {
 }  // namespace
 
 ItemParts item_parts(std::string_view item, bool signs, bool read_only) {
+    ItemParts parts = item_lead(item, signs, read_only);
+    item_cut_parts(item, &parts);
+    return parts;
+}
+
+ItemParts item_lead(std::string_view item, bool signs, bool read_only) {
     ItemParts parts = {.Lead = {}, .Path = {}, .Comment = {}, .Cuttable = false};
     parts.Cuttable = !item.empty() && (item[0] == kMarked || item[0] == kUnmarked);
     if (!parts.Cuttable) return parts;
@@ -60,10 +66,14 @@ ItemParts item_parts(std::string_view item, bool signs, bool read_only) {
         parts.Lead.push_back(read_only ? DisplayChar{kReadOnlySign, 1} : kBlank);
         parts.Lead.insert(parts.Lead.end(), kSignColumns - 1, kBlank);
     }
-    ItemFields fields = item_fields(item);
-    parts.Path = display_decode(fields.Path);
-    parts.Comment = display_decode(fields.Comment);
     return parts;
+}
+
+void item_cut_parts(std::string_view item, ItemParts* parts) {
+    if (!parts->Cuttable) return;
+    ItemFields fields = item_fields(item);
+    parts->Path = display_decode(fields.Path);
+    parts->Comment = display_decode(fields.Comment);
 }
 
 DisplayText item_whole(std::string_view item, const ItemParts& parts) {

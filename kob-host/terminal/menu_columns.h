@@ -57,6 +57,14 @@ struct ItemColumns {
 // menu has a sign column, read_only that this item shows the sign.
 ItemParts item_parts(std::string_view item, bool signs, bool read_only);
 
+// The same with the path and the comment left empty: all that an item
+// drawn whole needs (item_whole). item_cut_parts adds the rest.
+ItemParts item_lead(std::string_view item, bool signs, bool read_only);
+
+// Decodes the path and the comment of a cuttable item into *parts, which
+// item_lead made of the same item.
+void item_cut_parts(std::string_view item, ItemParts* parts);
+
 // The item (CP932) as drawn when it fits: the lead of its parts, then the
 // rest as KOB padded it (display_decode_padded, item_shown).
 DisplayText item_whole(std::string_view item, const ItemParts& parts);

@@ -25,6 +25,7 @@ struct MenuScreen {
     std::vector<std::string> Items;  // CP932, as KOB sent them
     std::vector<DisplayText> Shown;  // the same, decoded whole (item_whole)
     std::vector<ItemParts> Parts;    // the same, taken apart for a narrow screen
+    bool PartsCut;  // Parts hold their paths and comments, decoded by the first layout that cuts an item
     int Marked;
     bool Drives;   // the menu names a drive, so the drive keys mean something
     bool Preview;  // the view has a preview pane, so p means something
@@ -38,7 +39,9 @@ MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entri
 
 // The menu's layout in an area rows x columns at the screen's top left (the
 // whole screen is LINES x COLS), with the columns of items too wide for it.
-MenuLayout menu_screen_layout(const MenuScreen& s, int rows, int columns);
+// The first layout that cuts an item takes the items apart (PartsCut): a
+// menu whose items all fit never decodes their paths and comments again.
+MenuLayout menu_screen_layout(MenuScreen* s, int rows, int columns);
 
 // Brings the screen up to the menu: the cursor's two rows when only the
 // cursor moved since the frame on the screen, else the whole menu. The

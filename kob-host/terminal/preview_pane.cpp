@@ -76,7 +76,7 @@ bool PreviewPane::toggle_key(const Key& key, const MenuModel& m) {
     return true;
 }
 
-MenuLayout PreviewPane::layout(const MenuScreen& s, ScreenArea* pane) const {
+MenuLayout PreviewPane::layout(MenuScreen* s, ScreenArea* pane) const {
     MenuLayout whole = menu_screen_layout(s, LINES, COLS);
     bool shown = offered() && pane_shown(COLS, chosen_);
     ScreenSplit split = screen_split(LINES, COLS, whole.Width, whole.Height, shown);

@@ -59,7 +59,8 @@ class PreviewPane {
 
     // The menu's layout on the screen as it is now, beside or above the
     // pane when that shows; the pane's area goes to *pane (no rows: none).
-    MenuLayout layout(const MenuScreen& s, ScreenArea* pane) const;
+    // A layout that cuts an item takes s's items apart (menu_screen_layout).
+    MenuLayout layout(MenuScreen* s, ScreenArea* pane) const;
 
     // Brings the pane in area up to the menu m, for the frame the caller
     // sends: when the cursor's item is another than the one shown, or the

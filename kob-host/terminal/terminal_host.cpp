@@ -67,7 +67,7 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
     screen.Preview = pane_->offered();
     pane_->start_menu(read_only);
     ScreenArea pane_area;
-    MenuLayout layout = pane_->layout(screen, &pane_area);
+    MenuLayout layout = pane_->layout(&screen, &pane_area);
     MenuModel model =
         menu_start(static_cast<int>(screen.Items.size()), cursor, layout.Rows, host_version);
     menu_set_filter(&model, screen.Items, t->KeptFilter);
@@ -97,7 +97,7 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
             pane_->take();
         } else if (in == Input::Resize || (in == Input::Key && pane_->toggle_key(key, model))) {
             t->MenuOnScreen.reset();
-            layout = pane_->layout(screen, &pane_area);
+            layout = pane_->layout(&screen, &pane_area);
             menu_set_rows(&model, layout.Rows);
         } else if (in == Input::Key) {
             answer = menu_key(t, &model, screen, layout, key);
