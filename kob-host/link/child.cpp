@@ -53,14 +53,17 @@ int state_code(FileState state, const std::string& shown, std::string* err) {
     return missing ? kExitNotFound : kExitNotExecutable;
 }
 
-// The environment of the child: kob-host's own, with KOB_HOST_FD naming fd.
-std::vector<std::string> child_environment(int fd) {
-    std::vector<std::string> env;
+// The environment of the child, as execve takes it: kob-host's own strings,
+// without one of the link's, then *link_variable, made here, naming fd.
+std::vector<char*> child_environment(int fd, std::string* link_variable) {
+    std::vector<char*> env;
     std::string prefix = std::string(kLinkEnvironment) + "=";
     for (char** e = environ; *e != nullptr; ++e) {
         if (strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.push_back(*e);
     }
-    env.push_back(prefix + std::to_string(fd));
+    *link_variable = prefix + std::to_string(fd);
+    env.push_back(link_variable->data());
+    env.push_back(nullptr);
     return env;
 }
 
@@ -217,9 +220,9 @@ int run_with_link(const std::string& path, const std::string& argument_zero, con
     }
     std::vector<std::string> argv_strings = args.empty() ? std::vector<std::string>{path} : args;
     argv_strings[0] = argument_zero;
-    std::vector<std::string> env_strings = child_environment(link[1]);
+    std::string link_variable;
+    std::vector<char*> envp = child_environment(link[1], &link_variable);
     std::vector<char*> argv = pointers(argv_strings);
-    std::vector<char*> envp = pointers(env_strings);
     pid_t host = getpid();
     stop_signal_hold();
     pid_t pid = start_child(host, link[1], report[1], path.c_str(), argv.data(), envp.data());
