@@ -229,11 +229,17 @@ int menu_marked_count(const std::vector<std::string>& items) {
 
 MenuLayout menu_layout(uint8_t record_width, const DisplayText& title,
                        const std::vector<DisplayText>& items, int screen_rows, int screen_cols) {
+    int widest = 0;
+    for (const DisplayText& item : items) widest = std::max(widest, display_width(item));
+    return menu_layout(record_width, title, static_cast<int>(items.size()), widest, screen_rows, screen_cols);
+}
+
+MenuLayout menu_layout(uint8_t record_width, const DisplayText& title, int item_count, int widest_item,
+                       int screen_rows, int screen_cols) {
     MenuLayout l = {};
-    int count = static_cast<int>(items.size());
+    int count = item_count;
     l.NumberWidth = decimal_digits(std::max(count, 1));
-    int wanted = std::max<int>(record_width, display_width(title));
-    for (const DisplayText& item : items) wanted = std::max(wanted, display_width(item));
+    int wanted = std::max({static_cast<int>(record_width), display_width(title), widest_item});
     int room = screen_cols - kFrameColumns - l.NumberWidth;
     l.TextWidth = std::max(std::min(wanted, room), 1);
     l.Rows = std::max(std::min(std::max(count, 1), screen_rows - kFrameRows), 1);

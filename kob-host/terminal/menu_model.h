@@ -134,4 +134,9 @@ struct MenuLayout {
 MenuLayout menu_layout(uint8_t record_width, const DisplayText& title,
                        const std::vector<DisplayText>& items, int screen_rows, int screen_cols);
 
+// The same given only the number of items and the width of the widest, as
+// a menu that keeps them (menu_view.h) knows them without measuring again.
+MenuLayout menu_layout(uint8_t record_width, const DisplayText& title, int item_count, int widest_item,
+                       int screen_rows, int screen_cols);
+
 #endif  // KOB_KOB_HOST_TERMINAL_MENU_MODEL_H_

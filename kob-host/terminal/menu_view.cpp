@@ -162,7 +162,7 @@ MenuAnswer menu_mouse(TerminalState* t, MenuModel* m, const MenuLayout& l, const
 MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entries,
                             const std::vector<bool>& read_only) {
     MenuScreen s = {.RecordWidth = width, .Title = {}, .Items = {}, .Shown = {}, .Parts = {}, .PartsCut = false,
-                    .Marked = 0, .Drives = false, .Preview = false};
+                    .WidestShown = 0, .Marked = 0, .Drives = false, .Preview = false};
     if (!entries.empty()) {
         s.Title = display_decode(entries[0]);
         s.Drives = menu_has_drives(entries[0]);
@@ -175,16 +175,17 @@ MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entri
     for (size_t i = 0; i < s.Items.size(); ++i) {
         s.Parts.push_back(item_lead(s.Items[i], signs, i < read_only.size() && read_only[i]));
         s.Shown.push_back(item_whole(s.Items[i], s.Parts.back()));
+        s.WidestShown = std::max(s.WidestShown, display_width(s.Shown.back()));
     }
     s.Marked = menu_marked_count(s.Items);
     return s;
 }
 
 MenuLayout menu_screen_layout(MenuScreen* s, int rows, int columns) {
-    MenuLayout l = menu_layout(s->RecordWidth, s->Title, s->Shown, rows, columns);
-    bool cut = std::any_of(s->Shown.begin(), s->Shown.end(),
-                           [&](const DisplayText& whole) { return display_width(whole) > l.TextWidth; });
-    if (cut && !s->PartsCut) {
+    MenuLayout l = menu_layout(s->RecordWidth, s->Title, static_cast<int>(s->Shown.size()), s->WidestShown, rows,
+                               columns);
+    if (s->WidestShown <= l.TextWidth) return l;  // every item whole: no columns
+    if (!s->PartsCut) {
         for (size_t i = 0; i < s->Items.size(); ++i) item_cut_parts(s->Items[i], &s->Parts[i]);
         s->PartsCut = true;
     }

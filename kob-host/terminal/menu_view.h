@@ -26,6 +26,7 @@ struct MenuScreen {
     std::vector<DisplayText> Shown;  // the same, decoded whole (item_whole)
     std::vector<ItemParts> Parts;    // the same, taken apart for a narrow screen
     bool PartsCut;  // Parts hold their paths and comments, decoded by the first layout that cuts an item
+    int WidestShown;  // the columns the widest of Shown takes
     int Marked;
     bool Drives;   // the menu names a drive, so the drive keys mean something
     bool Preview;  // the view has a preview pane, so p means something
