@@ -237,12 +237,11 @@ MenuLayout menu_layout(uint8_t record_width, const DisplayText& title,
 MenuLayout menu_layout(uint8_t record_width, const DisplayText& title, int item_count, int widest_item,
                        int screen_rows, int screen_cols) {
     MenuLayout l = {};
-    int count = item_count;
-    l.NumberWidth = decimal_digits(std::max(count, 1));
+    l.NumberWidth = decimal_digits(std::max(item_count, 1));
     int wanted = std::max({static_cast<int>(record_width), display_width(title), widest_item});
     int room = screen_cols - kFrameColumns - l.NumberWidth;
     l.TextWidth = std::max(std::min(wanted, room), 1);
-    l.Rows = std::max(std::min(std::max(count, 1), screen_rows - kFrameRows), 1);
+    l.Rows = std::max(std::min(std::max(item_count, 1), screen_rows - kFrameRows), 1);
     l.Width = l.TextWidth + l.NumberWidth + kFrameColumns;
     l.Height = l.Rows + 2;
     l.StatusRow = std::max(screen_rows - 1, 0);
