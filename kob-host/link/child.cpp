@@ -227,9 +227,12 @@ int run_with_link(const std::string& path, const std::string& argument_zero, con
     stop_signal_hold();
     pid_t pid = start_child(host, link[1], report[1], path.c_str(), argv.data(), envp.data());
     int e = errno;
-    // The locale and the catalogs, which the first frame needs and the
-    // program's start does not, are loaded while the program starts.
+    // The locale and the catalog, which the first frame needs and the
+    // program's start does not, are loaded while the program starts: gettext
+    // reads the catalog at its first lookup, which deciding the person's
+    // language makes.
     start_messages();
+    person_reads_japanese();
     if (pid < 0) {
         stop_signal_follow(0);
         *err = trf("cannot start %s: %s", path.c_str(), system_error(e));
