@@ -86,6 +86,14 @@ DisplayText item_whole(std::string_view item, const ItemParts& parts) {
     return whole;
 }
 
+int item_whole_width(std::string_view item, const ItemParts& parts) {
+    bool ascii = std::all_of(item.begin(), item.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    if (!ascii) return display_width(item_whole(item, parts));
+    if (!parts.Cuttable) return static_cast<int>(item.size());
+    // The lead stands in for the mark, one column, and adds the sign's.
+    return static_cast<int>(item_shown_size(item)) + display_width(parts.Lead) - parts.Lead[0].Width;
+}
+
 DisplayText cut_path(const DisplayText& path, int columns) {
     if (display_width(path) <= columns) return path;
     if (columns < 1) return {};
@@ -120,17 +128,15 @@ ItemColumns share_item_columns(int columns, int widest_path, int widest_comment)
     return {.Path = path, .Comment = room - path};
 }
 
-std::optional<ItemColumns> item_columns(const std::vector<ItemParts>& items, const std::vector<DisplayText>& wholes,
-                                        int text_width) {
-    int widest = 0, widest_path = 0, widest_comment = 0, lead = 0;
-    for (const DisplayText& whole : wholes) widest = std::max(widest, display_width(whole));
+std::optional<ItemColumns> item_columns(const std::vector<ItemParts>& items, int widest, int text_width) {
+    if (widest <= text_width) return std::nullopt;
+    int widest_path = 0, widest_comment = 0, lead = 0;
     for (const ItemParts& item : items) {
         if (!item.Cuttable) continue;
         lead = std::max(lead, display_width(item.Lead));
         widest_path = std::max(widest_path, display_width(item.Path));
         widest_comment = std::max(widest_comment, display_width(item.Comment));
     }
-    if (widest <= text_width) return std::nullopt;
     return share_item_columns(text_width - lead, widest_path, widest_comment);
 }
 

@@ -69,6 +69,10 @@ void item_cut_parts(std::string_view item, ItemParts* parts);
 // rest as KOB padded it (display_decode_padded, item_shown).
 DisplayText item_whole(std::string_view item, const ItemParts& parts);
 
+// The columns item_whole's text takes: counted from the bytes when the item
+// is printable ASCII (a column each), else measured on its decoding.
+int item_whole_width(std::string_view item, const ItemParts& parts);
+
 // The path cut to at most columns: whole when it fits; else its drive (up
 // to its first '\'), "…" and the longest run of its last folders and its
 // name that fits; else "…" and "\" with the name; else the name with its own
@@ -86,10 +90,9 @@ DisplayText cut_comment(const DisplayText& comment, int columns);
 ItemColumns share_item_columns(int columns, int widest_path, int widest_comment);
 
 // The columns items are drawn with in a list text_width wide: none when
-// every item fits whole (wholes[i] is item i's item_whole), else the share
-// of the columns past the leads.
-std::optional<ItemColumns> item_columns(const std::vector<ItemParts>& items, const std::vector<DisplayText>& wholes,
-                                        int text_width);
+// every item fits whole (widest is the columns of the widest item_whole),
+// else the share of the columns past the leads.
+std::optional<ItemColumns> item_columns(const std::vector<ItemParts>& items, int widest, int text_width);
 
 // An item as drawn: whole without columns or when it cannot be cut, else
 // its lead, its cut path padded to columns.Path, ':' and its cut comment.

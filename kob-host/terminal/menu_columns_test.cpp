@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kob_texts.h"
@@ -141,15 +142,42 @@ TEST_F(MenuColumnsTest, ItemsAreDrawnWholeWhileTheyFitElseFromTheirParts) {
     for (const auto& c : cases) {
         std::vector<ItemParts> parts;
         std::vector<DisplayText> wholes;
+        int widest = 0;
         for (size_t i = 0; i < items.size(); ++i) {
             parts.push_back(item_parts(items[i], c.Signs, i == 0));
             wholes.push_back(item_whole(items[i], parts.back()));
+            widest = std::max(widest, display_width(wholes.back()));
         }
-        std::optional<ItemColumns> columns = item_columns(parts, wholes, c.TextWidth);
+        std::optional<ItemColumns> columns = item_columns(parts, widest, c.TextWidth);
         for (size_t i = 0; i < items.size(); ++i) {
             DisplayText row = item_row(parts[i], wholes[i], columns);
             EXPECT_EQ(chars(row), c.Rows[i]) << c.TextWidth << " item " << i;
             EXPECT_LE(display_width(row), c.TextWidth) << c.TextWidth << " item " << i;
+        }
+    }
+}
+
+// The width counted from an item's bytes is the width of the item decoded.
+TEST_F(MenuColumnsTest, AnItemsWidthIsTheWidthOfItsWhole) {
+    const std::string full_path = "C:\\" + std::string(29, 'P');  // fills the path column
+    const std::string items[] = {
+        item("C:\\A.TXT", "note"),
+        item("C:\\A.TXT", "note", '*'),
+        item("C:\\A.TXT", ""),
+        item(full_path, "note"),        // a blank goes before its ':'
+        item(full_path + "XYZ", "note"),  // longer than the column
+        item("C:\\A.TXT", kNihongo),     // decoded: two columns a character
+        item("C:\\A.TXT", "tab\there"),   // a control byte: decoded
+        kTextNoItems,
+        "",
+    };
+    for (const std::string& it : items) {
+        for (bool signs : {false, true}) {
+            for (bool read_only : {false, true}) {
+                ItemParts parts = item_lead(it, signs, read_only);
+                EXPECT_EQ(item_whole_width(it, parts), display_width(item_whole(it, parts)))
+                    << it << " signs " << signs << " read-only " << read_only;
+            }
         }
     }
 }

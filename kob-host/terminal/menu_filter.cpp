@@ -36,12 +36,10 @@ ItemFields item_fields(std::string_view item) {
     if (item.empty()) return {};
     std::string_view rest = item.substr(1);
     // The path runs to its padding, or when it fills the column, to the ':'
-    // written right after it.
+    // written right after it. Neither byte is ever the second of a
+    // character, so each is looked for byte by byte.
     size_t end = 0;
-    while (end < rest.size() && rest[end] != ' ' && !(end >= kPathColumnWidth && rest[end] == ':')) {
-        end += cp932_char_size(rest.data() + end, rest.size() - end);
-    }
-    end = end < rest.size() ? end : rest.size();
+    while (end < rest.size() && rest[end] != ' ' && !(end >= kPathColumnWidth && rest[end] == ':')) ++end;
     ItemFields fields = {.Path = rest.substr(0, end), .Comment = rest.substr(end)};
     while (!fields.Comment.empty() && fields.Comment[0] == ' ') fields.Comment.remove_prefix(1);
     if (!fields.Comment.empty() && fields.Comment[0] == ':') fields.Comment.remove_prefix(1);
@@ -54,12 +52,26 @@ bool item_matches(std::string_view item, std::string_view needle) {
     return holds(fields.Path, needle) || holds(fields.Comment, needle);
 }
 
-std::string item_shown(std::string_view item) {
+namespace {
+
+// Where item_shown puts its blank: before the ':' right after a path that
+// fills the path column; 0 when it puts none.
+size_t shown_blank_at(std::string_view item) {
     ItemFields fields = item_fields(item);
     size_t colon = 1 + fields.Path.size();
-    if (fields.Path.size() < kPathColumnWidth || colon >= item.size() || item[colon] != ':') return std::string(item);
+    if (fields.Path.size() < kPathColumnWidth || colon >= item.size() || item[colon] != ':') return 0;
+    return colon;
+}
+
+}  // namespace
+
+std::string item_shown(std::string_view item) {
+    size_t colon = shown_blank_at(item);
+    if (colon == 0) return std::string(item);
     return std::string(item.substr(0, colon)) + " " + std::string(item.substr(colon));
 }
+
+size_t item_shown_size(std::string_view item) { return item.size() + (shown_blank_at(item) != 0 ? 1 : 0); }
 
 size_t last_char_length(std::string_view cp932) {
     size_t last = 0;

@@ -33,6 +33,9 @@ bool item_matches(std::string_view item, std::string_view needle);
 // was sent) is unchanged.
 std::string item_shown(std::string_view item);
 
+// The bytes item_shown gives for the item, without making them.
+size_t item_shown_size(std::string_view item);
+
 // The length of the last character of a CP932 text (0 for an empty text),
 // so that the filter line can take it back whole.
 size_t last_char_length(std::string_view cp932);

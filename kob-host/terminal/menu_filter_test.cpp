@@ -23,6 +23,9 @@ TEST(MenuFilterTest, SplitsAnItemIntoPathAndComment) {
         {item("C:\\A.TXT", ""), "C:\\A.TXT", ""},
         {item("C:\\" + std::string(40, 'X'), "long: path"), "C:\\" + std::string(40, 'X'), "long: path"},
         {item("C:\\" + std::string(29, 'X'), "exactly 32"), "C:\\" + std::string(29, 'X'), "exactly 32"},
+        // Double-byte characters (表 ends in 5Ch) past the column's end.
+        {item("C:\\" + std::string(29, 'X') + "\x95\x5C\x93\xFA.TXT", "kanji"),
+         "C:\\" + std::string(29, 'X') + "\x95\x5C\x93\xFA.TXT", "kanji"},
         {"", "", ""},
     };
     for (const auto& c : cases) {

@@ -42,14 +42,21 @@ attr_t item_attrs(const MenuScreen& s, const MenuModel& m, int item) {
     return attrs;
 }
 
+// Item number item decoded whole, decoded the first time it is drawn.
+const DisplayText& shown_item(MenuScreen* s, int item) {
+    size_t i = static_cast<size_t>(item - 1);
+    if (s->Shown[i].empty()) s->Shown[i] = item_whole(s->Items[i], s->Parts[i]);
+    return s->Shown[i];
+}
+
 // One row of the window: the item's number and text, as item_attrs says.
-void draw_item(const MenuScreen& s, const MenuLayout& l, const MenuModel& m, int row) {
+void draw_item(MenuScreen* s, const MenuLayout& l, const MenuModel& m, int row) {
     int item = menu_line_item(m, m.Top + row);
     int y = l.Top + 1 + row;
-    wattrset(stdscr, item_attrs(s, m, item));
+    wattrset(stdscr, item_attrs(*s, m, item));
     mvwhline(stdscr, y, l.Left + 1, ' ', l.Width - 2);
     put_number(y, l.Left + 2, item, l.NumberWidth);
-    put_text_on_blanks(y, l.Left + 3 + l.NumberWidth, item_row(s.Parts[item - 1], s.Shown[item - 1], l.Columns),
+    put_text_on_blanks(y, l.Left + 3 + l.NumberWidth, item_row(s->Parts[item - 1], shown_item(s, item), l.Columns),
                        l.TextWidth);
     wattrset(stdscr, A_NORMAL);
 }
@@ -105,11 +112,11 @@ void draw_bottom_edge(const MenuLayout& l, const MenuModel& m) {
 }
 
 // Draws the menu, for the frame the caller sends.
-void draw_menu(const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
+void draw_menu(MenuScreen* s, const MenuLayout& l, const MenuModel& m) {
     werase(stdscr);
     draw_frame(l.Top, l.Left, l.Height, l.Width);
     wattrset(stdscr, A_BOLD);
-    put_text(l.Top, l.Left + 2, s.Title, l.Width - 4);
+    put_text(l.Top, l.Left + 2, s->Title, l.Width - 4);
     wattrset(stdscr, A_NORMAL);
     for (int row = 0; row < l.Rows && menu_line_item(m, m.Top + row) != 0; ++row) draw_item(s, l, m, row);
     draw_bottom_edge(l, m);
@@ -117,7 +124,7 @@ void draw_menu(const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
     if (m.Finding) {
         draw_find_line(m, l);
     } else {
-        draw_status(s, l);
+        draw_status(*s, l);
         wmove(stdscr, l.Top + 1 + std::max(menu_cursor_row(m), 0), l.Left + 1);
     }
     wnoutrefresh(stdscr);
@@ -171,11 +178,10 @@ MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entri
     // The sign column stands only in a menu with a read-only item.
     bool signs = std::find(read_only.begin(), read_only.end(), true) != read_only.end();
     s.Parts.reserve(s.Items.size());
-    s.Shown.reserve(s.Items.size());
+    s.Shown.resize(s.Items.size());
     for (size_t i = 0; i < s.Items.size(); ++i) {
         s.Parts.push_back(item_lead(s.Items[i], signs, i < read_only.size() && read_only[i]));
-        s.Shown.push_back(item_whole(s.Items[i], s.Parts.back()));
-        s.WidestShown = std::max(s.WidestShown, display_width(s.Shown.back()));
+        s.WidestShown = std::max(s.WidestShown, item_whole_width(s.Items[i], s.Parts.back()));
     }
     s.Marked = menu_marked_count(s.Items);
     return s;
@@ -189,16 +195,16 @@ MenuLayout menu_screen_layout(MenuScreen* s, int rows, int columns) {
         for (size_t i = 0; i < s->Items.size(); ++i) item_cut_parts(s->Items[i], &s->Parts[i]);
         s->PartsCut = true;
     }
-    l.Columns = item_columns(s->Parts, s->Shown, l.TextWidth);
+    l.Columns = item_columns(s->Parts, s->WidestShown, l.TextWidth);
     return l;
 }
 
-bool show_menu(TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m) {
+bool show_menu(TerminalState* t, MenuScreen* s, const MenuLayout& l, const MenuModel& m) {
     bool whole = !t->MenuOnScreen || !menu_moves_cursor_only(*t->MenuOnScreen, m);
     if (whole) {
         draw_menu(s, l, m);
     } else {
-        draw_cursor_rows(s, l, m, t->MenuOnScreen->CursorRow);
+        draw_cursor_rows(*s, l, m, t->MenuOnScreen->CursorRow);
     }
     t->MenuOnScreen = menu_frame(m);
     return whole;

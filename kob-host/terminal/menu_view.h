@@ -23,10 +23,10 @@ struct MenuScreen {
     uint8_t RecordWidth;
     DisplayText Title;
     std::vector<std::string> Items;  // CP932, as KOB sent them
-    std::vector<DisplayText> Shown;  // the same, decoded whole (item_whole)
+    std::vector<DisplayText> Shown;  // the same, decoded whole (item_whole) when first drawn; empty until then
     std::vector<ItemParts> Parts;    // the same, taken apart for a narrow screen
     bool PartsCut;  // Parts hold their paths and comments, decoded by the first layout that cuts an item
-    int WidestShown;  // the columns the widest of Shown takes
+    int WidestShown;  // the columns the widest item takes whole (item_whole_width)
     int Marked;
     bool Drives;   // the menu names a drive, so the drive keys mean something
     bool Preview;  // the view has a preview pane, so p means something
@@ -45,11 +45,12 @@ MenuScreen menu_screen_make(uint8_t width, const std::vector<std::string>& entri
 MenuLayout menu_screen_layout(MenuScreen* s, int rows, int columns);
 
 // Brings the screen up to the menu: the cursor's two rows when only the
-// cursor moved since the frame on the screen, else the whole menu. The
-// frame is made ready but not sent: the caller adds the preview pane and
-// sends it in one write (doupdate). True when the whole menu was drawn, on
-// a screen erased first.
-bool show_menu(TerminalState* t, const MenuScreen& s, const MenuLayout& l, const MenuModel& m);
+// cursor moved since the frame on the screen, else the whole menu, each
+// item decoded the first time it is drawn (a long menu decodes the rows it
+// shows). The frame is made ready but not sent: the caller adds the preview
+// pane and sends it in one write (doupdate). True when the whole menu was
+// drawn, on a screen erased first.
+bool show_menu(TerminalState* t, MenuScreen* s, const MenuLayout& l, const MenuModel& m);
 
 // A key in the menu: moves the cursor, opens the help box or the filter
 // line, or gives the answer for KOB.

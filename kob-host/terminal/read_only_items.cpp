@@ -51,7 +51,7 @@ bool shown_line(std::string_view record, ReadOnlyLineRoom* room, ShownLine* show
     if (token > kPathTokenMax || memchr(text, kItemSeparator, token) != nullptr) return false;
     char comment_text[kCommentTextSize];
     EntryComment comment;
-    shown->ReadOnly = walk_entry_comment(text, length, comment_text, &comment) == kOpenReadOnly;
+    shown->ReadOnly = find_record_comment(text, length, token, comment_text, &comment) == kOpenReadOnly;
     shown->Path = std::string_view(text, token);
     std::replace_copy(comment.Text, comment.Text + comment.Length, room->Comment, kItemSeparator, kSeparatorStandIn);
     shown->Comment = std::string_view(room->Comment, comment.Length);

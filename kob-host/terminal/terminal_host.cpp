@@ -77,7 +77,7 @@ MenuReply TerminalHost::menu(uint8_t width, const std::vector<std::string>& entr
         // the preview comes. A menu drawn whole has the worker asked only
         // once its frame is out, so that the frame waits for nothing of
         // the preview.
-        bool whole = show_menu(t, screen, layout, model);
+        bool whole = show_menu(t, &screen, layout, model);
         pane_->show(screen, model, pane_area, whole);
         doupdate();
         pane_->ask(screen);
