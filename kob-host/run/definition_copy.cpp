@@ -226,10 +226,18 @@ void check_path_end(std::string_view line, size_t number, std::vector<LeftOutLin
     notes->push_back(note);
 }
 
+// A line's text: its bytes up to its first CR or LF. A loop, as in
+// entry_path: each of the definition's lines goes through it before the
+// program starts.
+std::string_view line_text(std::string_view line) {
+    size_t end = 0;
+    while (end < line.size() && line[end] != '\r' && line[end] != '\n') ++end;
+    return line.substr(0, end);
+}
+
 // Names the CP932 line when KOB will leave it out (see kKobLineBytes).
 void note_if_kob_leaves_out(std::string_view line, size_t number, std::vector<LeftOutLine>* notes) {
-    std::string_view taken = line.substr(0, std::min(line.size(), kKobLineBytes));
-    std::string_view content = taken.substr(0, std::min(taken.find_first_of("\r\n"), taken.size()));
+    std::string_view content = line_text(line.substr(0, std::min(line.size(), kKobLineBytes)));
     if (content.find('\0') != std::string_view::npos) {
         notes->push_back(LeftOutLine{number, "", 0, LeftOutWhy::HoldsNul});
         return;

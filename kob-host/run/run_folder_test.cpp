@@ -345,7 +345,8 @@ TEST_F(RunFolderTest, PlacesTheDefinitionAfreshWhenThePersonsFileChanges) {
 TEST_F(RunFolderTest, NamesTheLinesKobWillLeaveOutInEveryReading) {
     const std::string long_path = "C:\\" + std::string(76, 'L') + ".TXT";  // 83 bytes
     const std::string nul = std::string("C:\\N\0UL.TXT\n", 12);
-    const std::string lines = long_path + " ;long\nC:\\A,B.TXT ;comma\n" + nul + "C:\\OK.TXT ;x,y\n";
+    const std::string nul_after_cr = std::string("C:\\CR.TXT ;x\r\0\n", 15);  // past the line's text: no fault
+    const std::string lines = long_path + " ;long\nC:\\A,B.TXT ;comma\n" + nul + "C:\\OK.TXT ;x,y\n" + nul_after_cr;
     const struct {
         const char* what;
         std::string bytes;
